@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the planner and starts it in this terminal, in the
-# current directory (where its tables live). Arguments go to the planner.
+# Sets everything up, builds the programs and starts the planner in this
+# terminal, in the current directory (where its tables live). Arguments go to
+# the planner.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/deps.sh"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCALVORA_TESTS=OFF -DCALVORA_BENCH=ON >/dev/null
-cmake --build "$here/build" >/dev/null
+      -DCALVORA_TESTS=OFF -DCALVORA_BENCH=OFF >/dev/null
+cmake --build "$here/build"
 exec "$here/build/startup/calvora" "$@"
