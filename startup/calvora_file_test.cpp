@@ -1,0 +1,101 @@
+// Tests on the built planner executable: the configuration block it carries
+// and the values it reports after the block in the file was rewritten.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/config_block.h"
+#include "platform/temp_dir.h"
+
+namespace calvora {
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<size_t> FindAll(const std::vector<uint8_t>& hay, const std::string& needle) {
+  std::vector<size_t> at;
+  auto it = hay.begin();
+  while ((it = std::search(it, hay.end(), needle.begin(), needle.end())) != hay.end()) {
+    at.push_back(static_cast<size_t>(it - hay.begin()));
+    ++it;
+  }
+  return at;
+}
+
+struct ProgramRun {
+  int code;
+  std::string out;
+};
+
+// Runs `exe` with `arg`; paths come from TempDir and hold no quote.
+ProgramRun RunProgram(const std::string& exe, const std::string& arg) {
+  const std::string cmd = "'" + exe + "' " + arg + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  ProgramRun r{-1, ""};
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+const std::string kIdentification = std::string("\x10") + "Printer Codes   ";
+
+TEST(CalvoraFileTest, CarriesTheDeliveredBlockExactlyOnce) {
+  const std::vector<uint8_t> file = ReadFile(CALVORA_EXE);
+  ASSERT_FALSE(file.empty());
+  const std::vector<size_t> at = FindAll(file, kIdentification);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(FindAll(file, kIdentification.substr(1)).size(), 1u);  // not even the bare text
+  ASSERT_LE(at[0] + ConfigBlock::kSize, file.size());
+  // This test binary carries the same delivered block.
+  EXPECT_EQ(std::memcmp(file.data() + at[0], Config().data(), ConfigBlock::kSize), 0);
+}
+
+TEST(CalvoraFileTest, PatchedCopyReportsThePatchedValues) {
+  std::vector<uint8_t> file = ReadFile(CALVORA_EXE);
+  const std::vector<size_t> at = FindAll(file, kIdentification);
+  ASSERT_EQ(at.size(), 1u);
+  ConfigBlock block(file.data() + at[0]);
+  block.SetDayStartTime(28800);
+  block.SetPrinterName("DeskJet 500");
+  block.SetCode(ControlCode::BoldOn, "\x1b" "E");
+  TempDir dir;
+  const std::string copy = dir / "calvora";
+  std::ofstream(copy, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+
+  const ProgramRun r = RunProgram(copy, "--config");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("PrinterName       DeskJet 500\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DayStartTime      28800 (08:00:00)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("BoldOnCode        /027E\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DayEndTime        72000 (20:00:00)\n"), std::string::npos) << r.out;
+}
+
+TEST(CalvoraFileTest, ExitCodesOfThePlanner) {
+  const ProgramRun plain = RunProgram(CALVORA_EXE, "/x");
+  EXPECT_EQ(plain.code, 0);
+  EXPECT_EQ(plain.out, "calvora: the windowed planner is not built yet\n");
+  const ProgramRun bad = RunProgram(CALVORA_EXE, "--nope");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_EQ(bad.out, "calvora: unknown option \"--nope\" (--help lists the options)\n");
+  EXPECT_EQ(RunProgram(CALVORA_EXE, "--help").code, 0);
+}
+
+}  // namespace
+}  // namespace calvora

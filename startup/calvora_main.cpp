@@ -1,0 +1,17 @@
+// The planner's entry: reads the command line into StartFlags, then acts.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "startup/command_line.h"
+#include "startup/start_flags.h"
+
+int main(int argc, char** argv) {
+  using namespace calvora;
+  const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const CommandLine line = ReadCommandLine(params, StartFlags);
+  StartFlags = line.flags;
+  if (line.option != LongOption::None) return RunLongOption(line, std::cout);
+  std::cout << "calvora: the windowed planner is not built yet\n";
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "startup/command_line.h"
+
+#include "config/config_block.h"
+#include "config/config_listing.h"
+#include "startup/start_flags.h"
+
+#ifndef CALVORA_VERSION
+#error "the build passes CALVORA_VERSION"
+#endif
+
+namespace calvora {
+namespace {
+
+LongOption OptionNamed(const std::string& param) {
+  if (param == "--help") return LongOption::Help;
+  if (param == "--version") return LongOption::Version;
+  if (param == "--config") return LongOption::Config;
+  return LongOption::Unknown;
+}
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& params, uint8_t flags) {
+  CommandLine line;
+  for (const std::string& param : params) {
+    if (!IsLongOption(param)) {
+      flags = ApplySwitches(flags, param);
+      continue;
+    }
+    const LongOption option = OptionNamed(param);
+    if (line.option == LongOption::None ||
+        (option == LongOption::Unknown && line.option != LongOption::Unknown)) {
+      line.option = option;
+      line.option_text = param;
+    }
+  }
+  line.flags = flags;
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: calvora [/switches] [--help | --version | --config]\n"
+         "A personal planner. Without switches it stays resident behind your shell\n"
+         "and pops up over it on the hot key of its configuration.\n"
+         "\n"
+         "Switches follow \"/\" or \"-\", in either case, several after one sign:\n"
+         "  X  run in the foreground once instead of going resident\n"
+         "  U  unload the resident copy (other switches then have no effect)\n"
+         "  R  restore the saved desktop\n"
+         "  C  colour screen\n"
+         "  B  black-and-white screen\n"
+         "  M  monochrome screen\n"
+         "  V  more lines (50 rows where the terminal allows)\n"
+         "\n"
+         "Long options:\n"
+         "  --help     show this text\n"
+         "  --version  show the version\n"
+         "  --config   show the configuration block carried in this program\n";
+}
+
+std::string VersionText() { return std::string("calvora ") + CALVORA_VERSION + "\n"; }
+
+int RunLongOption(const CommandLine& line, std::ostream& out) {
+  switch (line.option) {
+    case LongOption::Help: out << UsageText(); return 0;
+    case LongOption::Version: out << VersionText(); return 0;
+    case LongOption::Config: out << ConfigListing(Config()); return 0;
+    case LongOption::None: return 0;
+    case LongOption::Unknown: break;
+  }
+  out << "calvora: unknown option \"" << line.option_text << "\" (--help lists the options)\n";
+  return 1;
+}
+
+}  // namespace calvora
