@@ -6,6 +6,6 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/deps.sh"
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCALVORA_TESTS=OFF -DCALVORA_BENCH=OFF >/dev/null
-cmake --build "$here/build"
+      -DCALVORA_TESTS=OFF -DCALVORA_BENCH=OFF >&2
+cmake --build "$here/build" >&2
 exec "$here/build/startup/calvora" "$@"
