@@ -4,7 +4,7 @@
 # the planner.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/deps.sh"
+bash "$here/scripts/deps.sh" >&2
 cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCALVORA_TESTS=OFF -DCALVORA_BENCH=OFF >&2
 cmake --build "$here/build" >&2
