@@ -1,0 +1,234 @@
+#include "platform/terminal/screen_renderer.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/terminal/cp437.h"
+
+namespace calvora {
+namespace {
+
+// PC colour number (bit 0 blue, 1 green, 2 red) -> ANSI colour number (bit 0
+// red, 1 green, 2 blue).
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Glyph {
+  uint8_t len;
+  char bytes[3];
+};
+
+std::array<Glyph, 256> buildGlyphs(bool utf8) {
+  std::array<Glyph, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    std::string s;
+    ScreenRenderer::appendGlyph(s, static_cast<uint8_t>(c), utf8);
+    t[c].len = static_cast<uint8_t>(s.size());
+    for (size_t i = 0; i < s.size() && i < 3; ++i) t[c].bytes[i] = s[i];
+  }
+  return t;
+}
+
+const std::array<Glyph, 256>& glyphs(bool utf8) {
+  static const std::array<Glyph, 256> kUtf8 = buildGlyphs(true);
+  static const std::array<Glyph, 256> kAscii = buildGlyphs(false);
+  return utf8 ? kUtf8 : kAscii;
+}
+
+const Glyph& glyph(uint8_t ch, bool utf8) { return glyphs(utf8)[ch]; }
+
+void appendGlyphBytes(std::string& out, const Glyph& g) {
+  out.push_back(g.bytes[0]);
+  if (g.len > 1) out.append(g.bytes + 1, g.len - 1u);
+}
+
+// Monochrome adapters show fg 0 on bg 0 (whatever the intensity and blink
+// bits) as nothing.
+bool invisibleMono(uint8_t attr) { return (attr & 0x77) == 0; }
+
+// The character a cell shows under `mode`.
+uint8_t shownChar(const Cell& c, ScreenMode mode) {
+  return mode == ScreenMode::Monochrome && invisibleMono(c.attr) ? ' ' : c.ch;
+}
+
+// A colour turned to black, dark grey, light grey or white.
+int grey(int c) {
+  if (c == 0 || c == 7 || c == 8 || c == 15) return c;
+  return c < 8 ? 7 : 15;
+}
+
+void appendInt(std::string& out, int v) {
+  char buf[12];
+  int n = std::snprintf(buf, sizeof buf, "%d", v);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+int digits(int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
+
+void appendCup(std::string& out, int x, int y) {
+  out += "\x1b[";
+  appendInt(out, y + 1);
+  if (x > 0) {
+    out += ';';
+    appendInt(out, x + 1);
+  }
+  out += 'H';
+}
+
+// Where the writer is: the terminal's cursor (x < 0 when not known, as after
+// writing the last column) and its attribute.
+struct Pen {
+  int x, y;
+  int attr;
+};
+
+// Moves the cursor from the pen to (x, y) by the cheapest of: writing the
+// unchanged cells between (same attribute only), CR, CR LF, CUF, CUP.
+void moveTo(std::string& out, Pen& pen, int x, int y, const CellBuffer& next,
+            const RenderOptions& o) {
+  if (pen.x == x && pen.y == y) return;
+  if (pen.x >= 0 && pen.y == y && pen.x < x) {
+    int gap = x - pen.x;
+    int cuf = 3 + (gap > 1 ? digits(gap) : 0);
+    int cost = 0;
+    for (int i = pen.x; i < x && cost <= cuf; ++i) {
+      const Cell& c = next.at(i, y);
+      if (c.attr != pen.attr) { cost = cuf + 1; break; }
+      cost += glyph(shownChar(c, o.mode), o.utf8).len;
+    }
+    if (cost <= cuf) {
+      for (int i = pen.x; i < x; ++i) {
+        appendGlyphBytes(out, glyph(shownChar(next.at(i, y), o.mode), o.utf8));
+      }
+    } else {
+      out += "\x1b[";
+      if (gap > 1) appendInt(out, gap);
+      out += 'C';
+    }
+  } else if (x == 0 && pen.x >= 0 && pen.y == y) {
+    out += '\r';
+  } else if (x == 0 && pen.x >= 0 && pen.y + 1 == y) {
+    out += "\r\n";
+  } else {
+    appendCup(out, x, y);
+  }
+  pen.x = x;
+  pen.y = y;
+}
+
+void appendShape(std::string& out, CursorShape shape, CursorStyle style) {
+  if (style == CursorStyle::Decscusr) out += shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
+  if (style == CursorStyle::LinuxConsole) out += shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
+}
+
+void writeCell(std::string& out, Pen& pen, const Cell& c, int width, const RenderOptions& o,
+               const std::array<Glyph, 256>& table) {
+  if (c.attr != pen.attr) {
+    out += ScreenRenderer::sgrFor(c.attr, o.mode);
+    pen.attr = c.attr;
+  }
+  appendGlyphBytes(out, table[shownChar(c, o.mode)]);
+  // After the last column the terminal waits to wrap: the column is not known.
+  if (++pen.x >= width) pen.x = -1;
+}
+
+void finishCursor(std::string& out, Pen& pen, TerminalScreenState& st, const CellBuffer& next,
+                  const CursorState& want, const RenderOptions& o) {
+  if (want.visible) moveTo(out, pen, want.x, want.y, next, o);
+  if (!st.cursor_known || st.cursor.shape != want.shape) appendShape(out, want.shape, o.cursor_style);
+  if (!st.cursor_known || st.cursor.visible != want.visible) out += want.visible ? "\x1b[?25h" : "\x1b[?25l";
+  st.cursor = want;
+  st.cursor.x = pen.x;
+  st.cursor.y = pen.x >= 0 ? pen.y : -1;
+  st.cursor_known = true;
+  st.attr = pen.attr;
+}
+
+}  // namespace
+
+std::string ScreenRenderer::sgrFor(uint8_t attr, ScreenMode mode) {
+  std::string s = "\x1b[";
+  if (mode == ScreenMode::Monochrome) {
+    s += '0';
+    bool reverse = (attr & 0x77) == 0x70;
+    if (attr & 0x08) s += ";1";
+    if (!reverse && (attr & 0x07) == 0x01) s += ";4";
+    if (reverse) s += ";7";
+    s += 'm';
+    return s;
+  }
+  int fg = attr & 0x0F;
+  int bg = ((attr >> 4) & 0x07) | ((attr & 0x80) ? 0x08 : 0);  // blink shown as bright
+  if (mode == ScreenMode::BlackWhite) {
+    int gf = grey(fg), gb = grey(bg);
+    if (gf == gb && fg != bg) gf = gb >= 7 ? 0 : 15;  // keep text readable
+    fg = gf;
+    bg = gb;
+  }
+  appendInt(s, (fg < 8 ? 30 : 90) + kAnsi[fg & 7]);
+  s += ';';
+  appendInt(s, (bg < 8 ? 40 : 100) + kAnsi[bg & 7]);
+  s += 'm';
+  return s;
+}
+
+void ScreenRenderer::appendGlyph(std::string& out, uint8_t ch, bool utf8) {
+  if (!utf8) {
+    out += cp437AsciiStandIn(ch);
+    return;
+  }
+  appendUtf8(out, ch == 0 ? U' ' : cp437ToUnicode(ch));
+}
+
+std::string ScreenRenderer::cursorBytes(const CursorState& cursor, CursorStyle style) {
+  std::string out;
+  appendCup(out, cursor.x, cursor.y);
+  appendShape(out, cursor.shape, style);
+  out += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
+  return out;
+}
+
+void ScreenRenderer::renderState(std::string& out, const CellBuffer* prev, const CellBuffer& next,
+                                 TerminalScreenState& state, const CursorState& next_cursor,
+                                 const RenderOptions& o) {
+  bool full = prev == nullptr || prev->width() != next.width() || prev->height() != next.height();
+  Pen pen{state.cursor.x, state.cursor.x >= 0 ? state.cursor.y : -1, state.attr};
+  if (full) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    pen = {0, 0, -1};
+    state.cursor_known = false;
+  }
+  const int w = next.width(), h = next.height();
+  const auto& table = glyphs(o.utf8);
+  if (full) out.reserve(out.size() + static_cast<size_t>(w) * h * 3 + 64);
+  for (int y = 0; y < h && w > 0; ++y) {
+    const Cell* row = &next.at(0, y);
+    const Cell* old = full ? nullptr : &prev->at(0, y);
+    for (int x = 0; x < w; ++x) {
+      if (old != nullptr && old[x] == row[x]) continue;
+      if (pen.x != x || pen.y != y) moveTo(out, pen, x, y, next, o);
+      writeCell(out, pen, row[x], w, o, table);
+    }
+  }
+  CursorState want = next_cursor;
+  if (!next.contains(want.x, want.y)) want.visible = false;
+  finishCursor(out, pen, state, next, want, o);
+}
+
+void ScreenRenderer::renderTo(std::string& out, const CellBuffer* prev, const CellBuffer& next,
+                              const CursorState& prev_cursor, const CursorState& next_cursor,
+                              const RenderOptions& options) {
+  TerminalScreenState st;
+  st.cursor = prev_cursor;
+  st.cursor_known = prev != nullptr;
+  renderState(out, prev, next, st, next_cursor, options);
+}
+
+std::string ScreenRenderer::render(const CellBuffer* prev, const CellBuffer& next,
+                                   const CursorState& prev_cursor, const CursorState& next_cursor,
+                                   const RenderOptions& options) {
+  std::string out;
+  renderTo(out, prev, next, prev_cursor, next_cursor, options);
+  return out;
+}
+
+}  // namespace calvora

@@ -1,0 +1,172 @@
+// Screen output figures: time for a full redraw of 80x25 and 200x60 screens
+// (rendering, and rendering plus writing into a pseudo-terminal), and the bytes
+// one keystroke in a dialog sends. Peers measured in the same run: a plain
+// renderer that sets the attribute for every cell and places every row, and
+// the 1 ms redraw target.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/screen_renderer.h"
+
+namespace calvora {
+namespace {
+
+// A desktop with a framed dialog holding an input line and two buttons.
+CellBuffer dialogScreen(int w, int h) {
+  CellBuffer b(w, h);
+  b.fill({0xB1, 0x71});
+  for (int x = 0; x < w; ++x) b.at(x, 0) = {' ', 0x70}, b.at(x, h - 1) = {' ', 0x70};
+  int dw = 50, dh = 12, dx = (w - dw) / 2, dy = (h - dh) / 2;
+  for (int y = dy; y < dy + dh; ++y) {
+    for (int x = dx; x < dx + dw; ++x) {
+      bool edge_y = y == dy || y == dy + dh - 1, edge_x = x == dx || x == dx + dw - 1;
+      uint8_t ch = edge_y && edge_x ? 0xC9 : edge_y ? 0xCD : edge_x ? 0xBA : ' ';
+      b.at(x, y) = {ch, 0x7F};
+    }
+  }
+  for (int x = dx + 3; x < dx + 40; ++x) b.at(x, dy + 3) = {' ', 0x1F};
+  const char* ok = " OK ";
+  for (int i = 0; ok[i]; ++i) b.at(dx + 10 + i, dy + 8) = {static_cast<uint8_t>(ok[i]), 0x20};
+  return b;
+}
+
+// The peer: every cell with its attribute in full, every row placed.
+std::string plainRender(const CellBuffer& b) {
+  std::string out = "\x1b[H\x1b[2J";
+  for (int y = 0; y < b.height(); ++y) {
+    out += "\x1b[" + std::to_string(y + 1) + "H";
+    for (int x = 0; x < b.width(); ++x) {
+      out += ScreenRenderer::sgrFor(b.at(x, y).attr, ScreenMode::Colour);
+      ScreenRenderer::appendGlyph(out, b.at(x, y).ch, true);
+    }
+  }
+  return out;
+}
+
+void BM_FullRedraw(benchmark::State& state) {
+  CellBuffer b = dialogScreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::string out;
+  out.reserve(1 << 20);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    ScreenRenderer::renderTo(out, nullptr, b, {}, {0, 0, false, CursorShape::Underline}, {});
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FullRedraw)->Args({80, 25})->Args({200, 60});
+
+void BM_PlainFullRedraw(benchmark::State& state) {
+  CellBuffer b = dialogScreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = plainRender(b);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PlainFullRedraw)->Args({80, 25})->Args({200, 60});
+
+// Rendering and writing into a pseudo-terminal whose other end is read at once.
+void BM_FullRedrawToPty(benchmark::State& state) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(master);
+  unlockpt(master);
+  int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char buf[65536];
+    pollfd p{master, POLLIN, 0};
+    while (!stop) {
+      if (::poll(&p, 1, 20) > 0 && ::read(master, buf, sizeof buf) <= 0) break;
+    }
+  });
+  CellBuffer b = dialogScreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    ScreenRenderer::renderTo(out, nullptr, b, {}, {0, 0, false, CursorShape::Underline}, {});
+    size_t off = 0;
+    while (off < out.size()) {
+      ssize_t n = ::write(slave, out.data() + off, out.size() - off);
+      if (n <= 0) break;
+      off += static_cast<size_t>(n);
+    }
+  }
+  stop = true;
+  reader.join();
+  ::close(slave);
+  ::close(master);
+}
+BENCHMARK(BM_FullRedrawToPty)->Args({80, 25})->Args({200, 60});
+
+// One character typed into the dialog's input line: that cell and the cursor.
+struct Keystroke {
+  size_t diff_bytes, full_bytes, plain_bytes;
+};
+Keystroke keystrokeBytes() {
+  CellBuffer before = dialogScreen(80, 25);
+  CellBuffer after = before;
+  int x = (80 - 50) / 2 + 3 + 5, y = (25 - 12) / 2 + 3;
+  after.at(x, y).ch = 'k';
+  TerminalScreenState st;
+  st.cursor = {x, y, true, CursorShape::Underline};
+  st.cursor_known = true;
+  st.attr = 0x1F;
+  std::string diff;
+  ScreenRenderer::renderState(diff, &before, after, st, {x + 1, y, true, CursorShape::Underline}, {});
+  std::string full = ScreenRenderer::render(nullptr, after, {}, {x + 1, y, true, CursorShape::Underline}, {});
+  return {diff.size(), full.size(), plainRender(after).size()};
+}
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+}  // namespace calvora
+
+int main(int argc, char** argv) {
+  using namespace calvora;
+  benchmark::Initialize(&argc, argv);
+  Collector c;
+  benchmark::RunSpecifiedBenchmarks(&c);
+  std::printf("\nSummary (one run)\n");
+  for (const char* size : {"80/25", "200/60"}) {
+    double ours = c.ns[std::string("BM_FullRedraw/") + size];
+    double plain = c.ns[std::string("BM_PlainFullRedraw/") + size];
+    double pty = c.ns[std::string("BM_FullRedrawToPty/") + size];
+    std::printf("full redraw %-6s: %8.1f us render, %8.1f us render+write to pty; "
+                "target 1000 us: %.3f of target; plain renderer %.1f us: ratio %.2f\n",
+                size, ours / 1000, pty / 1000, pty / 1e6, plain / 1000, ours / plain);
+  }
+  Keystroke k = keystrokeBytes();
+  std::printf("one keystroke in a dialog (80x25): %zu bytes; full redraw %zu bytes (ratio %.4f); "
+              "plain full redraw %zu bytes (ratio %.4f)\n",
+              k.diff_bytes, k.full_bytes, double(k.diff_bytes) / double(k.full_bytes), k.plain_bytes,
+              double(k.diff_bytes) / double(k.plain_bytes));
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,29 @@
+#include "records/expense_record.h"
+
+#include "records/key_text.h"
+
+namespace calvora {
+
+ExpenseRecord ExpenseRecord::Blank(std::string_view stamp) {
+  ExpenseRecord r;
+  r.SetStamp(stamp);
+  r.SetTag("CMP");
+  return r;
+}
+
+std::string ExpenseRecord::Key(int key) const {
+  switch (key) {
+    case 1: return CutKey(Stamp());
+    case 2: return CutKey(Tag() + DateSortKey(Date()));
+    case 3: return CutKey(Tag() + DateSortKey(MonthStart(Date())) + Project());
+    default: return {};
+  }
+}
+
+std::string ExpenseRecord::BuildKey(std::span<const uint8_t> record, int key) {
+  ExpenseRecord r;
+  if (!r.Assign(record)) return {};
+  return r.Key(key);
+}
+
+}  // namespace calvora

@@ -1,0 +1,132 @@
+#include "records/record_writer.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace calvora {
+namespace {
+
+// Steps that take back what a change did so far, run newest first when a
+// later step fails. Their own failures are not reported: the first failure
+// is the one the caller gets.
+class UndoSteps {
+ public:
+  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  // Runs the steps and leaves `failure` in the status pair.
+  StoreStatus Fail(StoreStatus failure) {
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)();
+    StoreOK = false;
+    StoreError = failure.code();
+    return failure;
+  }
+
+ private:
+  std::vector<std::function<void()>> steps_;
+};
+
+StoreStatus Refuse(uint16_t code) {
+  StoreOK = false;
+  StoreError = code;
+  return StoreStatus(code);
+}
+
+// The record holds at least the table's record length.
+bool FitsTable(TableId id, std::span<const uint8_t> record) {
+  return record.size() >= TableDefOf(id).record_length;
+}
+
+int KeyCount(TableId id) { return TableDefOf(id).key_count; }
+
+// Finds key 1 of `record`. OUT: record_number, stored (the record found).
+StoreStatus FindStored(TableHandle h, TableId id, std::span<const uint8_t> record,
+                       uint32_t& record_number, std::vector<uint8_t>& stored) {
+  StoreStatus s = StoreLookupKey(h, 1, record_number, BuildTableKey(id, record, 1));
+  if (!s.ok()) return s;
+  stored.assign(TableDefOf(id).record_length, 0);
+  return StoreReadRecord(h, record_number, stored);
+}
+
+// Replaces key k of record n from old_key to new_key, noting the undo steps.
+StoreStatus ReplaceKey(TableHandle h, int k, uint32_t n, const std::string& old_key,
+                       const std::string& new_key, UndoSteps& undo) {
+  StoreStatus s = StoreRemoveKey(h, k, n, old_key);
+  if (!s.ok()) return s;
+  undo.Add([=] { StoreInsertKey(h, k, n, old_key); });
+  s = StoreInsertKey(h, k, n, new_key);
+  if (!s.ok()) return s;
+  undo.Add([=] { StoreRemoveKey(h, k, n, new_key); });
+  return s;
+}
+
+}  // namespace
+
+StoreStatus InsertWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record,
+                           uint32_t& record_number) {
+  if (!FitsTable(id, record)) return Refuse(kErrBufferTooSmall);
+  uint32_t n = 0;
+  StoreStatus s = StoreInsertRecord(handle, n, record);
+  if (!s.ok()) return s;
+  UndoSteps undo;
+  undo.Add([=] { StoreFreeRecord(handle, n); });
+  for (int k = 1; k <= KeyCount(id); ++k) {
+    std::string key = BuildTableKey(id, record, k);
+    s = StoreInsertKey(handle, k, n, key);
+    if (!s.ok()) return undo.Fail(s);
+    undo.Add([=] { StoreRemoveKey(handle, k, n, key); });
+  }
+  record_number = n;
+  return s;
+}
+
+StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> old_record,
+                            std::span<const uint8_t> new_record) {
+  if (!FitsTable(id, old_record) || !FitsTable(id, new_record)) {
+    return Refuse(kErrBufferTooSmall);
+  }
+  uint32_t n = 0;
+  std::vector<uint8_t> stored;
+  StoreStatus s = FindStored(handle, id, old_record, n, stored);
+  if (!s.ok()) return s;
+  std::string new_key1 = BuildTableKey(id, new_record, 1);
+  if (new_key1 != BuildTableKey(id, stored, 1)) {
+    uint32_t other = 0;
+    s = StoreLookupKey(handle, 1, other, new_key1);
+    if (s.ok()) return Refuse(kErrDuplicateKey);
+    if (s.code() != kErrLookupNotFound) return s;
+  }
+  s = StoreWriteRecord(handle, n, new_record);
+  if (!s.ok()) return s;
+  UndoSteps undo;
+  undo.Add([handle, n, stored] { StoreWriteRecord(handle, n, stored); });
+  for (int k = 1; k <= KeyCount(id); ++k) {
+    std::string old_key = BuildTableKey(id, stored, k);
+    std::string new_key = BuildTableKey(id, new_record, k);
+    if (old_key == new_key) continue;
+    s = ReplaceKey(handle, k, n, old_key, new_key, undo);
+    if (!s.ok()) return undo.Fail(s);
+  }
+  StoreOK = true;
+  StoreError = 0;
+  return StoreStatus();
+}
+
+StoreStatus RemoveWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record) {
+  if (!FitsTable(id, record)) return Refuse(kErrBufferTooSmall);
+  uint32_t n = 0;
+  std::vector<uint8_t> stored;
+  StoreStatus s = FindStored(handle, id, record, n, stored);
+  if (!s.ok()) return s;
+  UndoSteps undo;
+  for (int k = 1; k <= KeyCount(id); ++k) {
+    std::string key = BuildTableKey(id, stored, k);
+    s = StoreRemoveKey(handle, k, n, key);
+    if (!s.ok()) return undo.Fail(s);
+    undo.Add([=] { StoreInsertKey(handle, k, n, key); });
+  }
+  s = StoreFreeRecord(handle, n);
+  if (!s.ok()) return undo.Fail(s);
+  return s;
+}
+
+}  // namespace calvora

@@ -1,0 +1,70 @@
+// The seven tables of the planner: number, name (the file-name stem in the
+// current directory), record length, keys and key builder.
+//
+// | no. | name     | record length | keys (length, equal keys allowed)   |
+// |-----|----------|---------------|-------------------------------------|
+// | 1   | PROJECTS | 132           | (30, no)                            |
+// | 2   | TODO     | 326           | (16, no) (16, yes) (16, yes)        |
+// | 3   | DONE     | 326           | (16, no) (16, yes) (16, yes)        |
+// | 4   | EXPENSE  | 114           | (16, no) (16, yes) (30, yes)        |
+// | 5   | DAILYLOG | 155           | (16, no) (16, yes) (30, yes)        |
+// | 6   | APPTS    | 236           | (16, no) (16, yes) (30, yes)        |
+// | 7   | NAMES    | 273           | (16, no) (30, yes)                  |
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "store/store.h"
+
+namespace calvora {
+
+enum class TableId : uint8_t {
+  Projects = 1,
+  Todo = 2,
+  Done = 3,
+  Expense = 4,
+  DailyLog = 5,
+  Appts = 6,
+  Names = 7,
+};
+inline constexpr int kTableCount = 7;
+inline constexpr int kTableMaxKeys = 3;
+inline constexpr std::array<TableId, kTableCount> kAllTables = {
+    TableId::Projects, TableId::Todo,  TableId::Done,  TableId::Expense,
+    TableId::DailyLog, TableId::Appts, TableId::Names};
+
+struct KeyDef {
+  uint8_t length = 0;
+  bool equal_allowed = false;
+};
+
+struct TableDef {
+  TableId id;
+  const char* name;        // at most 8 characters, no drive or directory
+  uint32_t record_length;
+  uint8_t key_count;       // 1 to kTableMaxKeys
+  std::array<KeyDef, kTableMaxKeys> keys;
+};
+
+const TableDef& TableDefOf(TableId id);
+// The table of number 1..7; nullopt for any other.
+std::optional<TableId> TableOfNumber(int number);
+// The table named `name`, in any mix of case; nullopt when there is none.
+std::optional<TableId> TableOfName(std::string_view name);
+inline const char* TableName(TableId id) { return TableDefOf(id).name; }
+
+// The 200-byte key description block of the table: (length, equal) for key
+// 1, 2, 3 in turn, the rest zero.
+KeyDescriptions KeyDescriptionsOf(TableId id);
+
+// Key `key` (1..key count) of a stored record of the table, cut to 30
+// characters; empty for a key number out of range or a short record.
+std::string BuildTableKey(TableId id, std::span<const uint8_t> record, int key);
+// The table's key builder in the form the record store takes.
+KeyBuilder KeyBuilderOf(TableId id);
+
+}  // namespace calvora

@@ -1,0 +1,34 @@
+// One use of a table, from its open to its close:
+//   OpenTable -> CheckTableOpen -> (the caller's operations) -> StoreCloseTable.
+// The destructor closes a table still open, so no table outlives the use.
+#pragma once
+#include "records/table_def.h"
+#include "store/store.h"
+
+namespace calvora {
+
+class TableFrame {
+ public:
+  // Opens and checks table `id`. When it fails, ok() is false, status() says
+  // why, and the TableUi has been told (see CheckTableOpen).
+  explicit TableFrame(TableId id);
+  ~TableFrame();
+  TableFrame(const TableFrame&) = delete;
+  TableFrame& operator=(const TableFrame&) = delete;
+
+  bool ok() const { return handle_ != nullptr; }
+  // The outcome of the open (or of Close once called).
+  StoreStatus status() const { return status_; }
+  TableHandle handle() const { return handle_; }
+  TableId id() const { return id_; }
+
+  // Closes the table now; its status is returned and kept in status().
+  StoreStatus Close();
+
+ private:
+  TableId id_;
+  TableHandle handle_ = nullptr;
+  StoreStatus status_;
+};
+
+}  // namespace calvora

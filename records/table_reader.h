@@ -1,0 +1,44 @@
+// Reading a table: the records of one day through key 2, or every record in
+// the order of one key. A visitor sees each record's number and bytes and
+// returns false to stop early.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "datetime/datetime.h"
+#include "records/table_def.h"
+#include "store/store.h"
+
+namespace calvora {
+
+using RecordVisitor = std::function<bool(uint32_t record_number, std::span<const uint8_t> record)>;
+
+// The records of `day` in APPTS and DAILYLOG (in StartTime order, then by
+// record number) or EXPENSE (by record number); also TODO and DONE by the
+// date entered. Reading stops at the first record of another date or with a
+// Tag other than "CMP". kErrBadKeyNumber for PROJECTS and NAMES.
+StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, const RecordVisitor& visit);
+
+// Every record in the order of key `key`.
+StoreStatus ReadTable(TableHandle handle, int key, const RecordVisitor& visit);
+
+// The same, collected as typed records (R: a record class of the table).
+// OUT: out (records appended).
+template <class R>
+StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, std::vector<R>& out) {
+  return ReadDay(handle, id, day, [&out](uint32_t, std::span<const uint8_t> bytes) {
+    out.emplace_back();
+    return out.back().Assign(bytes);
+  });
+}
+template <class R>
+StoreStatus ReadTable(TableHandle handle, int key, std::vector<R>& out) {
+  return ReadTable(handle, key, [&out](uint32_t, std::span<const uint8_t> bytes) {
+    out.emplace_back();
+    return out.back().Assign(bytes);
+  });
+}
+
+}  // namespace calvora

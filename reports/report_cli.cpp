@@ -1,0 +1,204 @@
+#include "reports/report_cli.h"
+
+#include <optional>
+
+#include "datetime/datetime.h"
+#include "records/table_ui.h"
+#include "reports/report_run.h"
+
+namespace calvora {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: calvdb report NAME [options]\n"
+    "\n"
+    "Prints a report from the planner's tables in the current directory.\n"
+    "\n"
+    "Reports (NAME):\n"
+    "  daily      daily summary of the working date\n"
+    "  weekly     weekly overview of the week around --date\n"
+    "  work       work report of --date\n"
+    "  time       time summary of --month and --year\n"
+    "  projects   project listing\n"
+    "  todo       things-to-do report\n"
+    "  expenses   expense report of --month and --year\n"
+    "\n"
+    "Options:\n"
+    "  --working-date MM/DD/YY  the working date (default: today)\n"
+    "  --date TEXT     weekly, work: the dialog's date text (default: the working\n"
+    "                  date); a text that is no date MM/DD/YY gives the report of no date\n"
+    "  --month TEXT    time, expenses: the month (default: the working date's)\n"
+    "  --year TEXT     time, expenses: the year (default: the working date's);\n"
+    "                  time reads a text that is no number as the position of its\n"
+    "                  first wrong character, expenses reads it as 0\n"
+    "  --plain         no printer control strings\n"
+    "  -o DEST         PRN (the print spooler) or a file; default: standard output\n"
+    "  --help          this text\n"
+    "\n"
+    "Exit codes: 0 printed, 1 failed, 2 wrong usage.\n";
+
+// Prints on the console what the planner shows in message boxes.
+class ConsoleUser : public ReportUser, public TableUi {
+ public:
+  explicit ConsoleUser(std::ostream& err) : err_(err) {}
+  void ReportError(std::string_view message) override {
+    err_ << "calvdb report: " << message << "\n";
+  }
+  void RebuildWarning(std::string_view text) override {
+    err_ << "calvdb report: " << PlainMessageLine(text) << "\n";
+  }
+  // The report's own failure line names the table and the reason.
+  void TableNotOpen(std::string_view, StoreStatus) override {}
+
+ private:
+  std::ostream& err_;
+};
+
+// Standard output: bytes as they are (CP437, CR LF).
+class StreamSink : public ReportSink {
+ public:
+  explicit StreamSink(std::ostream& out) : out_(out) {}
+  void Write(std::string_view bytes) override {
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string Finish() override {
+    out_.flush();
+    return out_.good() ? std::string() : "write error";
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+struct Options {
+  std::optional<std::string> working_date, date, month, year, destination;
+  bool plain = false;
+  bool help = false;
+};
+
+class UsageError {
+ public:
+  explicit UsageError(std::string m) : message(std::move(m)) {}
+  std::string message;
+};
+
+// "--name VALUE" or "--name=VALUE". OUT: value.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
+               std::optional<std::string>& value) {
+  const std::string& a = args[i];
+  if (a == name) {
+    if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
+    value = args[++i];
+    return true;
+  }
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+Options ParseOptions(const std::vector<std::string>& args, size_t from) {
+  Options o;
+  for (size_t i = from; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") o.help = true;
+    else if (args[i] == "--plain") o.plain = true;
+    else if (TakeValue(args, i, "--working-date", o.working_date)) {}
+    else if (TakeValue(args, i, "--date", o.date)) {}
+    else if (TakeValue(args, i, "--month", o.month)) {}
+    else if (TakeValue(args, i, "--year", o.year)) {}
+    else if (TakeValue(args, i, "-o", o.destination)) {}
+    else if (TakeValue(args, i, "--output", o.destination)) {}
+    else throw UsageError("unknown option " + args[i]);
+  }
+  return o;
+}
+
+DayNumber WorkingDate(const std::optional<std::string>& text) {
+  if (!text) return TodayNumber();
+  // Exactly the picture's form; a shorter text would silently read as the
+  // first of the current month.
+  DayNumber d = text->size() == 8 ? ParseDate("mm/dd/yy", *text) : NoDate;
+  if (d == NoDate) throw UsageError("--working-date " + *text + " is not a date MM/DD/YY");
+  return d;
+}
+
+void CheckText(const std::optional<std::string>& text, std::string_view option, size_t max) {
+  if (text && text->size() > max) {
+    throw UsageError(std::string(option) + " holds at most " + std::to_string(max) +
+                     " characters");
+  }
+}
+
+void RefuseOption(bool given, std::string_view option, ReportKind kind) {
+  if (given) {
+    throw UsageError(std::string(option) + " does not apply to the " +
+                     std::string(ReportName(kind)) + " report");
+  }
+}
+
+ReportRequest BuildRequest(ReportKind kind, const Options& o) {
+  ReportRequest r = PresetRequest(kind, WorkingDate(o.working_date));
+  if (!UsesDateText(kind)) RefuseOption(o.date.has_value(), "--date", kind);
+  if (!UsesMonthAndYear(kind)) {
+    RefuseOption(o.month.has_value(), "--month", kind);
+    RefuseOption(o.year.has_value(), "--year", kind);
+  }
+  CheckText(o.date, "--date", kDateTextMax);
+  CheckText(o.month, "--month", MonthYearMax(kind));
+  CheckText(o.year, "--year", MonthYearMax(kind));
+  CheckText(o.destination, "-o", kDestinationMax);
+  if (o.date) r.date_text = *o.date;
+  if (o.month) r.month_text = *o.month;
+  if (o.year) r.year_text = *o.year;
+  if (o.destination) r.destination = *o.destination;
+  r.options = o.plain ? 1 : 0;
+  return r;
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) throw UsageError("a report name is needed");
+  if (args[0] == "--help" || args[0] == "-h") {
+    out << kUsage;
+    return 0;
+  }
+  std::optional<ReportKind> kind = ReportOfName(args[0]);
+  if (!kind) throw UsageError("unknown report " + args[0]);
+  Options o = ParseOptions(args, 1);
+  if (o.help) {
+    out << kUsage;
+    return 0;
+  }
+  ReportRequest request = BuildRequest(*kind, o);
+  ConsoleUser user(err);
+  TableUi* previous = CurrentTableUi();
+  SetTableUi(&user);
+  // The record store runs for this command unless the caller started it.
+  bool own_store = StoreBufferCount() == 0;
+  if (own_store && !StartStore(kPlannerReserve).ok()) {
+    SetTableUi(previous);
+    err << "calvdb report: the record store cannot start (error " << StoreError << ")\n";
+    return 1;
+  }
+  ReportSettings settings = SettingsOfConfig();
+  StreamSink stdout_sink(out);
+  ReportOutcome outcome =
+      RunReport(request, settings, user, o.destination ? nullptr : &stdout_sink);
+  if (own_store) StopStore();
+  SetTableUi(previous);
+  return outcome.printed ? 0 : 1;
+}
+
+}  // namespace
+
+int RunReportCommand(const std::vector<std::string>& args, std::ostream& out,
+                     std::ostream& err) {
+  try {
+    return Run(args, out, err);
+  } catch (const UsageError& e) {
+    err << "calvdb report: " << e.message << " (calvdb report --help)\n";
+    return 2;
+  }
+}
+
+}  // namespace calvora

@@ -1,0 +1,118 @@
+#include "reports/time_summary.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "datetime/datetime.h"
+#include "datetime/text.h"
+#include "records/daily_log_record.h"
+#include "records/project_record.h"
+#include "reports/report_keys.h"
+
+namespace calvora {
+namespace {
+
+constexpr std::string_view kDayHeading =
+    "  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 xx 16 17 18 19 20 21 22 23 24 25 26 27 "
+    "28 29 30 31 xx Total";
+
+// Hours of one row (a project, or the grand totals) per day of the month.
+struct HourRow {
+  std::array<double, 31> day{};
+  void Clear() { day.fill(0); }
+};
+
+long Rounded(double v) { return std::lround(v); }  // halves away from zero
+
+std::string Cell(long v, int width) { return RightField(IntToText(v), width); }
+
+// Writes the cells of a row after its label: days 1..15, their subtotal,
+// days 16..31, their subtotal, a blank and the total. Each printed day value
+// is added to `grand` (when given) and to the row's total.
+void WriteRow(ReportOutput& out, const HourRow& row, HourRow* grand) {
+  long total = 0;
+  long first_half = 0;
+  std::string line;
+  for (int d = 0; d < 31; ++d) {
+    if (row.day[d] != 0) {
+      long r = Rounded(row.day[d]);
+      line += Cell(r, 3);
+      if (grand != nullptr) grand->day[d] += static_cast<double>(r);
+      total += r;
+    } else {
+      line += "   ";
+    }
+    if (d == 14) {
+      line += Cell(total, 3);
+      first_half = total;
+    }
+  }
+  line += Cell(total - first_half, 3) + " " + Cell(total, 5);
+  out.WriteLine(line);
+}
+
+class TimeGrid {
+ public:
+  TimeGrid(ReportOutput& out, ReportTable& projects, int w)
+      : out_(out), projects_(projects), w_(w) {}
+
+  void Add(const DailyLogRecord& r) {
+    int day = SplitDayNumber(r.Date()).day;
+    if (day >= 1 && day <= 31) {
+      current_.day[day - 1] += (static_cast<double>(r.EndTime()) - r.StartTime()) / 3600;
+    }
+  }
+
+  void ProjectLine(const std::string& code) {
+    ProjectRecord p;
+    std::string label = projects_.Lookup(1, code, p) ? p.Name() : std::string();
+    out_.WriteText(LeftField(label, w_ - 129));
+    WriteRow(out_, current_, &grand_);
+    current_.Clear();
+  }
+
+  void GrandTotals() {
+    out_.WriteText(LeftField("Grand Totals", w_ - 129));
+    WriteRow(out_, grand_, nullptr);
+  }
+
+ private:
+  ReportOutput& out_;
+  ReportTable& projects_;
+  int w_;
+  HourRow current_;
+  HourRow grand_;
+};
+
+}  // namespace
+
+void PrintTimeSummary(ReportOutput& out, ReportTally& tally, int month, int year) {
+  DayNumber first = DayNumberOf(1, month, year);
+  DayNumber last = DayNumberOf(MonthLength(month, year), month, year);
+  out.WriteText(out.Landscape() + out.Compressed());
+  int w = out.LineWidth();
+  out.TitleBlock(" Time Summary for  " + FormatDate("mm/yy", first));
+  out.HeadingCell(LeftField("Project", w - 130));
+  out.WriteLine(out.UnderlineOn() + std::string(kDayHeading) + out.UnderlineOff());
+
+  ReportTable log(TableId::DailyLog, tally);
+  ReportTable projects(TableId::Projects, tally);
+  TimeGrid grid(out, projects, w);
+  // Without a valid month no entry belongs to the grid (only entries dated
+  // NoDate share its search key).
+  if (first != NoDate) log.Seek(3, DateKey(first));
+  DailyLogRecord r;
+  std::string code;
+  bool any = false;
+  while (first != NoDate && log.Next(r) && r.Tag() == kPlannerTag && r.Date() <= last) {
+    if (any && r.Project() != code) grid.ProjectLine(code);
+    code = r.Project();
+    any = true;
+    grid.Add(r);
+  }
+  if (any) grid.ProjectLine(code);
+  grid.GrandTotals();
+}
+
+}  // namespace calvora

@@ -1,0 +1,184 @@
+#include "store/file_record.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "store/store_status.h"
+
+namespace calvora::store {
+namespace {
+
+// Set by the handler when DOS met "drive not ready"; tested after every call.
+bool g_drive_not_ready = false;
+CriticalErrorHandler g_previous_handler = nullptr;
+bool g_installed = false;
+
+int OnCriticalError(int code) {
+  if (code == kCriticalDriveNotReady) {
+    g_drive_not_ready = true;
+    return kCriticalFail;
+  }
+  return g_previous_handler ? g_previous_handler(code) : kCriticalFail;
+}
+
+}  // namespace
+
+void InstallCriticalHandler() {
+  if (g_installed) return;
+  g_previous_handler = SetCriticalErrorHandler(&OnCriticalError);
+  g_installed = true;
+}
+
+void RemoveCriticalHandler() {
+  if (!g_installed) return;
+  SetCriticalErrorHandler(g_previous_handler);
+  g_installed = false;
+}
+
+uint16_t MapDosError(FileStep step, DosError err) {
+  if (err == kDosOk) return 0;
+  if (err == kDosDriveNotReady) return kErrDriveNotReady;
+  switch (step) {
+    case FileStep::Create:
+      if (err == kDosPathNotFound) return kErrPathNotFound;
+      if (err == kDosTooManyOpenFiles) return kErrTooManyFiles;
+      return kErrOtherDos;
+    case FileStep::Open:
+      if (err == kDosFileNotFound || err == kDosPathNotFound) return kErrFileNotFound;
+      if (err == kDosTooManyOpenFiles) return kErrTooManyFiles;
+      if (err == 12) return kErrInvalidAccess;
+      return kErrOtherDos;
+    case FileStep::Delete:
+      if (err == kDosFileNotFound || err == kDosPathNotFound) return kErrFileNotFound;
+      return kErrOtherDos;
+    case FileStep::Rename:
+      if (err == kDosFileNotFound || err == kDosPathNotFound) return kErrFileNotFound;
+      if (err == kDosNotSameDevice) return kErrPathNotFound;
+      return kErrOtherDos;
+    case FileStep::Other:
+      if (err == kDosInvalidHandle) return kErrInvalidHandle;
+      return kErrOtherDos;
+  }
+  return kErrOtherDos;
+}
+
+bool FileRecord::Check(FileStep step, DosError err) {
+  if (g_drive_not_ready) {
+    g_drive_not_ready = false;
+    return Fail(kErrDriveNotReady);
+  }
+  if (err == kDosOk) return true;
+  return Fail(MapDosError(step, err));
+}
+
+bool FileRecord::Create() {
+  if (path_.size() > kMaxPath) return Fail(kErrPathNotFound);
+  if (!Check(FileStep::Create, FileCreate(path_, &handle_))) return false;
+  Moved(0);
+  return true;
+}
+
+bool FileRecord::Open(OpenMode mode) {
+  if (path_.size() > kMaxPath) return Fail(kErrFileNotFound);
+  if (!Check(FileStep::Open, FileOpen(path_, mode, &handle_))) return false;
+  Moved(0);
+  return true;
+}
+
+bool FileRecord::Close() {
+  if (handle_ < 0) return true;
+  const DosError err = FileClose(handle_);
+  handle_ = -1;
+  pos_known_ = false;
+  return Check(FileStep::Other, err);
+}
+
+bool FileRecord::SeekTo(uint32_t pos) {
+  if (pos_known_ && pos_ == pos) return true;
+  pos_known_ = false;
+  if (!Check(FileStep::Other, FileSeek(handle_, pos))) return false;
+  Moved(pos);
+  return true;
+}
+
+bool FileRecord::Delete() { return Check(FileStep::Delete, FileDelete(path_)); }
+
+bool FileRecord::RenameTo(const std::string& new_path) {
+  return Check(FileStep::Rename, FileRename(path_, new_path));
+}
+
+bool FileRecord::Exists() const { return FileExists(path_); }
+
+bool FileRecord::Size(uint32_t& size) {
+  pos_known_ = false;
+  if (!Check(FileStep::Other, FileSize(handle_, &size))) return false;
+  Moved(size);
+  return true;
+}
+
+bool FileRecord::ReadSomeAt(uint32_t pos, void* buf, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!SeekTo(pos)) return false;
+  auto* p = static_cast<uint8_t*>(buf);
+  while (done < count) {
+    const uint32_t piece = std::min(count - done, kFileTransferPiece);
+    uint32_t got = 0;
+    const DosError err = FileRead(handle_, p + done, piece, &got);
+    if (err != kDosOk) pos_known_ = false;
+    if (!Check(FileStep::Other, err)) return false;
+    done += got;
+    Moved(pos + done);
+    if (got < piece) break;  // end of file
+  }
+  return true;
+}
+
+bool FileRecord::ReadAt(uint32_t pos, void* buf, uint32_t count) {
+  uint32_t done = 0;
+  if (!ReadSomeAt(pos, buf, count, done)) return false;
+  return done == count ? true : Fail(kErrReadPastEnd);
+}
+
+bool FileRecord::WriteAt(uint32_t pos, const void* buf, uint32_t count) {
+  if (!SeekTo(pos)) return false;
+  const auto* p = static_cast<const uint8_t*>(buf);
+  uint32_t done = 0;
+  while (done < count) {
+    const uint32_t piece = std::min(count - done, kFileTransferPiece);
+    uint32_t put = 0;
+    const DosError err = FileWrite(handle_, p + done, piece, &put);
+    if (err != kDosOk) pos_known_ = false;
+    if (!Check(FileStep::Other, err)) return false;
+    done += put;
+    Moved(pos + done);
+    if (put < piece) return Fail(kErrWriteIncomplete);  // disk full
+  }
+  return true;
+}
+
+bool FileRecord::ZeroFill(uint32_t pos, uint32_t count) {
+  uint32_t done = 0;
+  pos_known_ = false;
+  if (!Check(FileStep::Other, FileZeroFill(handle_, pos, count, &done))) return false;
+  Moved(pos + done);
+  return done == count ? true : Fail(kErrWriteIncomplete);
+}
+
+bool FileRecord::Commit() { return Check(FileStep::Other, FileCommit(handle_)); }
+
+bool FileRecord::Truncate(uint32_t length) {
+  // The layer has no truncation step; DOS truncates on a zero-byte write.
+  pos_known_ = false;
+  if (::ftruncate(handle_, static_cast<off_t>(length)) != 0) {
+    return Check(FileStep::Other, DosErrorFromErrno(errno));
+  }
+  return SeekTo(length);
+}
+
+bool FileRecord::Lock(bool exclusive, int wait_ms) {
+  return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms));
+}
+
+}  // namespace calvora::store

@@ -1,0 +1,390 @@
+// The journal: its bytes, write-ahead, undo at once and at open, simulated
+// crashes at every write point of a change, and I/O errors.
+#include <cerrno>
+#include <functional>
+
+#include "platform/bytes.h"
+#include "store/journal.h"
+#include "store/pager.h"
+#include "store/store_testing.h"
+#include "store/table_block.h"
+
+namespace calvora {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::Record;
+using testing::WriteFileBytes;
+
+constexpr uint32_t kRl = 40;
+
+// What a table holds: every key's entries and every live record.
+struct TableState {
+  std::vector<std::vector<std::pair<std::string, uint32_t>>> keys;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> records;
+  bool operator==(const TableState&) const = default;
+};
+
+class JournalTest : public testing::StoreTest {
+ protected:
+  TableState Capture(TableHandle h) {
+    TableState s;
+    for (int k = 1; k <= StoreKeyCount(h); ++k) s.keys.push_back(Entries(h, k));
+    std::vector<uint8_t> head(kRl);
+    EXPECT_TRUE(StoreReadRecord(h, 0, head).ok());
+    const uint32_t slots = get_u32le(head.data() + 8);
+    for (uint32_t r = 1; r <= slots; ++r) {
+      std::vector<uint8_t> rec(kRl);
+      EXPECT_TRUE(StoreReadRecord(h, r, rec).ok());
+      if (get_u32le(rec.data()) == 0) s.records.emplace_back(r, rec);
+    }
+    return s;
+  }
+
+  std::vector<std::string> Files() { return {Path("T.DAT"), Path("T.IX"), Path("T.DIA")}; }
+  std::vector<std::vector<uint8_t>> Snapshot() {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& f : Files()) out.push_back(ReadFileBytes(f));
+    return out;
+  }
+  void Restore(const std::vector<std::vector<uint8_t>>& snap) {
+    const auto files = Files();
+    for (size_t i = 0; i < files.size(); ++i) WriteFileBytes(files[i], snap[i]);
+  }
+
+  // Table with keys (16, unique) and (30, equal), `n` records, key 1 of
+  // record r is Text(r) and key 2 "same".
+  TableHandle Filled(int n, bool journal = false) {
+    TableHandle h = Make(kRl, {{16, false}, {30, true}}, journal);
+    for (int i = 1; i <= n; ++i) {
+      uint32_t r = 0;
+      EXPECT_TRUE(StoreInsertRecord(h, r, Record(kRl, Text(i))).ok());
+      EXPECT_TRUE(StoreInsertKey(h, 1, r, Text(i)).ok());
+      EXPECT_TRUE(StoreInsertKey(h, 2, r, "same").ok());
+    }
+    return h;
+  }
+  static std::string Text(int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "t%04d", i);
+    return b;
+  }
+
+  // Crashes the change at each of its write points (whole and torn writes);
+  // after each crash the reopened table must equal the state before or after
+  // the change and be sound.
+  void CrashAtEveryWrite(const std::function<void(TableHandle)>& change) {
+    const auto snap = Snapshot();
+    TableHandle h = nullptr;
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+    const TableState before = Capture(h);
+    FaultReset();
+    change(h);
+    const int writes = FaultCallCount(FileOp::Write);
+    const TableState after = Capture(h);
+    ASSERT_NE(before, after);
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+    ASSERT_GT(writes, 0);
+    for (int torn = 0; torn < 2; ++torn) {
+      for (int n = 1; n <= writes; ++n) {
+        Restore(snap);
+        const int code = testing::RunInChild([&] {
+          TableHandle c = nullptr;
+          if (!StoreOpenTable(c, Name(), true).ok()) _exit(2);
+          FaultReset();
+          if (torn) FaultTornCrashAtWrite(n, 3); else FaultCrashAtWrite(n);
+          change(c);
+          _exit(3);
+        });
+        ASSERT_EQ(code, kFaultCrashExit) << "write " << n;
+        FaultReset();
+        TableHandle r = nullptr;
+        ASSERT_TRUE(StoreOpenTable(r, Name(), true).ok()) << StoreError << " write " << n;
+        const TableState now = Capture(r);
+        EXPECT_TRUE(now == before || now == after) << "write " << n << " torn " << torn;
+        ExpectSound(r);
+        EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+        ASSERT_TRUE(StoreCloseTable(r).ok());
+      }
+    }
+    Restore(snap);
+  }
+
+  // Fails each write of the change in turn with `fail(n)`; the call must
+  // report `undone` and leave the table as before.
+  void FailEveryWrite(const std::function<uint16_t(TableHandle)>& change, uint16_t undone,
+                      const std::function<void(int)>& fail) {
+    TableHandle h = nullptr;
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+    const TableState before = Capture(h);
+    const auto snap = Snapshot();
+    FaultReset();
+    ASSERT_EQ(change(h), 0);
+    const int writes = FaultCallCount(FileOp::Write);
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+    for (int n = 1; n <= writes; ++n) {
+      Restore(snap);
+      ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+      FaultReset();
+      fail(n);
+      const uint16_t code = change(h);
+      FaultReset();
+      // The cut-back itself is no change of the table: a failure there leaves
+      // the change done with the journal to be cut at the next open.
+      if (code == 0) continue;
+      EXPECT_EQ(code, undone) << "write " << n;
+      EXPECT_EQ(Capture(h), before) << "write " << n;
+      ExpectSound(h);
+      ASSERT_TRUE(StoreCloseTable(h).ok());
+      ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+      EXPECT_EQ(Capture(h), before) << "write " << n;
+      ASSERT_TRUE(StoreCloseTable(h).ok());
+    }
+    Restore(snap);
+  }
+};
+
+TEST_F(JournalTest, JournalIsOneByteAfterEveryChange) {
+  TableHandle h = Filled(3, true);
+  uint32_t r = 0;
+  ASSERT_TRUE(StoreInsertRecord(h, r, Record(kRl, "x")).ok());
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+  ASSERT_TRUE(StoreFreeRecord(h, 2).ok());
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+  ASSERT_TRUE(StoreRemoveKey(h, 1, 2, Text(2)).ok());
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+  EXPECT_EQ(StoreInsertKey(h, 1, 3, Text(3)).code(), kErrDuplicateKey);
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);  // kept at close
+}
+
+// A leaf split under a parent journals the leaf, the parent and the key
+// header (relink -2: the new page extends the file). Read from a journal left
+// by a crash at the last write of the change.
+TEST_F(JournalTest, LeafSplitJournalsLeafParentAndHeader) {
+  TableHandle h = Make(kRl, {{8, false}}, false);
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, i + 1, Text(i * 2)).ok());
+  // Fill both leaves to 62 so the next insertion into the right one splits.
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, 100 + i, Text(i * 2 + 1)).ok());
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, 200 + i, Text(200 + i)).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  FaultReset();
+  ASSERT_TRUE(StoreInsertKey(h, 1, 999, Text(300)).ok());
+  const int writes = FaultCallCount(FileOp::Write);
+  KeyStats st;
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  EXPECT_EQ(st.pages_taken, 4u);
+  ASSERT_TRUE(StoreRemoveKey(h, 1, 999, Text(300)).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  // Build the same tree again and crash at the change's last write, so that
+  // its journal stays on disk.
+  h = Make(kRl, {{8, false}}, false);
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, i + 1, Text(i * 2)).ok());
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, 100 + i, Text(i * 2 + 1)).ok());
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, 200 + i, Text(200 + i)).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  const int code = testing::RunInChild([&] {
+    TableHandle c = nullptr;
+    if (!StoreOpenTable(c, Name(), true).ok()) _exit(2);
+    FaultReset();
+    FaultCrashAtWrite(writes);
+    StoreInsertKey(c, 1, 999, Text(300));
+    _exit(3);
+  });
+  ASSERT_EQ(code, kFaultCrashExit);
+  const std::vector<uint8_t> j = ReadFileBytes(Path("T.DIA"));
+  const uint32_t item = 8 + 9;
+  size_t pos = 1;
+  std::vector<uint32_t> pages;
+  int headers = 0;
+  while (pos + 2 <= j.size()) {
+    const uint16_t word = get_u16le(&j[pos]);
+    if (word == 1000) {
+      EXPECT_EQ(get_u16le(&j[pos + 2]), 1);
+      EXPECT_EQ(get_i32le(&j[pos + 30]), -2);
+      EXPECT_EQ(get_u32le(&j[pos + 4 + 8]), 3u);  // pages taken before the change
+      ++headers;
+      pos += 34;
+    } else {
+      ASSERT_GE(word, 1);
+      ASSERT_LE(word, 62);
+      pages.push_back(get_u32le(&j[pos + 6 + word * item]));
+      pos += 14 + word * item;
+    }
+  }
+  EXPECT_EQ(pos, j.size());
+  EXPECT_EQ(headers, 1);
+  EXPECT_EQ(pages, (std::vector<uint32_t>{2, 3}));  // the right leaf, then the root
+  TableHandle r = nullptr;
+  ASSERT_TRUE(StoreOpenTable(r, Name(), true).ok());
+  uint32_t got = 0;
+  EXPECT_EQ(StoreLookupKey(r, 1, got, Text(300)).code(), kErrLookupNotFound);
+  ExpectSound(r);
+  StoreCloseTable(r);
+}
+
+TEST_F(JournalTest, UnknownRecordWordFailsTheOpen) {
+  TableHandle h = Filled(2, true);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  WriteFileBytes(Path("T.DIA"), {0, 0x88, 0x13, 0, 0});  // word 5000
+  EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrUndoFailed);
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 5u);  // kept for the next open
+  // An end record stops the undo; what follows is not read.
+  WriteFileBytes(Path("T.DIA"), {0, 0xD0, 0x07, 0x88, 0x13});
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+  StoreCloseTable(h);
+}
+
+TEST_F(JournalTest, CrashDuringRecordInsertion) {
+  TableHandle h = Filled(4);
+  ASSERT_TRUE(StoreFreeRecord(h, 2).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  CrashAtEveryWrite([](TableHandle t) {  // reuses slot 2
+    uint32_t r = 0;
+    StoreInsertRecord(t, r, Record(kRl, "new"));
+  });
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  uint32_t r = 0;
+  ASSERT_TRUE(StoreInsertRecord(h, r, Record(kRl, "fill")).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  CrashAtEveryWrite([](TableHandle t) {  // extends the file
+    uint32_t n = 0;
+    StoreInsertRecord(t, n, Record(kRl, "new2"));
+  });
+}
+
+TEST_F(JournalTest, CrashDuringRecordFreeing) {
+  TableHandle h = Filled(4);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  CrashAtEveryWrite([](TableHandle t) { StoreFreeRecord(t, 3); });
+}
+
+TEST_F(JournalTest, CrashDuringKeyInsertionWithSplits) {
+  TableHandle h = Filled(62);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  CrashAtEveryWrite([](TableHandle t) { StoreInsertKey(t, 1, 63, Text(63)); });
+  CrashAtEveryWrite([](TableHandle t) { StoreInsertKey(t, 2, 63, "same"); });
+}
+
+// A split that takes its first page from the free chain (the header record
+// carries the link to put back) and its second by extending the file.
+TEST_F(JournalTest, CrashDuringSplitReusingFreePages) {
+  TableHandle h = Filled(63);
+  ASSERT_TRUE(StoreRemoveKey(h, 1, 0, Text(5)).ok());  // merge: two pages freed
+  KeyStats st;
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  ASSERT_EQ(st.free_pages, 2u);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  CrashAtEveryWrite([](TableHandle t) { StoreInsertKey(t, 1, 5, Text(5)); });
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  ASSERT_TRUE(StoreInsertKey(h, 1, 5, Text(5)).ok());
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  EXPECT_EQ(st.free_pages, 1u);   // one page from the chain,
+  EXPECT_EQ(st.pages_taken, 4u);  // the other from the end of the file
+  ExpectSound(h);
+  StoreCloseTable(h);
+}
+
+TEST_F(JournalTest, CrashDuringKeyRemovalWithMerge) {
+  TableHandle h = Filled(63);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  CrashAtEveryWrite([](TableHandle t) { StoreRemoveKey(t, 1, 0, Text(5)); });
+  CrashAtEveryWrite([](TableHandle t) { StoreRemoveKey(t, 2, 40, "same"); });
+}
+
+TEST_F(JournalTest, DiskFullAndDriveNotReadyAreUndone) {
+  TableHandle h = Filled(62);
+  ASSERT_TRUE(StoreFreeRecord(h, 7).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  const auto full = [](int n) { FaultShortWriteNth(n, 0); };
+  const auto not_ready = [](int n) { FaultFailNth(FileOp::Write, n, ENXIO); };
+  for (const auto& fail : {std::function<void(int)>(full), std::function<void(int)>(not_ready)}) {
+    FailEveryWrite([](TableHandle t) { return StoreInsertKey(t, 1, 63, Text(63)).code(); },
+                   kErrInsertKeyUndone, fail);
+    FailEveryWrite([](TableHandle t) { return StoreRemoveKey(t, 1, 0, Text(9)).code(); },
+                   kErrRemoveKeyUndone, fail);
+    FailEveryWrite([](TableHandle t) {
+      uint32_t r = 0;
+      return StoreInsertRecord(t, r, Record(kRl, "n")).code();
+    }, kErrInsertRecordUndone, fail);
+    FailEveryWrite([](TableHandle t) { return StoreFreeRecord(t, 3).code(); },
+                   kErrFreeRecordUndone, fail);
+  }
+}
+
+TEST_F(JournalTest, WithoutJournalErrorsKeepTheirCodes) {
+  TableHandle h = Filled(3);
+  FaultReset();
+  FaultShortWriteNth(1, 0);
+  EXPECT_EQ(StoreWriteRecord(h, 1, Record(kRl, "x")).code(), kErrWriteIncomplete);
+  FaultReset();
+  FaultFailNth(FileOp::Write, 1, ENXIO);
+  uint32_t r = 0;
+  EXPECT_EQ(StoreInsertRecord(h, r, Record(kRl, "y")).code(), kErrDriveNotReady);
+  FaultReset();
+  EXPECT_EQ(StoreLiveCount(h), 3u);  // the slot was given back
+  FaultFailNth(FileOp::Read, 1, EIO);
+  std::vector<uint8_t> buf(kRl);
+  EXPECT_EQ(StoreReadRecord(h, 1, buf).code(), kErrOtherDos);
+  FaultReset();
+  StoreCloseTable(h);
+}
+
+// A failed freeing after the slot's link was written: the undo puts the
+// header back and the record must not look freed.
+TEST_F(JournalTest, UndoneFreeingLeavesTheRecordLive) {
+  TableHandle h = Filled(4, true);
+  ASSERT_TRUE(StoreFreeRecord(h, 1).ok());
+  const std::vector<uint8_t> head_before = ReadFileBytes(Path("T.DAT"));
+  FaultReset();
+  FaultShortWriteNth(3, 0);  // journal record, link, then the header write fails
+  EXPECT_EQ(StoreFreeRecord(h, 3).code(), kErrFreeRecordUndone);
+  FaultReset();
+  std::vector<uint8_t> rec(kRl);
+  ASSERT_TRUE(StoreReadRecord(h, 3, rec).ok());
+  EXPECT_EQ(get_u32le(rec.data()), 0u);
+  EXPECT_EQ(ReadFileBytes(Path("T.DAT")), head_before);
+  ExpectSound(h);
+  // Freeing it again works and the chain is 3 -> 1.
+  ASSERT_TRUE(StoreFreeRecord(h, 3).ok());
+  ASSERT_TRUE(StoreReadRecord(h, 3, rec).ok());
+  EXPECT_EQ(get_i32le(rec.data()), 1);
+  ExpectSound(h);
+  StoreCloseTable(h);
+}
+
+// Under the journal only the first page of a change comes from the free
+// chain; an undo then restores the chain exactly.
+TEST_F(JournalTest, OnlyTheFirstPageOfAChangeComesFromTheFreeChain) {
+  TableHandle h = Filled(200);
+  for (int i = 1; i <= 200; ++i) ASSERT_TRUE(StoreRemoveKey(h, 1, 0, Text(i)).ok());
+  KeyStats st;
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  ASSERT_GE(st.free_pages, 3u);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  store::BeginChange(*h, 1);
+  uint32_t a = 0, b = 0;
+  ASSERT_TRUE(store::TakePage(*h, 1, a));
+  ASSERT_TRUE(store::TakePage(*h, 1, b));
+  EXPECT_LE(a, st.pages_taken);  // from the free chain
+  EXPECT_EQ(b, st.pages_taken + 1);
+  EXPECT_EQ(h->keys[1].h.free_count, st.free_pages - 1);
+  EXPECT_FALSE(store::EndChange(*h, false, kErrInsertKeyUndone));
+  EXPECT_EQ(StoreError, kErrInsertKeyUndone);
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  ExpectSound(h);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  ExpectSound(h);
+  // Refilling the key uses every free page again without damage.
+  for (int i = 1; i <= 200; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, i, Text(i)).ok());
+  ExpectSound(h);
+  StoreCloseTable(h);
+}
+
+}  // namespace
+}  // namespace calvora

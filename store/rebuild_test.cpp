@@ -1,0 +1,264 @@
+#include <set>
+
+#include "platform/bytes.h"
+#include "store/store_testing.h"
+
+namespace calvora {
+namespace {
+
+using testing::Exists;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+constexpr uint32_t kRl = 24;
+
+// Record: link (4), key 1 text (6 bytes, blank padded), key 2 text (6), rest.
+std::vector<uint8_t> Rec(const std::string& k1, const std::string& k2) {
+  std::vector<uint8_t> r(kRl, 0);
+  for (size_t i = 0; i < 6; ++i) r[4 + i] = i < k1.size() ? static_cast<uint8_t>(k1[i]) : ' ';
+  for (size_t i = 0; i < 6; ++i) r[10 + i] = i < k2.size() ? static_cast<uint8_t>(k2[i]) : ' ';
+  return r;
+}
+
+std::string Field(std::span<const uint8_t> r, size_t at) {
+  std::string s(reinterpret_cast<const char*>(r.data() + at), 6);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Build(std::span<const uint8_t> r, int key) { return Field(r, key == 1 ? 4 : 10); }
+
+class RebuildTest : public testing::StoreTest {
+ protected:
+  KeyDescriptions Keys() {
+    KeyDescriptions kd;
+    kd.Set(1, 6, false);
+    kd.Set(2, 6, false);
+    return kd;
+  }
+  // A table holding `recs` (without keys), then slots `freed` freed.
+  void Prepare(const std::vector<std::vector<uint8_t>>& recs, const std::vector<uint32_t>& freed) {
+    ASSERT_TRUE(StoreCreateTable(Name(), kRl, 2, Keys()).ok());
+    TableHandle h = nullptr;
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+    for (const auto& r : recs) {
+      uint32_t n = 0;
+      ASSERT_TRUE(StoreInsertRecord(h, n, r).ok());
+    }
+    for (uint32_t f : freed) ASSERT_TRUE(StoreFreeRecord(h, f).ok());
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+  }
+  StoreStatus Rebuild() { return StoreRebuildTable(Name(), kRl, 2, Keys(), Build); }
+
+  // Records in use in slot order, as key-1 texts; with their key entries checked.
+  std::vector<std::string> Contents() {
+    TableHandle h = nullptr;
+    EXPECT_TRUE(StoreOpenTable(h, Name(), true).ok()) << StoreError;
+    if (h == nullptr) return {};
+    ExpectSound(h);
+    std::vector<std::string> out;
+    std::vector<uint8_t> head(kRl);
+    StoreReadRecord(h, 0, head);
+    const uint32_t slots = get_u32le(head.data() + 8);
+    for (uint32_t r = 1; r <= slots; ++r) {
+      std::vector<uint8_t> rec(kRl);
+      StoreReadRecord(h, r, rec);
+      if (get_u32le(rec.data()) != 0) continue;
+      out.push_back(Field(rec, 4));
+      for (int k = 1; k <= 2; ++k) {
+        uint32_t got = 0;
+        EXPECT_TRUE(StoreLookupKey(h, k, got, Build(rec, k)).ok());
+        EXPECT_EQ(got, r);
+      }
+    }
+    EXPECT_EQ(Entries(h, 1).size(), out.size());
+    EXPECT_EQ(Entries(h, 2).size(), out.size());
+    StoreCloseTable(h);
+    return out;
+  }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(RebuildTest, CompactsFreedSlotsInOrder) {
+  Prepare({Rec("a", "1"), Rec("b", "2"), Rec("c", "3"), Rec("d", "4"), Rec("", "5")}, {2, 4});
+  std::filesystem::remove(Path("T.IX"));
+  ASSERT_TRUE(Rebuild().ok()) << StoreError;
+  EXPECT_EQ(Contents(), (Texts{"a", "c", ""}));  // the empty key text gets its entry
+  const auto dat = ReadFileBytes(Path("T.DAT"));
+  EXPECT_EQ(get_i32le(dat.data()), -1);
+  EXPECT_EQ(get_u32le(dat.data() + 4), 0u);
+  EXPECT_EQ(dat[20], 0);
+  EXPECT_FALSE(Exists(Path("T.SAV")));
+  EXPECT_FALSE(Exists(Path("T.MSG")));
+}
+
+TEST_F(RebuildTest, DuplicatesAreDroppedAndListed) {
+  struct Case {
+    std::vector<std::vector<uint8_t>> recs;
+    Texts kept;
+    std::string dropped_text;
+    int key;
+    int dropped_index;
+  } cases[] = {
+      {{Rec("a", "1"), Rec("b", "2"), Rec("a", "3")}, {"a", "b"}, "a", 1, 2},
+      {{Rec("a", "1"), Rec("b", "1"), Rec("c", "3")}, {"a", "c"}, "1", 2, 1},
+  };
+  for (const Case& c : cases) {
+    Prepare(c.recs, {});
+    WriteFileBytes(Path("T.MSG"), {'o', 'l', 'd'});
+    ASSERT_TRUE(Rebuild().ok()) << StoreError;
+    EXPECT_EQ(Contents(), c.kept);
+    std::string want = "Key " + c.dropped_text + "\r\nwith Number " + std::to_string(c.key) +
+                       " duplicate!\r\nDump follows\r\n";
+    want.append(reinterpret_cast<const char*>(c.recs[c.dropped_index].data()), kRl);
+    const auto msg = ReadFileBytes(Path("T.MSG"));
+    EXPECT_EQ(std::string(msg.begin(), msg.end()), want);
+  }
+  // No duplicate: an older message file stays as it was.
+  WriteFileBytes(Path("T.MSG"), {'o', 'l', 'd'});
+  Prepare({Rec("x", "1")}, {});
+  ASSERT_TRUE(Rebuild().ok());
+  EXPECT_EQ(ReadFileBytes(Path("T.MSG")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(RebuildTest, RefusalsAndMissingFiles) {
+  EXPECT_EQ(StoreRebuildTable(Name(), 65536, 2, Keys(), Build).code(), kErrRebuildRecordLength);
+  EXPECT_EQ(Rebuild().code(), kErrNoSourceFile);
+  // A separate save name and no data file: the copy fails, nothing is created.
+  EXPECT_EQ(StoreRebuildTable(Name() + ";" + Name() + ";" + Path("S"), kRl, 2, Keys(), Build).code(),
+            kErrFileNotFound);
+}
+
+// Many records with duplicates on both keys: the survivors and the message
+// file are those of inserting record by record, key by key.
+TEST_F(RebuildTest, DropsMatchRecordByRecordInsertion) {
+  std::vector<std::vector<uint8_t>> recs;
+  uint32_t seed = 7;
+  const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 300; ++i) {
+    recs.push_back(Rec(std::string(1, static_cast<char>('a' + next() % 20)) + std::to_string(next() % 12),
+                       std::to_string(next() % 200)));
+  }
+  Prepare(recs, {});
+  // Reference: keys in order, records in order, first text wins.
+  std::vector<bool> live(recs.size(), true);
+  std::string want_msg;
+  for (int k = 1; k <= 2; ++k) {
+    std::set<std::string> seen;
+    for (size_t r = 0; r < recs.size(); ++r) {
+      if (!live[r]) continue;
+      const std::string t = Build(recs[r], k);
+      if (seen.insert(t).second) continue;
+      live[r] = false;
+      want_msg += "Key " + t + "\r\nwith Number " + std::to_string(k) + " duplicate!\r\nDump follows\r\n";
+      want_msg.append(reinterpret_cast<const char*>(recs[r].data()), kRl);
+    }
+  }
+  Texts want;
+  for (size_t r = 0; r < recs.size(); ++r) {
+    if (live[r]) want.push_back(Build(recs[r], 1));
+  }
+  ASSERT_TRUE(Rebuild().ok()) << StoreError;
+  EXPECT_EQ(Contents(), want);
+  const auto msg = ReadFileBytes(Path("T.MSG"));
+  EXPECT_EQ(std::string(msg.begin(), msg.end()), want_msg);
+}
+
+// Interruptions at each stage, simulated by a crash at every write of the
+// rebuild; the next rebuild must bring back every record.
+TEST_F(RebuildTest, InterruptedRebuildsLoseNothing) {
+  Prepare({Rec("a", "1"), Rec("b", "2"), Rec("c", "3"), Rec("d", "4")}, {3});
+  const auto dat = ReadFileBytes(Path("T.DAT"));
+  const auto ix = ReadFileBytes(Path("T.IX"));
+  FaultReset();
+  ASSERT_TRUE(Rebuild().ok());
+  const int writes = FaultCallCount(FileOp::Write);
+  for (int n = 1; n <= writes; ++n) {
+    WriteFileBytes(Path("T.DAT"), dat);
+    WriteFileBytes(Path("T.IX"), ix);
+    std::filesystem::remove(Path("T.SAV"));
+    std::filesystem::remove(Path("T.DIA"));
+    const int code = testing::RunInChild([&] {
+      FaultReset();
+      FaultCrashAtWrite(n);
+      Rebuild();
+      _exit(3);
+    });
+    ASSERT_EQ(code, kFaultCrashExit) << n;
+    FaultReset();
+    TableHandle h = nullptr;
+    const uint16_t open = StoreOpenTable(h, Name(), true).code();
+    if (open == 0) {
+      // Only a finished copy with its keys opens: it must be complete.
+      StoreCloseTable(h);
+    } else if (open == kErrFileNotFound) {
+      // Data file gone after the rename: the planner creates an empty table.
+      KeyDescriptions kd = Keys();
+      ASSERT_TRUE(StoreCreateTable(Name(), kRl, 2, kd).ok());
+    } else {
+      ASSERT_EQ(open, kErrNeedsRebuild) << n;
+    }
+    if (open != 0) {
+      ASSERT_TRUE(Rebuild().ok()) << n << " " << StoreError;
+    }
+    EXPECT_EQ(Contents(), (Texts{"a", "b", "d"})) << "write " << n;
+    EXPECT_FALSE(Exists(Path("T.SAV")));
+  }
+}
+
+// A save file left by an interrupted rebuild, and records stored since in a
+// new data file: the rebuild keeps both.
+TEST_F(RebuildTest, OlderSaveFileAndNewRecordsAreBothKept) {
+  Prepare({Rec("a", "1"), Rec("b", "2")}, {});
+  std::filesystem::rename(Path("T.DAT"), Path("T.SAV"));
+  Prepare({Rec("n", "7"), Rec("b", "8")}, {});
+  TableHandle h = nullptr;
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  StoreCloseTable(h);
+  ASSERT_TRUE(Rebuild().ok()) << StoreError;
+  EXPECT_EQ(Contents(), (Texts{"a", "b", "n"}));  // the second "b" is a duplicate
+  EXPECT_FALSE(Exists(Path("T.SAV")));
+  // An append to the save file cut short is cut back and done again.
+  Prepare({Rec("a", "1")}, {});
+  std::filesystem::rename(Path("T.DAT"), Path("T.SAV"));
+  Prepare({Rec("n", "7"), Rec("m", "8")}, {});
+  const auto dat = ReadFileBytes(Path("T.DAT"));
+  const auto sav = ReadFileBytes(Path("T.SAV"));
+  FaultReset();
+  ASSERT_TRUE(Rebuild().ok());
+  const int writes = FaultCallCount(FileOp::Write);
+  for (int n = 1; n <= writes; ++n) {
+    WriteFileBytes(Path("T.DAT"), dat);
+    WriteFileBytes(Path("T.SAV"), sav);
+    std::filesystem::remove(Path("T.IX"));
+    const int code = testing::RunInChild([&] {
+      FaultReset();
+      FaultCrashAtWrite(n);
+      Rebuild();
+      _exit(3);
+    });
+    ASSERT_EQ(code, kFaultCrashExit) << n;
+    FaultReset();
+    if (!Exists(Path("T.DAT"))) {
+      ASSERT_TRUE(StoreCreateTable(Name(), kRl, 2, Keys()).ok());
+    }
+    TableHandle t = nullptr;
+    if (StoreOpenTable(t, Name(), true).ok()) {
+      StoreCloseTable(t);
+      // A table that opens after the crash but still has a save file beside
+      // it: a later rebuild brings the saved records in.
+      if (Exists(Path("T.SAV"))) {
+        ASSERT_TRUE(Rebuild().ok()) << n;
+      }
+    } else {
+      ASSERT_TRUE(Rebuild().ok()) << n << " " << StoreError;
+    }
+    Texts got = Contents();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Texts{"a", "m", "n"})) << "write " << n;
+  }
+}
+
+}  // namespace
+}  // namespace calvora

@@ -1,0 +1,97 @@
+// Opens a table from fuzzed data, index and journal files and runs a few
+// operations on it: every outcome must be a status code.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/bytes.h"
+#include "store/store.h"
+#include "store/table_check.h"
+
+namespace {
+
+using namespace calvora;
+
+std::string g_dir;
+
+void Put(const std::string& path, const uint8_t* p, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return;
+  if (n > 0) std::fwrite(p, 1, n, f);
+  std::fclose(f);
+}
+
+void Exercise(TableHandle h) {
+  CheckTable(h);
+  const int keys = StoreKeyCount(h);
+  const uint32_t rl = StoreRecordLength(h);
+  std::vector<uint8_t> rec(rl < 100000 ? rl : 0);
+  for (int k = 1; k <= keys && k <= 3; ++k) {
+    uint32_t r = 0;
+    std::string text = "m";
+    StoreSeekKey(h, k, r, text);
+    StoreResetCursor(h, k);
+    for (int i = 0; i < 100 && StoreStepCursor(h, k, r, text).ok(); ++i) {
+    }
+    StoreLookupKey(h, k, r, "b");
+    KeyStats st;
+    StoreKeyInfo(h, k, st);
+    StoreInsertKey(h, k, 7, "a");
+    StoreInsertKey(h, k, 8, "zz");
+    StoreRemoveKey(h, k, 7, "a");
+  }
+  if (!rec.empty()) {
+    uint32_t r = 0;
+    StoreReadRecord(h, 1, rec);
+    std::fill(rec.begin(), rec.end(), 0);
+    StoreInsertRecord(h, r, rec);
+    StoreFreeRecord(h, 1);
+    StoreInsertRecord(h, r, rec);
+  }
+  CheckTable(h);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (g_dir.empty()) {
+    char tmpl[] = "/tmp/calvora_fuzz_XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return 0;
+    g_dir = tmpl;
+    StartStore(kPlannerReserve);
+    StoreSetLockWait(0);
+  }
+  if (size < 4) return 0;
+  // Layout: u16 DAT length, u16 IX length, then DAT, IX, and the rest is DIA.
+  size_t dat = get_u16le(data);
+  size_t ix = get_u16le(data + 2);
+  const uint8_t* p = data + 4;
+  size_t left = size - 4;
+  if (dat > left) dat = left;
+  left -= dat;
+  if (ix > left) ix = left;
+  left -= ix;
+  const std::string name = g_dir + "/F";
+  Put(name + ".DAT", p, dat);
+  Put(name + ".IX", p + dat, ix);
+  if (left > 0) {
+    Put(name + ".DIA", p + dat + ix, left);
+  } else {
+    unlink((name + ".DIA").c_str());
+  }
+  TableHandle h = nullptr;
+  if (StoreOpenTableReadOnly(h, name).ok()) {
+    Exercise(h);
+    StoreCloseTable(h);
+  }
+  if (StoreOpenTable(h, name, (size & 1) != 0).ok()) {
+    Exercise(h);
+    StoreCloseTable(h);
+  }
+  StoreCloseAll();
+  return 0;
+}

@@ -1,0 +1,35 @@
+// The store's global state: started flag and the list of open tables in
+// order of opening. Handles are validated by membership in that list, so a
+// stale handle is never dereferenced.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "store/table_block.h"
+
+namespace calvora::store {
+
+struct StoreState {
+  bool started = false;
+  std::vector<TableBlock*> open;
+  int lock_wait_ms = 10000;
+};
+
+StoreState& State();
+
+// First step of every public operation (status already reset).
+bool ValidateStarted();
+bool ValidateHandle(TableHandle h);
+bool ValidateKey(TableHandle h, int key);
+// Refuses changes on a read-only table.
+bool ValidateWritable(TableHandle h);
+
+// Creation and open with the modified mark under control: the rebuild
+// creates its new table already marked, so that every interruption until the
+// keys are built leads to another rebuild, and opens it all the same.
+StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_count,
+                        const KeyDescriptions& keys, bool marked);
+StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal,
+                      bool read_only, bool accept_marked);
+
+}  // namespace calvora::store

@@ -1,0 +1,341 @@
+// calvdb end to end: the built program run in a fresh directory on tables
+// made through the data set.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/file_faults.h"
+#include "platform/temp_dir.h"
+#include "records/appt_record.h"
+#include "records/data_set.h"
+#include "records/expense_record.h"
+#include "records/record_writer.h"
+#include "records/table_frame.h"
+
+namespace calvora {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr DayNumber kDay = 143175;  // 01/01/1992
+
+struct Outcome {
+  int rc = -1;
+  std::string out, err;
+  std::vector<std::string> OutLines() const { return Lines(out); }
+  std::vector<std::string> ErrLines() const { return Lines(err); }
+  static std::vector<std::string> Lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) v.push_back(line);
+    return v;
+  }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class CalvdbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    fs::current_path(dir_.path());
+    ASSERT_TRUE(StartStore(kPlannerReserve).ok());
+  }
+  void TearDown() override {
+    StopStore();
+    fs::current_path(old_);
+  }
+
+  // Runs calvdb in the directory (its output kept outside of it).
+  Outcome Calvdb(std::vector<std::string> args) {
+    std::string out_path = io_ / "out", err_path = io_ / "err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv = {const_cast<char*>(CALVDB_PATH)};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(CALVDB_PATH, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome r;
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    r.out = Slurp(out_path);
+    r.err = Slurp(err_path);
+    return r;
+  }
+
+  // Three appointments of 01/01/1992 (records 1..3, starts 10:00, 09:30, 11:00).
+  void MakeAppts() {
+    TableFrame f(TableId::Appts);
+    ASSERT_TRUE(f.ok());
+    const DaySeconds starts[] = {36000, 34200, 39600};
+    for (int i = 0; i < 3; ++i) {
+      ApptRecord r = ApptRecord::Blank("CMP" + DateSortKey(kDay) + TimeSortKey(i));
+      r.SetDate(kDay);
+      r.SetStartTime(starts[i]);
+      r.SetEndTime(i == 0 ? NoTime : starts[i] + 1800);
+      r.SetProject("ACME");
+      r.SetTopic(i == 0 ? "plan\tit" : "topic " + std::to_string(i));
+      uint32_t no = 0;
+      ASSERT_TRUE(InsertWithKeys(f.handle(), TableId::Appts, r.bytes(), no).ok());
+    }
+  }
+
+  // Every file of the directory with its bytes.
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(".")) {
+      m[e.path().filename().string()] = Slurp(e.path().string());
+    }
+    return m;
+  }
+
+  // Leaves APPTS with a journal that holds an interrupted insertion, as a
+  // program ended in the middle of it would.
+  void InterruptAnInsertion() {
+    for (int n = 1; n < 40; ++n) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        TableHandle h = nullptr;
+        if (!StoreOpenTable(h, "APPTS", true).ok()) _exit(1);
+        FaultReset();
+        FaultCrashAtWrite(n);
+        ApptRecord r = ApptRecord::Blank("CMPinterrupt");
+        r.SetDate(kDay + 1);
+        uint32_t no = 0;
+        InsertWithKeys(h, TableId::Appts, r.bytes(), no);
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (fs::file_size("APPTS.DIA") > 1) return;
+    }
+    FAIL() << "no write left the journal pending";
+  }
+
+  TempDir dir_;
+  TempDir io_;
+  fs::path old_;
+};
+
+TEST_F(CalvdbTest, CheckPassesSoundTablesAndChangesNothing) {
+  MakeAppts();
+  { TableFrame names(TableId::Names); }
+  fs::remove("APPTS.DIA");  // a read must not create one
+  auto before = Files();
+  Outcome r = Calvdb({"check"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.OutLines(), (std::vector<std::string>{
+                              "PROJECTS: not created yet", "TODO: not created yet",
+                              "DONE: not created yet", "EXPENSE: not created yet",
+                              "DAILYLOG: not created yet", "APPTS: ok, 3 records",
+                              "NAMES: ok, 0 records"}));
+  EXPECT_EQ(Calvdb({"dump", "appts"}).rc, 0);
+  EXPECT_EQ(Calvdb({"stats", "APPTS"}).rc, 0);
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(CalvdbTest, ADamagedByteIsOneFaultLine) {
+  MakeAppts();
+  {
+    // The entry count in key 2's header: key 1's pages are 62 * 16 + 564 bytes.
+    std::fstream f("APPTS.IX", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1556 + 22);
+    f.put('\x04');
+  }
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  ASSERT_EQ(r.OutLines().size(), 1u) << r.out;
+  EXPECT_EQ(r.OutLines()[0].rfind("APPTS: ", 0), 0u);
+}
+
+TEST_F(CalvdbTest, ARecordThatLostItsKeyIsNamed) {
+  MakeAppts();
+  {
+    std::fstream f("APPTS.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2 * 236 + ApptRecord::kDateOffset);  // record 2's Date
+    f.put('\x48');
+  }
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.OutLines(),
+            (std::vector<std::string>{
+                "APPTS: key 2: entry \"CMP\\x00\\x02/G\\x00\\x00\\x85\\x98\" for record 2, "
+                "which is not the record's key",
+                "APPTS: record 2: key 2 lacks its entry \"CMP\\x00\\x02/H\\x00\\x00\\x85\\x98\""}));
+}
+
+TEST_F(CalvdbTest, DumpFormatsFieldsInKeyOrder) {
+  MakeAppts();
+  Outcome r = Calvdb({"dump", "APPTS", "--key", "2"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.OutLines(),
+            (std::vector<std::string>{
+                "Record\tStamp\tDate\tTag\tStartTime\tEndTime\tProject\tWith\tTopic\tLocation",
+                "2\tCMP 01/01/1992 00:00:01\t01/01/1992\tCMP\t09:30:00\t10:00:00\tACME\t\ttopic 1\t",
+                "1\tCMP 01/01/1992 00:00:00\t01/01/1992\tCMP\t10:00:00\t\tACME\t\tplan\\tit\t",
+                "3\tCMP 01/01/1992 00:00:02\t01/01/1992\tCMP\t11:00:00\t11:30:00\tACME\t\ttopic 2\t"}));
+  {
+    TableFrame f(TableId::Expense);
+    ExpenseRecord e = ExpenseRecord::Blank("CMPx");
+    e.SetDate(kDay);
+    ASSERT_TRUE(e.SetAmount(1234.5));
+    e.SetBillable(true);
+    uint32_t no = 0;
+    ASSERT_TRUE(InsertWithKeys(f.handle(), TableId::Expense, e.bytes(), no).ok());
+  }
+  r = Calvdb({"dump", "expense"});
+  ASSERT_EQ(r.OutLines().size(), 2u);
+  EXPECT_EQ(r.OutLines()[1], "1\tCMPx\t01/01/1992\tCMP\t1234.50\t\t\tyes\t0");
+  EXPECT_EQ(Calvdb({"dump", "APPTS", "--key", "4"}).rc, 2);
+}
+
+TEST_F(CalvdbTest, StatsGivesRecordsSlotsAndKeys) {
+  MakeAppts();
+  {
+    TableFrame f(TableId::Appts);
+    ApptRecord r = ApptRecord::Blank("CMP" + DateSortKey(kDay) + TimeSortKey(0));
+    ASSERT_TRUE(RemoveWithKeys(f.handle(), TableId::Appts, r.bytes()).ok());
+  }
+  Outcome r = Calvdb({"stats", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.OutLines(),
+            (std::vector<std::string>{
+                "APPTS: 2 records, 1 free slot, 3 slots of 236 bytes",
+                "key 1 (16 characters, unique): 2 entries, 1 page taken, 0 free pages, depth 1",
+                "key 2 (16 characters, equal keys): 2 entries, 1 page taken, 0 free pages, depth 1",
+                "key 3 (30 characters, equal keys): 2 entries, 1 page taken, 0 free pages, depth 1"}));
+}
+
+TEST_F(CalvdbTest, InterruptedChangeIsReportedByReadersAndUndoneByRecover) {
+  MakeAppts();
+  InterruptAnInsertion();
+  auto before = Files();
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.OutLines(), std::vector<std::string>{
+                              "APPTS: APPTS.DIA holds an interrupted change; run 'calvdb recover APPTS'"});
+  r = Calvdb({"dump", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.ErrLines().size(), 1u);
+  EXPECT_EQ(Files(), before);  // nothing undone by the readers
+
+  r = Calvdb({"recover", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "APPTS: an interrupted change was undone\n");
+  EXPECT_EQ(fs::file_size("APPTS.DIA"), 1u);
+  r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.out;
+  EXPECT_EQ(Calvdb({"recover", "APPTS"}).out, "APPTS: nothing to undo\n");
+}
+
+TEST_F(CalvdbTest, RebuildRestoresAMissingIndex) {
+  MakeAppts();
+  fs::remove("APPTS.IX");
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  ASSERT_EQ(r.OutLines().size(), 1u);
+  EXPECT_NE(r.out.find("run 'calvdb rebuild APPTS'"), std::string::npos);
+  r = Calvdb({"rebuild", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "APPTS: rebuilt, 3 records\n");
+  EXPECT_EQ(Calvdb({"check"}).rc, 0);
+}
+
+TEST_F(CalvdbTest, RebuildNamesTheRecordsItDrops) {
+  MakeAppts();
+  {
+    // A second record with the stamp of record 1, stored past the keys.
+    TableHandle h = nullptr;
+    ASSERT_TRUE(StoreOpenTable(h, "APPTS", true).ok());
+    ApptRecord twin = ApptRecord::Blank("CMP" + DateSortKey(kDay) + TimeSortKey(0));
+    uint32_t no = 0;
+    ASSERT_TRUE(StoreInsertRecord(h, no, twin.bytes()).ok());
+    StoreCloseTable(h);
+  }
+  EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 1);
+  Outcome r = Calvdb({"rebuild", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.OutLines(), (std::vector<std::string>{
+                              "APPTS: rebuilt, 3 records",
+                              "APPTS: records with a duplicate key were dropped; they are listed "
+                              "in APPTS.MSG"}));
+  EXPECT_EQ(Slurp("APPTS.MSG").rfind("Key CMP", 0), 0u);
+  EXPECT_EQ(Calvdb({"check"}).rc, 0);
+}
+
+TEST_F(CalvdbTest, BadRequestsGetOneLineAndAnExitCode) {
+  struct Case {
+    std::vector<std::string> args;
+    int rc;
+    std::string err_start;
+  } cases[] = {
+      {{}, 2, "calvdb: a command is needed"},
+      {{"frobnicate"}, 2, "calvdb: unknown command frobnicate"},
+      {{"--frob"}, 2, "calvdb: unknown option --frob"},
+      {{"check", "FOO"}, 2, "calvdb: unknown table 'FOO'"},
+      {{"check"}, 1, "calvdb: no tables in this directory"},
+      {{"check", "APPTS"}, 1, ""},  // a named missing table is a fault line
+      {{"dump", "APPTS"}, 1, "calvdb: APPTS: no data file APPTS.DAT here"},
+      {{"dump"}, 2, "calvdb: dump needs a table"},
+      {{"dump", "APPTS", "--key"}, 2, "calvdb: --key needs a key number"},
+      {{"stats"}, 2, "calvdb: stats needs one table"},
+      {{"recover", "NAMES"}, 1, "calvdb: NAMES: no data file NAMES.DAT here"},
+      {{"rebuild", "NAMES"}, 1, "calvdb: NAMES: no data file NAMES.DAT"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const auto& a : c.args) label += a + " ";
+    SCOPED_TRACE(label);
+    Outcome r = Calvdb(c.args);
+    EXPECT_EQ(r.rc, c.rc);
+    if (c.err_start.empty()) continue;
+    ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
+    EXPECT_EQ(r.err.rfind(c.err_start, 0), 0u) << r.err;
+  }
+  EXPECT_TRUE(Files().empty());  // no command created a table
+}
+
+TEST_F(CalvdbTest, DamagedFilesAreErrorsNotCrashes) {
+  MakeAppts();
+  fs::resize_file("APPTS.DAT", 10);
+  Outcome r = Calvdb({"dump", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
+  r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_FALSE(r.out.empty());
+  std::ofstream("NAMES.DAT", std::ios::binary) << std::string(400, '\x07');
+  r = Calvdb({"stats", "NAMES"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.ErrLines().size(), 1u) << r.err;
+}
+
+TEST_F(CalvdbTest, HelpListsEveryCommandAndReportIsPassedOn) {
+  Outcome r = Calvdb({"--help"});
+  EXPECT_EQ(r.rc, 0);
+  for (const char* c : {"check", "dump", "stats", "recover", "rebuild", "report"}) {
+    EXPECT_NE(r.out.find(std::string("  ") + c + " "), std::string::npos) << c;
+  }
+  r = Calvdb({"report", "--help"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NE(r.out.find("calvdb report"), std::string::npos);
+  EXPECT_EQ(Calvdb({"report", "nosuch"}).rc, 2);
+}
+
+}  // namespace
+}  // namespace calvora
