@@ -80,7 +80,7 @@ TEST_F(ReportCliTest, HelpAndFailures) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out.str().find("Usage: calvdb report NAME"), std::string::npos);
   EXPECT_EQ(Run({"time", "--help"}), 0);
-  EXPECT_NE(out.str().find("-o DEST"), std::string::npos);
+  EXPECT_NE(out.str().find("-o, --output DEST"), std::string::npos);
   EXPECT_EQ(Run({"todo", "-o", "no/such/dir.txt"}), 1);
   EXPECT_EQ(err.str(),
             "calvdb report: Cannot open report destination \"no/such/dir.txt\": path not found\n");

@@ -68,15 +68,15 @@ TEST_F(TimeSummaryTest, AMonthWithoutEntriesPrintsBlankCellsAndZeroTotals) {
 
 TEST_F(TimeSummaryTest, UnknownProjectsLongTotalsAndTheLastDay) {
   for (int d = 1; d <= 31; ++d) {
-    for (int i = 0; i < 2; ++i) AddWork(Jan(d), At(0, 0), At(23, 59), "GONE", "");  // 47.97 h a day
+    for (int i = 0; i < 3; ++i) AddWork(Jan(d), At(0, 0), At(23, 59), "GONE", "");  // 71.95 h a day
   }
   std::vector<std::string> l = Month("1");
   ASSERT_EQ(l.size(), 6u);
   EXPECT_EQ(l[4].substr(0, kLabel), std::string(41, ' '));
-  EXPECT_EQ(Day(l[4], 31), " 48");
-  EXPECT_EQ(l[4].substr(kFirstXx, 3), "720");  // 15 x 48
-  EXPECT_EQ(l[4].substr(kSecondXx, 3), "768");
-  EXPECT_EQ(l[4].substr(kTotal), " 1488");
+  EXPECT_EQ(Day(l[4], 31), " 72");
+  EXPECT_EQ(l[4].substr(kFirstXx, 3), "080");  // 15 x 72 = 1080: the last three digits
+  EXPECT_EQ(l[4].substr(kSecondXx, 3), "152");  // 16 x 72
+  EXPECT_EQ(l[4].substr(kTotal), " 2232");
   EXPECT_EQ(Month("2")[4].substr(kTotal), "    0");  // the scan stops at the month's end
 }
 

@@ -16,6 +16,9 @@
 //    from S.SAV.
 //  - after copying: D.DAT is complete and marked modified again before S.SAV
 //    goes, so an interruption leads to a rebuild from D.DAT alone.
+// Keys are built one key at a time, each key's entries inserted in key order
+// (dense pages, the cache kept on the rightmost path); which records are
+// dropped, and the message file, are those of inserting record by record.
 // The new table is created with the mark already set, so that an
 // interruption between its creation and the first copied record also leads
 // to a rebuild (from S.SAV) rather than to an empty table.
@@ -95,6 +98,28 @@ bool ClearMarker(FileRecord& save) {
   return save.WriteAt(0, zeros, 8) && save.Commit();
 }
 
+// Reads slots first..last of `f` in chunks of whole slots and hands each
+// full slot to `each(number, bytes)`; stops early at the end of the file.
+template <typename Each>
+bool ForEachSlot(FileRecord& f, uint32_t rl, uint32_t first, uint32_t last,
+                 std::vector<uint8_t>& chunk, Each each) {
+  const uint32_t per = static_cast<uint32_t>(chunk.size()) / rl;
+  for (uint32_t r = first; r <= last;) {
+    const uint64_t pos = uint64_t{r} * rl;
+    if (pos + rl > UINT32_MAX) return true;
+    const uint32_t want = std::min<uint32_t>(per, last - r + 1);
+    uint32_t done = 0;
+    if (!f.ReadSomeAt(static_cast<uint32_t>(pos), chunk.data(), want * rl, done)) return false;
+    const uint32_t got = done / rl;
+    for (uint32_t i = 0; i < got; ++i) {
+      if (!each(r + i, std::span<const uint8_t>(chunk.data() + i * rl, rl))) return false;
+    }
+    if (got < want) return true;  // a short read is the normal end
+    r += got;
+  }
+  return true;
+}
+
 // Appends the live records of `data` to the save file; see the notes above.
 bool MergeIntoSave(FileRecord& data, FileRecord& save, uint32_t rl) {
   bool present = false;
@@ -110,17 +135,17 @@ bool MergeIntoSave(FileRecord& data, FileRecord& save, uint32_t rl) {
     if (!save.WriteAt(0, m, 8) || !save.Commit()) return false;
   }
   if (!save.Truncate(before)) return false;
-  uint32_t size = 0;
-  if (!data.Size(size)) return false;
-  std::vector<uint8_t> slot(rl);
+  std::vector<uint8_t> chunk(std::max<uint32_t>(kCopyMax / rl, 1) * rl);
   uint32_t at = before;
-  for (uint32_t pos = rl; uint64_t{pos} + rl <= size; pos += rl) {
-    if (!data.ReadAt(pos, slot.data(), rl)) return false;
-    if (get_u32le(slot.data()) != 0) continue;
-    if (uint64_t{at} + rl > UINT32_MAX) return Fail(kErrWriteIncomplete);
-    if (!save.WriteAt(at, slot.data(), rl)) return false;
-    at += rl;
-  }
+  const bool ok = ForEachSlot(data, rl, 1, UINT32_MAX / rl, chunk,
+                              [&](uint32_t, std::span<const uint8_t> slot) {
+                                if (get_u32le(slot.data()) != 0) return true;
+                                if (uint64_t{at} + rl > UINT32_MAX) return Fail(kErrWriteIncomplete);
+                                if (!save.WriteAt(at, slot.data(), rl)) return false;
+                                at += rl;
+                                return true;
+                              });
+  if (!ok) return false;
   return save.Commit() && WriteMark(data) && ClearMarker(save);
 }
 
@@ -226,28 +251,6 @@ struct MessageFile {
            WriteText(file, pos, record.data(), static_cast<uint32_t>(record.size()));
   }
 };
-
-// Reads slots first..last of `f` in chunks of whole slots and hands each
-// full slot to `each(number, bytes)`; stops early at the end of the file.
-template <typename Each>
-bool ForEachSlot(FileRecord& f, uint32_t rl, uint32_t first, uint32_t last,
-                 std::vector<uint8_t>& chunk, Each each) {
-  const uint32_t per = static_cast<uint32_t>(chunk.size()) / rl;
-  for (uint32_t r = first; r <= last;) {
-    const uint64_t pos = uint64_t{r} * rl;
-    if (pos + rl > UINT32_MAX) return true;
-    const uint32_t want = std::min<uint32_t>(per, last - r + 1);
-    uint32_t done = 0;
-    if (!f.ReadSomeAt(static_cast<uint32_t>(pos), chunk.data(), want * rl, done)) return false;
-    const uint32_t got = done / rl;
-    for (uint32_t i = 0; i < got; ++i) {
-      if (!each(r + i, std::span<const uint8_t>(chunk.data() + i * rl, rl))) return false;
-    }
-    if (got < want) return true;  // a short read is the normal end
-    r += got;
-  }
-  return true;
-}
 
 // Step 6: copies every slot in use from the save file into the new table.
 bool CopyRecords(TableHandle t, FileRecord& save, uint32_t rl, std::vector<uint8_t>& chunk) {

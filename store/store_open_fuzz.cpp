@@ -1,10 +1,12 @@
 // Opens a table from fuzzed data, index and journal files and runs a few
-// operations on it: every outcome must be a status code.
+// operations on it, and rebuilds from fuzzed data and save files: every
+// outcome must be a status code.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,9 @@ void Exercise(TableHandle h) {
     StoreInsertKey(h, k, 8, "zz");
     StoreRemoveKey(h, k, 7, "a");
   }
-  if (!rec.empty()) {
+  // Inserting into a header that claims millions of slots would only grow a
+  // sparse file for the rebuild to read: keep the runs short.
+  if (!rec.empty() && StoreReadRecord(h, 0, rec).ok() && get_u32le(rec.data() + 8) < 4096) {
     uint32_t r = 0;
     StoreReadRecord(h, 1, rec);
     std::fill(rec.begin(), rec.end(), 0);
@@ -93,5 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StoreCloseTable(h);
   }
   StoreCloseAll();
+  if ((size & 2) != 0) {
+    // The rebuild reads the data file (and a save file) slot by slot.
+    if (left > 0) Put(name + ".SAV", p + dat + ix, left);
+    KeyDescriptions kd;
+    kd.Set(1, 4, false);
+    kd.Set(2, 30, true);
+    StoreRebuildTable(name, 24, 2, kd, [](std::span<const uint8_t> rec, int key) {
+      return std::string(reinterpret_cast<const char*>(rec.data()) + 4 + key, key == 1 ? 3 : 40);
+    });
+    unlink((name + ".SAV").c_str());
+    StoreCloseAll();
+  }
   return 0;
 }

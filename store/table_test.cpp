@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include "platform/bytes.h"
 #include "store/store_testing.h"
 #include "store/table_names.h"
@@ -91,6 +93,36 @@ TEST_F(TableTest, OpenFailures) {
   put_u32le(&ix[12], 565);
   WriteFileBytes(Path("T.IX"), ix);
   EXPECT_EQ(StoreOpenTable(h2, Name(), true).code(), kErrStoredPageSize);
+}
+
+TEST_F(TableTest, IndexOpenErrorsAndCreateFailures) {
+  TableHandle h = Make(30, {{5, false}});
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  struct Case {
+    int err;
+    uint16_t code;
+  } cases[] = {{ENXIO, kErrDriveNotReady}, {EMFILE, kErrTooManyFiles}, {EACCES, kErrNeedsRebuild},
+               {EIO, kErrNeedsRebuild}};
+  for (const Case& c : cases) {
+    FaultReset();
+    FaultFailNth(FileOp::Open, 3, c.err);  // journal, data, index
+    EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), c.code) << c.err;
+    EXPECT_EQ(h, nullptr);
+  }
+  FaultReset();
+  FaultFailNth(FileOp::Open, 2, ENXIO);
+  EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrDriveNotReady);
+  // A failed creation leaves no file behind.
+  KeyDescriptions kd;
+  kd.Set(1, 5, false);
+  for (int n = 1; n <= 4; ++n) {
+    FaultReset();
+    FaultShortWriteNth(n, 0);
+    EXPECT_EQ(StoreCreateTable(Name("N"), 30, 1, kd).code(), kErrWriteIncomplete) << n;
+    EXPECT_FALSE(Exists(Path("N.DAT")));
+    EXPECT_FALSE(Exists(Path("N.IX")));
+  }
+  FaultReset();
 }
 
 TEST_F(TableTest, HandleValidationAndStoreLifecycle) {

@@ -221,7 +221,7 @@ KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options), state_(St
 
 void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
   for (char c : bytes) {
-    seq_start_ = now_ms;  // time of the last byte: the delay runs from it
+    last_byte_ms_ = now_ms;
     step(static_cast<uint8_t>(c));
   }
 }
@@ -476,7 +476,7 @@ std::optional<int64_t> KeyDecoder::deadline() const {
   bool short_wait = state_ == State::Escape || state_ == State::EscEsc ||
                     state_ == State::CsiEntry || state_ == State::Ss3;
   int delay = short_wait ? options_.escdelay_ms : std::max(options_.escdelay_ms, kLongDelayMs);
-  return seq_start_ + delay;
+  return last_byte_ms_ + delay;
 }
 
 std::optional<DecodedInput> KeyDecoder::next() {

@@ -7,9 +7,9 @@
 // once `escdelay_ms` has passed without the rest of it, by flush().
 //
 // Invariants:
-//  1. Every byte fed ends in exactly one event's raw bytes, or in the pending
-//     bytes; nothing is lost or duplicated (raw() of all events concatenated,
-//     in order, then pending(), equals the input).
+//  1. With `report_unknown`, every byte fed ends in exactly one event's raw
+//     bytes or in the pending bytes: the raw bytes of all events in order,
+//     then pending(), equal the input.
 //  2. Malformed or unknown sequences yield no key; with `report_unknown` they
 //     yield an event of kind None carrying their bytes.
 //  3. Memory is bounded: a sequence longer than kMaxSequence bytes is cut and
@@ -79,7 +79,7 @@ class KeyDecoder {
   KeyDecoderOptions options_;
   State state_;
   std::string seq_;        // bytes of the sequence being read
-  int64_t seq_start_ = 0;  // when its first byte came
+  int64_t last_byte_ms_ = 0;  // when the last byte came: the delay runs from it
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
   std::deque<DecodedInput> out_;

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -184,6 +185,7 @@ bool Terminal::open(const TerminalOptions& options, std::string* error) {
   if (options.rows50 && height_ != 50) {
     saved_width_ = width_;
     saved_height_ = height_;
+    updateRestoreBytes();
     writeAll("\x1b[8;50;" + std::to_string(width_) + "t");
     waitInput(200);  // the terminal answers with SIGWINCH when it can
     readSize();
@@ -191,12 +193,19 @@ bool Terminal::open(const TerminalOptions& options, std::string* error) {
   return true;
 }
 
-bool Terminal::enterScreen() {
-  g_saved = saved_termios_;
+// The bytes a signal handler writes to undo our modes, kept ready because a
+// handler may not build them.
+void Terminal::updateRestoreBytes() {
   std::string restore;
   appendRestore(restore, render_.cursor_style, saved_height_, saved_width_);
+  g_restore_len = 0;
+  std::memcpy(g_restore, restore.data(), std::min(restore.size(), sizeof g_restore));
   g_restore_len = std::min(restore.size(), sizeof g_restore);
-  std::memcpy(g_restore, restore.data(), g_restore_len);
+}
+
+bool Terminal::enterScreen() {
+  g_saved = saved_termios_;
+  updateRestoreBytes();
   termios raw = saved_termios_;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;

@@ -97,6 +97,7 @@ class Terminal {
 
  private:
   bool enterScreen();
+  void updateRestoreBytes();
   void leaveScreen();
   void writeAll(const std::string& bytes);
   void hangUp();

@@ -40,6 +40,10 @@ CellBuffer dialogScreen(int w, int h) {
   return b;
 }
 
+void put(CellBuffer& b, int x, int y, const char* text) {
+  for (int i = 0; text[i]; ++i) b.at(x + i, y).ch = static_cast<uint8_t>(text[i]);
+}
+
 // The peer: every cell with its attribute in full, every row placed.
 std::string plainRender(const CellBuffer& b) {
   std::string out = "\x1b[H\x1b[2J";
@@ -118,14 +122,18 @@ void BM_FullRedrawToPty(benchmark::State& state) {
 BENCHMARK(BM_FullRedrawToPty)->Args({80, 25})->Args({200, 60});
 
 // One character typed into the dialog's input line: that cell and the cursor.
+// With `insert_mid_text`, the line holds "hello world" and the character goes
+// after "hello", so " world" moves right.
 struct Keystroke {
   size_t diff_bytes, full_bytes, plain_bytes;
 };
-Keystroke keystrokeBytes() {
+Keystroke keystrokeBytes(bool insert_mid_text) {
   CellBuffer before = dialogScreen(80, 25);
-  CellBuffer after = before;
   int x = (80 - 50) / 2 + 3 + 5, y = (25 - 12) / 2 + 3;
-  after.at(x, y).ch = 'k';
+  if (insert_mid_text) put(before, x - 5, y, "hello world");
+  CellBuffer after = before;
+  if (insert_mid_text) put(after, x - 5, y, "helloX world");
+  else after.at(x, y).ch = 'k';
   TerminalScreenState st;
   st.cursor = {x, y, true, CursorShape::Underline};
   st.cursor_known = true;
@@ -162,11 +170,14 @@ int main(int argc, char** argv) {
                 "target 1000 us: %.3f of target; plain renderer %.1f us: ratio %.2f\n",
                 size, ours / 1000, pty / 1000, pty / 1e6, plain / 1000, ours / plain);
   }
-  Keystroke k = keystrokeBytes();
-  std::printf("one keystroke in a dialog (80x25): %zu bytes; full redraw %zu bytes (ratio %.4f); "
-              "plain full redraw %zu bytes (ratio %.4f)\n",
-              k.diff_bytes, k.full_bytes, double(k.diff_bytes) / double(k.full_bytes), k.plain_bytes,
-              double(k.diff_bytes) / double(k.plain_bytes));
+  for (bool mid : {false, true}) {
+    Keystroke k = keystrokeBytes(mid);
+    std::printf("one keystroke in a dialog (80x25%s): %zu bytes; full redraw %zu bytes (ratio %.5f); "
+                "plain full redraw %zu bytes (ratio %.5f)\n",
+                mid ? ", inserted mid-text" : "", k.diff_bytes, k.full_bytes,
+                double(k.diff_bytes) / double(k.full_bytes), k.plain_bytes,
+                double(k.diff_bytes) / double(k.plain_bytes));
+  }
   benchmark::Shutdown();
   return 0;
 }

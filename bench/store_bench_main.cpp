@@ -1,0 +1,805 @@
+// store_bench: the record store against SQLite on the same APPTS rows, in one
+// run, in a fresh directory. Prints one table and exits 0 whatever the
+// figures; a failed operation shows in the table instead of a figure.
+//
+// Options: --rows=N (default 100000), --reps=N (default 3), and the
+// --benchmark_* flags of Google Benchmark. CALVORA_BENCH_DIR picks the disk
+// (default $TMPDIR, else /tmp); a RAM file system makes the fsync figures
+// meaningless and is reported.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/appt_data.h"
+#include "bench/fsync_probe.h"
+#include "bench/result_table.h"
+#include "bench/sqlite_appts.h"
+#include "bench/store_appts.h"
+#include "bench/sync_counting_vfs.h"
+#include "platform/dos_file.h"
+#include "platform/file_faults.h"
+#include "platform/temp_dir.h"
+#include "store/store.h"
+
+namespace calvora::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Met = ResultTable::Met;
+
+struct Options {
+  uint32_t rows = 100'000;
+  int reps = 3;
+};
+
+// ---- Collected figures --------------------------------------------------------
+
+struct Sample {
+  double seconds = 0;  // real time of the timed part
+  double iterations = 0;
+  std::map<std::string, double> counters;
+};
+
+struct Figure {
+  std::vector<Sample> samples;
+  std::string error;
+  bool ok() const { return error.empty() && !samples.empty(); }
+  // Median over the samples of f(sample).
+  double Median(const std::function<double(const Sample&)>& f) const {
+    std::vector<double> v;
+    for (const Sample& s : samples) v.push_back(f(s));
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  }
+  double Counter(const Sample& s, const std::string& name) const {
+    auto it = s.counters.find(name);
+    return it == s.counters.end() ? 0 : it->second;
+  }
+  // Median rate of counter `name` (or of iterations when empty) per second.
+  double Rate(const std::string& name = "") const {
+    return Median([&](const Sample& s) {
+      return (name.empty() ? s.iterations : Counter(s, name)) / s.seconds;
+    });
+  }
+  double SecondsPerIteration() const {
+    return Median([](const Sample& s) { return s.seconds / s.iterations; });
+  }
+  double PerIteration(const std::string& name) const {
+    return Median([&](const Sample& s) { return Counter(s, name) / s.iterations; });
+  }
+};
+
+std::map<std::string, Figure> g_figures;
+
+// Google Benchmark's console output, and each repetition kept as a sample.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      Figure& f = g_figures[r.run_name.function_name];
+      if (r.error_occurred) {
+        f.error = r.error_message;
+        continue;
+      }
+      Sample s{r.real_accumulated_time, static_cast<double>(r.iterations), {}};
+      for (const auto& [name, c] : r.counters) s.counters[name] = c.value;
+      f.samples.push_back(std::move(s));
+    }
+  }
+};
+
+// A one-shot measurement repeated by hand: each call times one repetition
+// and returns its seconds, or an error text.
+struct Shot {
+  double seconds = 0;
+  std::string error;
+};
+
+void AddShot(const std::string& name, const Shot& shot,
+             std::map<std::string, double> counters = {}) {
+  Figure& f = g_figures[name];
+  if (!shot.error.empty()) {
+    f.error = shot.error;
+    return;
+  }
+  f.samples.push_back(Sample{shot.seconds, 1, std::move(counters)});
+}
+
+template <typename F>
+Shot Timed(F&& body) {
+  Shot shot;
+  const auto t0 = Clock::now();
+  shot.error = body();
+  shot.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return shot;
+}
+
+// Calls of the file layer, counted by its fault hooks (ours only).
+struct OpCounts {
+  int seeks = 0, reads = 0, writes = 0, commits = 0;
+  static OpCounts Now() {
+    return {FaultCallCount(FileOp::Seek), FaultCallCount(FileOp::Read),
+            FaultCallCount(FileOp::Write), FaultCallCount(FileOp::Commit)};
+  }
+  // Stores the calls since `since` as counters.
+  static void Put(const OpCounts& since, std::map<std::string, double>& into) {
+    const OpCounts now = Now();
+    into["seeks"] = now.seeks - since.seeks;
+    into["reads"] = now.reads - since.reads;
+    into["writes"] = now.writes - since.writes;
+    into["forced"] = now.commits - since.commits;
+  }
+};
+
+void PutOps(const OpCounts& since, benchmark::State& state) {
+  std::map<std::string, double> c;
+  OpCounts::Put(since, c);
+  for (const auto& [name, v] : c) state.counters[name] = v;
+}
+
+// ---- The run ------------------------------------------------------------------
+
+constexpr const char* kDurableTable = "DURABLE";
+constexpr const char* kBulkTable = "APPTS";
+constexpr const char* kRebuildTable = "RB";
+constexpr const char* kWideTable = "WIDE";
+constexpr const char* kDurableDb = "durable.db";
+constexpr const char* kBulkDb = "appts.db";
+constexpr const char* kRebuildDb = "rb.db";
+// Durable rows come after the bulk rows so that no stamp repeats.
+constexpr uint64_t kDurableFirstRow = 1'000'000'000ull;
+
+class BenchRun {
+ public:
+  explicit BenchRun(const Options& opt) : opt_(opt), data_(opt.rows) {}
+
+  void DurablePhase();
+  void BulkPhase();
+  void WideCachePhase();
+  void ReadPhase();
+  void RebuildPhase();
+  void Checks();
+  void Report();
+
+ private:
+  void RegisterFsync(const std::string& name, FsyncProbe::Mode mode);
+  std::string BulkOurs(const std::string& figure, const char* table);
+  std::string BulkSqlite();
+  std::string PrepareRebuildOurs();
+  std::string CheckRebuiltOurs();
+  void RunRegistered();
+  void Note(const std::string& s) { notes_.push_back(s); }
+  void PrintOpCounts() const;
+  void RegisterSlotReads();
+
+  void AddRate(ResultTable& t, const std::string& label, const std::string& ours,
+               const std::string& peer, const std::string& counter, const std::string& unit,
+               const std::string& timing, bool target = true);
+
+  Options opt_;
+  ApptData data_;
+  std::vector<std::string> notes_;
+  std::string plans_;
+  int planner_buffers_ = StoreBufferCount();
+  int wide_buffers_ = 0;
+};
+
+void BenchRun::RunRegistered() {
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::ClearRegisteredBenchmarks();
+}
+
+void BenchRun::RegisterFsync(const std::string& name, FsyncProbe::Mode mode) {
+  benchmark::RegisterBenchmark(name.c_str(), [mode, name](benchmark::State& state) {
+    FsyncProbe probe;
+    if (!probe.Open(name + ".probe", mode)) return state.SkipWithError(probe.error().c_str());
+    for (auto _ : state) {
+      if (!probe.Step()) return state.SkipWithError(probe.error().c_str());
+    }
+  })->UseRealTime()->Repetitions(opt_.reps);
+}
+
+// (a) Durable changes: one APPTS insertion (record + 3 keys) forced to disk,
+// against SQLite with one FULL-synchronous transaction per row. The fsync
+// floor is measured before and after them.
+void BenchRun::DurablePhase() {
+  RegisterFsync("fsync_in_place_before", FsyncProbe::Mode::InPlace);
+  benchmark::RegisterBenchmark("durable_ours", [](benchmark::State& state) {
+    static uint64_t next = kDurableFirstRow;
+    StoreAppts ours;
+    if (!ours.Open(kDurableTable, true)) return state.SkipWithError(ours.error().c_str());
+    const OpCounts ops = OpCounts::Now();
+    for (auto _ : state) {
+      state.PauseTiming();
+      const ApptBytes rec = EncodeAppt(ApptData::Row(next++));
+      state.ResumeTiming();
+      if (!ours.Insert(rec)) return state.SkipWithError(ours.error().c_str());
+    }
+    PutOps(ops, state);
+    if (!ours.Close()) state.SkipWithError(ours.error().c_str());
+  })->UseRealTime()->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("durable_sqlite", [](benchmark::State& state) {
+    static uint64_t next = kDurableFirstRow;
+    SqliteAppts peer;
+    if (!peer.Open(kDurableDb, "FULL")) return state.SkipWithError(peer.error().c_str());
+    const uint64_t s0 = SyncCountingVfs::Syncs();
+    for (auto _ : state) {
+      state.PauseTiming();
+      const ApptFields row = ApptData::Row(next++);
+      state.ResumeTiming();
+      if (!peer.Insert(row)) return state.SkipWithError(peer.error().c_str());
+    }
+    state.counters["forced"] = static_cast<double>(SyncCountingVfs::Syncs() - s0);
+  })->UseRealTime()->Repetitions(opt_.reps);
+  RegisterFsync("fsync_in_place_after", FsyncProbe::Mode::InPlace);
+  RegisterFsync("fsync_append", FsyncProbe::Mode::Append);
+  RegisterFsync("fsync_journal_cycle", FsyncProbe::Mode::JournalCycle);
+
+  StoreAppts ours;
+  if (!ours.Create(kDurableTable)) g_figures["durable_ours"].error = ours.error();
+  RunRegistered();
+}
+
+std::string BenchRun::BulkOurs(const std::string& figure, const char* table) {
+  StoreAppts ours;
+  if (!ours.Create(table)) return ours.error();
+  const OpCounts ops = OpCounts::Now();
+  const Shot shot = Timed([&]() -> std::string {
+    if (!ours.Open(table, false)) return ours.error();
+    for (uint32_t i = 0; i < data_.size(); ++i) {
+      if (!ours.Insert(data_.record(i))) return ours.error();
+    }
+    return ours.Close() ? "" : ours.error();
+  });
+  std::map<std::string, double> counters;
+  OpCounts::Put(ops, counters);
+  AddShot(figure, shot, counters);
+  return shot.error;
+}
+
+std::string BenchRun::BulkSqlite() {
+  std::filesystem::remove(kBulkDb);
+  SqliteAppts peer;
+  const Shot shot = Timed([&]() -> std::string {
+    if (!peer.Open(kBulkDb, "FULL") || !peer.Begin()) return peer.error();
+    for (uint32_t i = 0; i < data_.size(); ++i) {
+      if (!peer.Insert(data_.fields(i))) return peer.error();
+    }
+    if (!peer.Commit()) return peer.error();
+    peer.Close();
+    return "";
+  });
+  AddShot("bulk_sqlite", shot);
+  return shot.error;
+}
+
+// (b) Bulk insertion with the journal off, timed by the clock: each
+// repetition builds the whole table afresh; the last one stays for the reads.
+void BenchRun::BulkPhase() {
+  for (int r = 0; r < opt_.reps; ++r) {
+    BulkOurs("bulk_ours", kBulkTable);
+    BulkSqlite();
+  }
+}
+
+// For comparison only: the same bulk insertion with the store started
+// without the planner's limit (StartStore(0)), a cache of a size like
+// SQLite's default. The planner's 8 buffers are restored afterwards.
+void BenchRun::WideCachePhase() {
+  StopStore();
+  if (StartStore(0).ok()) {
+    wide_buffers_ = StoreBufferCount();
+    for (int r = 0; r < opt_.reps; ++r) BulkOurs("bulk_ours_wide", kWideTable);
+    StopStore();
+  } else {
+    g_figures["bulk_ours_wide"].error = "StartStore(0): StoreError " + std::to_string(StoreError);
+  }
+  if (!StartStore(kPlannerReserve).ok()) {
+    Note("StartStore(planner) failed again: StoreError " + std::to_string(StoreError));
+  }
+}
+
+void BenchRun::ReadPhase() {
+  auto ours = std::make_shared<StoreAppts>();
+  auto peer = std::make_shared<SqliteAppts>();
+  if (!ours->Open(kBulkTable, false)) g_figures["lookup_ours"].error = ours->error();
+  if (!peer->Open(kBulkDb, "FULL")) g_figures["lookup_sqlite"].error = peer->error();
+  plans_ = peer->Plans();
+  const auto stamps = std::make_shared<std::vector<std::string>>();
+  for (uint32_t i : data_.ShuffledRows(7)) stamps->push_back(data_.fields(i).stamp);
+  const auto days = std::make_shared<std::vector<DayNumber>>(ApptData::ShuffledDays(11));
+  const auto n_lookups = static_cast<benchmark::IterationCount>(stamps->size());
+  const auto n_days = static_cast<benchmark::IterationCount>(days->size());
+  const ApptData* data = &data_;
+
+  benchmark::RegisterBenchmark("lookup_ours", [=](benchmark::State& state) {
+    if (!ours->is_open()) return state.SkipWithError("table not open");
+    ApptBytes rec;
+    size_t i = 0;
+    const OpCounts ops = OpCounts::Now();
+    for (auto _ : state) {
+      if (!ours->Lookup((*stamps)[i++], rec)) {
+        return state.SkipWithError(ours->error().empty() ? "stamp not found"
+                                                         : ours->error().c_str());
+      }
+    }
+    PutOps(ops, state);
+  })->UseRealTime()->Iterations(n_lookups)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("lookup_sqlite", [=](benchmark::State& state) {
+    if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
+    ApptFields row;
+    size_t i = 0;
+    for (auto _ : state) {
+      if (!peer->Lookup((*stamps)[i++], row)) {
+        return state.SkipWithError(peer->error().empty() ? "stamp not found"
+                                                         : peer->error().c_str());
+      }
+    }
+    peer->Commit();
+  })->UseRealTime()->Iterations(n_lookups)->Repetitions(opt_.reps);
+
+  benchmark::RegisterBenchmark("day_ours", [=](benchmark::State& state) {
+    if (!ours->is_open()) return state.SkipWithError("table not open");
+    ApptBytes rec;
+    size_t i = 0;
+    int64_t rows = 0, wrong = 0;
+    const OpCounts ops = OpCounts::Now();
+    for (auto _ : state) {
+      const DayNumber day = (*days)[i++];
+      const int64_t n = ours->ReadDay(day, rec);
+      if (n < 0) return state.SkipWithError(ours->error().c_str());
+      rows += n;
+      wrong += n != data->RowsOnDay(day);
+    }
+    if (wrong) return state.SkipWithError("day read returned the wrong number of rows");
+    PutOps(ops, state);
+    state.counters["rows"] = static_cast<double>(rows);
+  })->UseRealTime()->Iterations(n_days)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("day_sqlite", [=](benchmark::State& state) {
+    if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
+    ApptFields row;
+    size_t i = 0;
+    int64_t rows = 0, wrong = 0;
+    for (auto _ : state) {
+      const DayNumber day = (*days)[i++];
+      const int64_t n = peer->ReadDay(day, row);
+      if (n < 0) return state.SkipWithError(peer->error().c_str());
+      rows += n;
+      wrong += n != data->RowsOnDay(day);
+    }
+    peer->Commit();
+    if (wrong) return state.SkipWithError("day read returned the wrong number of rows");
+    state.counters["rows"] = static_cast<double>(rows);
+  })->UseRealTime()->Iterations(n_days)->Repetitions(opt_.reps);
+
+  benchmark::RegisterBenchmark("scan_ours", [=](benchmark::State& state) {
+    if (!ours->is_open()) return state.SkipWithError("table not open");
+    ApptBytes rec;
+    int64_t rows = 0;
+    const OpCounts ops = OpCounts::Now();
+    for (auto _ : state) {
+      const int64_t n = ours->ScanByKey1(rec);
+      if (n != data->size()) {
+        return state.SkipWithError(n < 0 ? ours->error().c_str() : "scan: wrong row count");
+      }
+      rows += n;
+    }
+    PutOps(ops, state);
+    state.counters["rows"] = static_cast<double>(rows);
+  })->UseRealTime()->Iterations(2)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("scan_sqlite", [=](benchmark::State& state) {
+    if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
+    ApptFields row;
+    int64_t rows = 0;
+    for (auto _ : state) {
+      const int64_t n = peer->ScanByStamp(row);
+      if (n != data->size()) {
+        return state.SkipWithError(n < 0 ? peer->error().c_str() : "scan: wrong row count");
+      }
+      rows += n;
+    }
+    peer->Commit();
+    state.counters["rows"] = static_cast<double>(rows);
+  })->UseRealTime()->Iterations(2)->Repetitions(opt_.reps);
+
+  RegisterSlotReads();
+  RunRegistered();
+  if (!ours->Close()) Note("closing " + std::string(kBulkTable) + ": " + ours->error());
+}
+
+// Diagnosis of the read path: one 236-byte slot read through the store's file
+// layer (a seek and a read, each a system call) against one pread.
+void BenchRun::RegisterSlotReads() {
+  const auto slots = std::make_shared<std::vector<uint32_t>>();
+  for (uint32_t i : data_.ShuffledRows(5)) slots->push_back(i + 1);
+  const auto n = static_cast<benchmark::IterationCount>(slots->size());
+  const std::string path = std::string(kBulkTable) + ".DAT";
+  benchmark::RegisterBenchmark("slot_read_file_layer", [=](benchmark::State& state) {
+    int fd = -1;
+    if (FileOpen(path, OpenMode::ReadOnly, &fd) != kDosOk) return state.SkipWithError("open");
+    ApptBytes rec;
+    size_t i = 0;
+    for (auto _ : state) {
+      uint32_t done = 0;
+      if (FileReadAt(fd, (*slots)[i++] * kApptLength, rec.data(), kApptLength, &done) !=
+              kDosOk ||
+          done != kApptLength) {
+        state.SkipWithError("read");
+        break;
+      }
+    }
+    FileClose(fd);
+  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("slot_read_pread", [=](benchmark::State& state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return state.SkipWithError("open");
+    ApptBytes rec;
+    size_t i = 0;
+    for (auto _ : state) {
+      const off_t pos = static_cast<off_t>((*slots)[i++]) * kApptLength;
+      if (::pread(fd, rec.data(), kApptLength, pos) != static_cast<ssize_t>(kApptLength)) {
+        state.SkipWithError("pread");
+        break;
+      }
+    }
+    ::close(fd);
+  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
+}
+
+std::string BenchRun::PrepareRebuildOurs() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const char* ext : {".IX", ".DIA", ".SAV", ".MSG"}) {
+    fs::remove(std::string(kRebuildTable) + ext, ec);
+  }
+  fs::copy_file(std::string(kBulkTable) + ".DAT", std::string(kRebuildTable) + ".DAT",
+                fs::copy_options::overwrite_existing, ec);
+  return ec ? "copying the data file: " + ec.message() : "";
+}
+
+// After a rebuild every record is back with its three keys.
+std::string BenchRun::CheckRebuiltOurs() {
+  StoreAppts t;
+  if (!t.Open(kRebuildTable, false)) return t.error();
+  std::string err;
+  if (t.LiveCount() != data_.size()) err = "rebuilt table has the wrong number of records";
+  for (int k = 1; k <= kApptKeys && err.empty(); ++k) {
+    if (t.KeyEntries(k) != data_.size()) err = "rebuilt key " + std::to_string(k) + " is short";
+  }
+  t.Close();
+  return err;
+}
+
+// The rebuild of the whole table, timed by the clock; the peer is SQLite's
+// VACUUM, which likewise copies every row and builds every index again.
+void BenchRun::RebuildPhase() {
+  for (int r = 0; r < opt_.reps; ++r) {
+    std::string err = PrepareRebuildOurs();
+    if (err.empty()) {
+      StoreAppts ours;
+      const OpCounts ops = OpCounts::Now();
+      const Shot shot = Timed([&] { return ours.Rebuild(kRebuildTable) ? "" : ours.error(); });
+      std::map<std::string, double> counters;
+      OpCounts::Put(ops, counters);
+      err = shot.error.empty() ? CheckRebuiltOurs() : shot.error;
+      AddShot("rebuild_ours", err.empty() ? shot : Shot{0, err}, counters);
+    } else {
+      AddShot("rebuild_ours", Shot{0, err});
+    }
+
+    std::error_code ec;
+    std::filesystem::copy_file(kBulkDb, kRebuildDb,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    SqliteAppts peer;
+    if (ec || !peer.Open(kRebuildDb, "FULL")) {
+      AddShot("rebuild_sqlite", Shot{0, ec ? ec.message() : peer.error()});
+      continue;
+    }
+    AddShot("rebuild_sqlite", Timed([&] { return peer.Vacuum() ? "" : peer.error(); }));
+  }
+}
+
+// Content checks outside the timed loops: both sides give back exactly the
+// generated rows, and day reads come in start-time order.
+void BenchRun::Checks() {
+  StoreAppts ours;
+  SqliteAppts peer;
+  if (!ours.Open(kBulkTable, false) || !peer.Open(kBulkDb, "FULL")) {
+    Note("checks skipped: " + ours.error() + peer.error());
+    return;
+  }
+  int bad_ours = 0, bad_peer = 0;
+  const auto order = data_.ShuffledRows(3);
+  for (size_t n = 0; n < std::min<size_t>(order.size(), 2000); ++n) {
+    const uint32_t i = order[n];
+    ApptBytes rec;
+    ApptFields row;
+    bad_ours += !ours.Lookup(data_.fields(i).stamp, rec) || rec != data_.record(i);
+    bad_peer += !peer.Lookup(data_.fields(i).stamp, row) || !(row == data_.fields(i));
+  }
+  for (int k = 1; k <= kApptKeys; ++k) bad_ours += ours.KeyEntries(k) != data_.size();
+  if (bad_ours || bad_peer) {
+    Note("CHECK FAILED: lookups gave wrong records (ours " + std::to_string(bad_ours) +
+         ", SQLite " + std::to_string(bad_peer) + ")");
+  } else {
+    Note("checks passed: 2000 lookups give the generated bytes on both sides; every key has " +
+         std::to_string(data_.size()) +
+         " entries (day reads and scans check their row counts in the timed loops)");
+  }
+}
+
+// ---- The table --------------------------------------------------------------------
+
+std::string RateText(double v, const std::string& unit) {
+  return ResultTable::Grouped(v) + " " + unit;
+}
+
+std::string ErrorOf(const std::string& a, const std::string& b) {
+  const Figure& fa = g_figures[a];
+  const Figure& fb = g_figures[b];
+  if (!fa.error.empty()) return "ours failed: " + fa.error;
+  if (!fb.error.empty()) return "SQLite failed: " + fb.error;
+  if (fa.samples.empty() || fb.samples.empty()) return "not measured";
+  return "";
+}
+
+void BenchRun::AddRate(ResultTable& t, const std::string& label, const std::string& ours,
+                  const std::string& peer, const std::string& counter, const std::string& unit,
+                  const std::string& timing, bool target) {
+  const Figure& a = g_figures[ours];
+  const Figure& b = g_figures[peer];
+  ResultTable::Row row{label, "", "", "", target ? "ratio >= 1.00" : "", Met::None, timing};
+  if (const std::string err = ErrorOf(ours, peer); !err.empty()) {
+    row.ours = a.ok() ? RateText(a.Rate(counter), unit) : "-";
+    row.peer = b.ok() ? RateText(b.Rate(counter), unit) : "-";
+    row.ratio = err;
+    row.met = Met::No;
+  } else {
+    const double ra = a.Rate(counter), rb = b.Rate(counter);
+    row.ours = RateText(ra, unit);
+    row.peer = RateText(rb, unit);
+    row.ratio = ResultTable::Fixed(ra / rb, 2);
+    if (target) row.met = ra / rb >= 1.0 ? Met::Yes : Met::No;
+  }
+  t.Add(row);
+}
+
+// Our store's file layer calls per unit of work, median over the samples.
+void BenchRun::PrintOpCounts() const {
+  struct Line {
+    const char* figure;
+    const char* unit;
+    const char* per;  // counter holding the units, "" = iterations, "*" = rows of the table
+  };
+  const Line lines[] = {{"durable_ours", "change", ""},    {"bulk_ours", "row", "*"},
+                        {"bulk_ours_wide", "row", "*"},    {"lookup_ours", "lookup", ""},
+                        {"day_ours", "row", "rows"},       {"scan_ours", "row", "rows"},
+                        {"rebuild_ours", "record", "*"}};
+  std::cout << "ours, file layer calls (counted):\n";
+  for (const Line& l : lines) {
+    const Figure& f = g_figures[l.figure];
+    if (!f.ok()) continue;
+    auto per = [&](const char* c) {
+      return ResultTable::Fixed(f.Median([&](const Sample& s) {
+        const std::string p = l.per;
+        const double units = p.empty() ? s.iterations : p == "*" ? opt_.rows : f.Counter(s, p);
+        return f.Counter(s, c) / units;
+      }), 2);
+    };
+    std::cout << "  " << l.figure << ": per " << l.unit << " " << per("seeks") << " seeks, "
+              << per("reads") << " reads, " << per("writes") << " writes, " << per("forced")
+              << " fsync\n";
+  }
+}
+
+void BenchRun::Report() {
+  ResultTable t;
+  const std::string reps = std::to_string(opt_.reps);
+  const std::string gb = "Google Benchmark, median of " + reps;
+  const std::string clock = "steady_clock, median of " + reps;
+
+  // Floor: the in-place fsync latency, mean of the runs before and after.
+  const Figure& f0 = g_figures["fsync_in_place_before"];
+  const Figure& f1 = g_figures["fsync_in_place_after"];
+  const Figure& fa = g_figures["fsync_append"];
+  std::optional<double> fsync;
+  if (f0.ok() && f1.ok()) fsync = (f0.SecondsPerIteration() + f1.SecondsPerIteration()) / 2;
+  t.Add({"fsync after a 236-byte in-place write",
+         fsync ? ResultTable::Fixed(*fsync * 1e3, 3) + " ms" : "failed: " + f0.error + f1.error,
+         "", "", "", Met::None, gb + ", before + after (a)"});
+  if (fa.ok()) {
+    t.Add({"fsync after a 236-byte append (info)",
+           ResultTable::Fixed(fa.SecondsPerIteration() * 1e3, 3) + " ms", "", "", "",
+           Met::None, gb});
+  }
+  const Figure& fj = g_figures["fsync_journal_cycle"];
+  std::optional<double> fsync_journal;
+  if (fj.ok()) {
+    fsync_journal = fj.SecondsPerIteration() / 2;
+    t.Add({"fsync in an append + cut-back cycle (info)",
+           ResultTable::Fixed(*fsync_journal * 1e3, 3) + " ms", "", "", "", Met::None,
+           gb + ", per fsync"});
+  }
+
+  const Figure& dus = g_figures["durable_ours"];
+  const Figure& dpeer = g_figures["durable_sqlite"];
+  AddRate(t, "(a) durable insert, journal on (record + 3 keys)", "durable_ours",
+          "durable_sqlite", "", "/s", gb, false);
+  t.Add({"(a) forced writes per change",
+         dus.ok() ? ResultTable::Fixed(dus.PerIteration("forced"), 2) : "-",
+         dpeer.ok() ? ResultTable::Fixed(dpeer.PerIteration("forced"), 2) : "-", "", "",
+         Met::None, "counted: file layer / VFS"});
+  if (fsync && dus.ok()) {
+    auto floor_ratio = [&](const Figure& f) {
+      return f.SecondsPerIteration() / (f.PerIteration("forced") * *fsync);
+    };
+    const double ro = floor_ratio(dus);
+    t.Add({"(a) time per change / (forced writes x fsync)", ResultTable::Fixed(ro, 2),
+           dpeer.ok() ? ResultTable::Fixed(floor_ratio(dpeer), 2) : "-", "", "<= 1.10 (ours)",
+           ro <= 1.10 ? Met::Yes : Met::No, gb});
+    if (fsync_journal) {
+      const double rj = dus.SecondsPerIteration() /
+                        (dus.PerIteration("forced") * *fsync_journal);
+      t.Add({"(a) same, floor from the cycle's fsync (info)", ResultTable::Fixed(rj, 2), "", "",
+             "", Met::None, gb});
+    }
+  }
+
+  const std::string n = ResultTable::Grouped(opt_.rows);
+  // Bulk samples time whole runs: each inserted opt_.rows rows.
+  for (const char* name : {"bulk_ours", "bulk_sqlite"}) {
+    for (Sample& s : g_figures[name].samples) s.counters["rows"] = opt_.rows;
+  }
+  AddRate(t, "(b) bulk insertion of " + n + " (record + 3 keys)", "bulk_ours", "bulk_sqlite",
+          "rows", "rows/s", clock);
+  for (Sample& s : g_figures["bulk_ours_wide"].samples) s.counters["rows"] = opt_.rows;
+  AddRate(t, "    same with " + std::to_string(wide_buffers_) + " page buffers (info)",
+          "bulk_ours_wide", "bulk_sqlite", "rows", "rows/s", clock, false);
+  AddRate(t, "(b) random lookups by key 1 + record read", "lookup_ours", "lookup_sqlite", "",
+          "/s", gb + " x " + n);
+  AddRate(t, "(b) day reads by key 2 (seek + step), rows", "day_ours", "day_sqlite", "rows",
+          "rows/s", gb + ", all " + std::to_string(ApptData::kDays) + " days");
+  AddRate(t, "(b) full scan in key 1 order, rows", "scan_ours", "scan_sqlite", "rows", "rows/s",
+          gb + ", 2 scans each");
+
+  const Figure& rbo = g_figures["rebuild_ours"];
+  const Figure& rbp = g_figures["rebuild_sqlite"];
+  ResultTable::Row rb{"(b) rebuild of " + n + " records (peer: VACUUM)", "", "", "",
+                      "< 2 s (ours)", Met::None, clock};
+  if (rbo.ok()) {
+    const double so = rbo.Median([](const Sample& s) { return s.seconds; });
+    rb.ours = ResultTable::Fixed(so, 3) + " s";
+    rb.met = so < 2.0 ? Met::Yes : Met::No;
+    if (rbp.ok()) {
+      const double sp = rbp.Median([](const Sample& s) { return s.seconds; });
+      rb.peer = ResultTable::Fixed(sp, 3) + " s";
+      rb.ratio = ResultTable::Fixed(sp / so, 2);
+    } else {
+      rb.peer = "failed: " + rbp.error;
+    }
+  } else {
+    rb.ours = "failed: " + rbo.error;
+    rb.met = Met::No;
+  }
+  t.Add(rb);
+
+  std::cout << "\n==== Calvora record store against SQLite " << sqlite3_libversion()
+            << " (" << planner_buffers_ << " page buffers; " << n << " APPTS rows) ====\n";
+  t.Print(std::cout);
+  std::cout << "ratio: ours / SQLite in speed (above 1 = ours faster); the floor row: ours "
+               "time per change over its forced writes x the fsync latency.\n";
+  std::cout << "SQLite: journal_mode=DELETE, synchronous=FULL, default cache; (a) autocommit, "
+               "one transaction per row; (b) one transaction per phase.\n";
+  std::cout << "SQLite plans:\n  " << plans_ << "\n";
+  PrintOpCounts();
+  const Figure& sl = g_figures["slot_read_file_layer"];
+  const Figure& sp = g_figures["slot_read_pread"];
+  if (sl.ok() && sp.ok()) {
+    std::cout << "  a 236-byte slot read: file layer (seek + read) "
+              << ResultTable::Fixed(sl.SecondsPerIteration() * 1e6, 2) << " us, one pread "
+              << ResultTable::Fixed(sp.SecondsPerIteration() * 1e6, 2) << " us\n";
+  }
+  for (const std::string& s : notes_) std::cout << s << "\n";
+}
+
+}  // namespace
+}  // namespace calvora::bench
+
+namespace {
+
+using calvora::bench::Options;
+
+bool ParseOptions(int argc, char** argv, Options& opt) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    char* end = nullptr;
+    if (a.rfind("--rows=", 0) == 0) {
+      const unsigned long v = std::strtoul(a.c_str() + 7, &end, 10);
+      if (*end != '\0' || v < 100 || v > 10'000'000) return false;
+      opt.rows = static_cast<uint32_t>(v);
+    } else if (a.rfind("--reps=", 0) == 0) {
+      const unsigned long v = std::strtoul(a.c_str() + 7, &end, 10);
+      if (*end != '\0' || v < 1 || v > 100) return false;
+      opt.reps = static_cast<int>(v);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The file system of `dir`, named when it keeps data in memory only.
+std::string FileSystemNote(const std::string& dir) {
+  struct statfs fs {};
+  if (::statfs(dir.c_str(), &fs) != 0) return "file system unknown";
+  constexpr long kTmpfs = 0x01021994, kRamfs = static_cast<long>(0x858458f6);
+  if (fs.f_type == kTmpfs || fs.f_type == kRamfs) {
+    return "WARNING: a RAM file system; fsync costs nothing here, set CALVORA_BENCH_DIR";
+  }
+  return "file system type 0x" + [&] {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lx", static_cast<unsigned long>(fs.f_type));
+    return std::string(buf);
+  }();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace calvora;
+  benchmark::Initialize(&argc, argv);
+  Options opt;
+  if (!ParseOptions(argc, argv, opt)) {
+    std::cerr << "usage: store_bench [--rows=N] [--reps=N] [--benchmark_* flags]\n";
+    return 2;
+  }
+  if (const char* dir = std::getenv("CALVORA_BENCH_DIR"); dir && *dir) ::setenv("TMPDIR", dir, 1);
+  std::optional<TempDir> tmp;
+  try {
+    tmp.emplace();
+  } catch (const std::exception& e) {
+    std::cerr << "store_bench: cannot make a temporary directory: " << e.what() << "\n";
+    return 0;
+  }
+  const std::filesystem::path home = std::filesystem::current_path();
+  if (::chdir(tmp->path().c_str()) != 0) {
+    std::cerr << "store_bench: cannot enter " << tmp->path() << "\n";
+    return 0;
+  }
+  std::cout << "directory " << tmp->path() << " (" << FileSystemNote(tmp->path()) << ")\n";
+  if (!StartStore(kPlannerReserve).ok()) {
+    std::cerr << "store_bench: StartStore failed with StoreError " << StoreError << "\n";
+  } else {
+    FaultReset();
+    bench::BenchRun run(opt);
+    run.DurablePhase();
+    run.BulkPhase();
+    run.Checks();
+    run.ReadPhase();
+    run.RebuildPhase();
+    run.WideCachePhase();
+    run.Report();
+    StopStore();
+  }
+  std::error_code ec;
+  std::filesystem::current_path(home, ec);
+  return 0;
+}

@@ -1,0 +1,33 @@
+// Helpers for end-to-end tests written with GoogleTest.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/pty_session.h"
+
+// Declares `var` as the path of built program `name`, or skips the test when it
+// is not built. Use it in the test body or in SetUp(): a skip inside a helper
+// function only leaves that function, and the test would go on.
+#define CALVORA_E2E_PROGRAM_OR_SKIP(var, name)                       \
+  const std::string var = ::calvora::e2e::ProgramPath(name);         \
+  if (var.empty()) GTEST_SKIP() << name << " is not built"
+
+namespace calvora::e2e {
+
+// A fixture that starts one program in SetUp() and skips the test when the
+// program is not built. Derive, and override program(), args() or options().
+class ProgramTest : public testing::Test {
+ protected:
+  virtual std::string program() const = 0;
+  virtual std::vector<std::string> args() const { return {}; }
+  virtual SessionOptions options() const { return {}; }
+  void SetUp() override {
+    CALVORA_E2E_PROGRAM_OR_SKIP(path, program());
+    std::string error;
+    ASSERT_TRUE(session.start(path, args(), options(), &error)) << error;
+  }
+  PtySession session;
+};
+
+}  // namespace calvora::e2e

@@ -1,0 +1,131 @@
+// tui-demo end to end: the framework's demonstration program in a
+// pseudo-terminal, driven by keys and mouse as a person would.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_session.h"
+
+namespace calvora::e2e {
+namespace {
+
+class TuiDemo : public testing::Test {
+ protected:
+  void start(SessionOptions o = {}) {
+    std::string path = ProgramPath("tui-demo");
+    if (path.empty()) GTEST_SKIP() << "tui-demo is not built";
+    std::string error;
+    ASSERT_TRUE(s.start(path, {}, o, &error)) << error;
+    ASSERT_TRUE(s.waitForText("Alt+X Exit")) << s.text();
+    ASSERT_TRUE(s.waitStable());
+  }
+  void expectExit0() {
+    auto st = s.waitExit();
+    ASSERT_TRUE(st.has_value()) << s.text();
+    EXPECT_TRUE(st->exited());
+    EXPECT_EQ(st->code, 0);
+  }
+  PtySession s;
+};
+
+TEST_F(TuiDemo, AltXQuitsWithExitCode0) {
+  start();
+  EXPECT_NE(s.row(0).find("File"), std::string::npos) << s.row(0);
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
+TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
+  start();
+  ASSERT_TRUE(s.press("F10"));
+  ASSERT_TRUE(s.press("Enter"));
+  ASSERT_TRUE(s.waitForText("List window")) << s.text();
+  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.waitForNoText("List window")) << s.text();
+  // Alt+letter opens a title; its item letter runs the command.
+  ASSERT_TRUE(s.press("Alt+B"));
+  ASSERT_TRUE(s.waitForText("Confirmation"));
+  ASSERT_TRUE(s.press("e"));
+  ASSERT_TRUE(s.waitForText("Something failed.")) << s.text();
+  ASSERT_TRUE(s.press("Enter"));
+  ASSERT_TRUE(s.waitForNoText("Something failed."));
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
+TEST_F(TuiDemo, DialogControlsByKeysAndMouse) {
+  start();
+  ASSERT_TRUE(s.press("F2"));
+  ASSERT_TRUE(s.waitForText("Every control")) << s.text();
+  ASSERT_TRUE(s.waitStable());
+  s.type("Zoe");
+  ASSERT_TRUE(s.press("Alt+U"));     // Underline check box
+  // Click on "Large" in the radio buttons.
+  auto large = s.screen().find("Large");
+  ASSERT_TRUE(large.has_value()) << s.text();
+  ASSERT_TRUE(s.click(large->first, large->second));
+  ASSERT_TRUE(s.waitStable());
+  // Click on "Cherry" in the list.
+  auto cherry = s.screen().find("Cherry");
+  ASSERT_TRUE(cherry.has_value()) << s.text();
+  ASSERT_TRUE(s.click(cherry->first, cherry->second));
+  ASSERT_TRUE(s.waitStable());
+  ASSERT_TRUE(s.press("Enter"));
+  ASSERT_TRUE(s.waitForText("Chosen: Zoe")) << s.text();
+  EXPECT_TRUE(s.waitForText("large underline, Cherry")) << s.text();
+  // OK by a click on the box's button.
+  auto ok = s.screen().find("OK");
+  ASSERT_TRUE(ok.has_value());
+  ASSERT_TRUE(s.click(ok->first, ok->second));
+  ASSERT_TRUE(s.waitForNoText("Chosen:")) << s.text();
+  // Esc cancels the dialog: the name typed is not kept.
+  ASSERT_TRUE(s.press("F2"));
+  ASSERT_TRUE(s.waitForText("Every control"));
+  s.type("X");
+  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.waitForNoText("Every control"));
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
+TEST_F(TuiDemo, ListWindowsZoomMoveAndClose) {
+  start();
+  ASSERT_TRUE(s.press("F3"));
+  ASSERT_TRUE(s.waitForText("Fruit 1"));
+  ASSERT_TRUE(s.press("F3"));
+  ASSERT_TRUE(s.waitForText("Fruit 2"));
+  ASSERT_TRUE(s.press("F5"));        // zoom: the frame's top line is row 1
+  ASSERT_TRUE(s.waitStable());
+  EXPECT_NE(s.row(1).find("Fruit 2"), std::string::npos) << s.text();
+  EXPECT_EQ(s.row(1).rfind("\u2554", 0), 0u) << s.row(1);
+  ASSERT_TRUE(s.press("F5"));
+  ASSERT_TRUE(s.press("F6"));        // Fruit 1 to the front
+  ASSERT_TRUE(s.waitStable());
+  auto title = s.screen().find("Fruit 1");
+  ASSERT_TRUE(title.has_value());
+  // Drag the window by its title three columns right, two rows down.
+  ASSERT_TRUE(s.mouseDown(title->first, title->second));
+  ASSERT_TRUE(s.mouseMove(title->first + 3, title->second + 2));
+  ASSERT_TRUE(s.mouseUp(title->first + 3, title->second + 2));
+  ASSERT_TRUE(s.waitStable());
+  auto moved = s.screen().find("Fruit 1");
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->first, title->first + 3);
+  EXPECT_EQ(moved->second, title->second + 2);
+  ASSERT_TRUE(s.press("Alt+F3"));
+  ASSERT_TRUE(s.waitForNoText("Fruit 1")) << s.text();
+  EXPECT_TRUE(s.waitForText("Fruit 2"));
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
+TEST_F(TuiDemo, ResizedTerminalIsLaidOutAgain) {
+  start();
+  s.resize(100, 30);
+  ASSERT_TRUE(s.waitStable());
+  EXPECT_NE(s.row(29).find("Alt+X Exit"), std::string::npos) << s.text();
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
+}  // namespace
+}  // namespace calvora::e2e

@@ -1,0 +1,45 @@
+// A push button: Space, its shortcut (Alt+letter or the letter in a
+// dialog), Enter when it is the default, or a click presses it. Pressing
+// sends its command to the owner (or broadcasts it with bfBroadcast). A
+// focused button takes the default role from the default button while it
+// has the focus. A disabled command disables the button.
+// Palette (onto a dialog's 10-15): 1 normal, 2 default, 3 selected,
+// 4 disabled, 5 shortcut, 6 shadow.
+#pragma once
+#include <string>
+
+#include "tui/view.h"
+
+namespace calvora::tui {
+
+// Button::flags.
+inline constexpr uint8_t bfNormal = 0x00;
+inline constexpr uint8_t bfDefault = 0x01;
+inline constexpr uint8_t bfLeftJust = 0x02;
+inline constexpr uint8_t bfBroadcast = 0x04;
+inline constexpr uint8_t bfGrabFocus = 0x08;
+
+class Button : public View {
+ public:
+  Button() = default;
+  Button(const Rect& bounds, std::string title, uint16_t command, uint8_t flags);
+  const char* kind() const override { return "Button"; }
+  void draw() override;
+  void handleEvent(Event& event) override;
+  void setState(uint16_t aState, bool enable) override;
+  const Palette* getPalette() const override;
+  // Sends the command (as the user's press does).
+  virtual void press();
+  void makeDefault(bool enable);
+
+  std::string title;      // control text
+  uint16_t command = 0;
+  uint8_t flags = bfNormal;
+  bool amDefault = false;
+
+ private:
+  void drawState(bool down);
+  bool down_ = false;
+};
+
+}  // namespace calvora::tui

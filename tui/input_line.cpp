@@ -1,0 +1,228 @@
+#include "tui/input_line.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/terminal/input_event.h"
+#include "platform/terminal/key_codes.h"
+#include "tui/commands.h"
+
+namespace calvora::tui {
+
+namespace {
+constexpr uint8_t kLeftArrow = 0x11;
+constexpr uint8_t kRightArrow = 0x10;
+
+bool isWordChar(char c) { return c != ' '; }
+}  // namespace
+
+InputLine::InputLine(const Rect& bounds, int max) : View(bounds), maxLen(std::clamp(max, 0, 255)) {
+  state |= sfCursorVis;
+  options |= ofSelectable | ofFirstClick;
+  eventMask |= evMouseAuto;
+}
+
+const Palette* InputLine::getPalette() const {
+  static const Palette p = {19, 19, 20, 21};
+  return &p;
+}
+
+void InputLine::draw() {
+  uint8_t color = mapColor(getState(sfFocused) ? 2 : 1);
+  DrawBuffer b(size.x);
+  b.moveChar(0, ' ', color, size.x);
+  int visible = std::max(0, size.x - 2);
+  int len = static_cast<int>(data.size());
+  if (firstPos < len) b.moveStr(1, std::string_view(data).substr(firstPos, visible), color);
+  if (getState(sfFocused) && hasSelection()) {
+    uint8_t sel = mapColor(3);
+    int l = std::max(selStart - firstPos, 0);
+    int r = std::min(selEnd - firstPos, visible);
+    for (int i = l; i < r; ++i) b.putAttribute(i + 1, sel);
+  }
+  if (firstPos > 0) b.moveChar(0, kLeftArrow, mapColor(4), 1);
+  if (len - firstPos > visible) b.moveChar(size.x - 1, kRightArrow, mapColor(4), 1);
+  writeLine(0, 0, size.x, size.y, b);
+  setCursor(curPos - firstPos + 1, 0);
+}
+
+void InputLine::adjustFirst() {
+  if (firstPos > curPos) firstPos = curPos;
+  int i = curPos - size.x + 3;
+  if (firstPos < i) firstPos = i;
+  firstPos = std::max(0, firstPos);
+}
+
+void InputLine::selectAll(bool enable) {
+  selStart = 0;
+  curPos = static_cast<int>(data.size());
+  selEnd = enable ? curPos : 0;
+  anchor_ = 0;
+  firstPos = 0;
+  adjustFirst();
+  drawView();
+}
+
+void InputLine::setText(const std::string& t) {
+  data = t.substr(0, static_cast<size_t>(maxLen));
+  selStart = selEnd = 0;
+  curPos = static_cast<int>(data.size());
+  firstPos = 0;
+  adjustFirst();
+  drawView();
+}
+
+void InputLine::setState(uint16_t aState, bool enable) {
+  View::setState(aState, enable);
+  if (aState == sfSelected || (aState == sfActive && getState(sfSelected))) selectAll(enable);
+  if (aState & sfFocused) drawView();
+}
+
+void InputLine::getData(void* rec) const {
+  auto* p = static_cast<uint8_t*>(rec);
+  std::memset(p, 0, dataSize());
+  p[0] = static_cast<uint8_t>(data.size());
+  std::memcpy(p + 1, data.data(), data.size());
+}
+
+void InputLine::setData(const void* rec) {
+  const auto* p = static_cast<const uint8_t*>(rec);
+  int len = std::min<int>(p[0], maxLen);
+  data.assign(reinterpret_cast<const char*>(p + 1), static_cast<size_t>(len));
+  selectAll(true);
+}
+
+void InputLine::deleteSelect() {
+  if (!hasSelection()) return;
+  data.erase(static_cast<size_t>(selStart), static_cast<size_t>(selEnd - selStart));
+  curPos = selStart;
+  selEnd = selStart;
+  anchor_ = curPos;
+}
+
+// Moves the cursor; with extend the selection runs from the anchor to it.
+void InputLine::moveCursor(int pos, bool extend) {
+  int len = static_cast<int>(data.size());
+  pos = std::clamp(pos, 0, len);
+  if (extend) {
+    if (!hasSelection()) anchor_ = curPos;
+    curPos = pos;
+    selStart = std::min(anchor_, curPos);
+    selEnd = std::max(anchor_, curPos);
+  } else {
+    curPos = pos;
+    selStart = selEnd = 0;
+    anchor_ = curPos;
+  }
+}
+
+int InputLine::mousePos(const Event& e) {
+  Point p = makeLocal(e.mouse.where);
+  int pos = p.x - 1 + firstPos;
+  return std::clamp(pos, 0, static_cast<int>(data.size()));
+}
+
+int InputLine::mouseDelta(const Event& e) {
+  Point p = makeLocal(e.mouse.where);
+  if (p.x <= 0) return -1;
+  if (p.x >= size.x - 1) return 1;
+  return 0;
+}
+
+void InputLine::handleEvent(Event& event) {
+  View::handleEvent(event);
+  if (!getState(sfSelected)) return;
+  int len = static_cast<int>(data.size());
+  if (event.what == evMouseDown) {
+    if (event.mouse.doubleClick) {
+      selectAll(true);
+      clearEvent(event);
+      return;
+    }
+    Event e = event;
+    anchor_ = mousePos(e);
+    moveCursor(anchor_, false);
+    do {
+      if (e.what == evMouseAuto) {
+        int d = mouseDelta(e);
+        if (d) {
+          firstPos = std::clamp(firstPos + d, 0, std::max(0, len - size.x + 3));
+          moveCursor(d < 0 ? firstPos : std::min(len, firstPos + size.x - 2), true);
+        }
+      } else {
+        int pos = mousePos(e);
+        if (pos != curPos) moveCursor(pos, true);
+      }
+      adjustFirst();
+      drawView();
+    } while (mouseEvent(e, evMouseMove | evMouseAuto));
+    clearEvent(event);
+    return;
+  }
+  if (event.what != evKeyDown) return;
+  bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
+  uint16_t k = event.keyDown.keyCode;
+  switch (k) {
+    case kbLeft: moveCursor(curPos - 1, shifted); break;
+    case kbRight: moveCursor(curPos + 1, shifted); break;
+    case kbHome: moveCursor(0, shifted); break;
+    case kbEnd: moveCursor(len, shifted); break;
+    case kbCtrlLeft: {
+      int p = curPos;
+      while (p > 0 && !isWordChar(data[p - 1])) --p;
+      while (p > 0 && isWordChar(data[p - 1])) --p;
+      moveCursor(p, shifted);
+      break;
+    }
+    case kbCtrlRight: {
+      int p = curPos;
+      while (p < len && isWordChar(data[p])) ++p;
+      while (p < len && !isWordChar(data[p])) ++p;
+      moveCursor(p, shifted);
+      break;
+    }
+    case kbBack:
+      if (hasSelection()) {
+        deleteSelect();
+      } else if (curPos > 0) {
+        data.erase(static_cast<size_t>(curPos - 1), 1);
+        moveCursor(curPos - 1, false);
+      }
+      break;
+    case kbDel:
+      if (hasSelection()) {
+        deleteSelect();
+      } else if (curPos < len) {
+        data.erase(static_cast<size_t>(curPos), 1);
+        moveCursor(curPos, false);
+      }
+      break;
+    case kbIns:
+      overwrite = !overwrite;
+      setState(sfCursorIns, overwrite);
+      break;
+    case kbCtrlY:
+      data.clear();
+      moveCursor(0, false);
+      break;
+    default: {
+      uint8_t c = event.keyDown.charCode();
+      if (c < ' ' || c == 0x7F) return;  // not ours: leave the event
+      deleteSelect();
+      len = static_cast<int>(data.size());
+      if (overwrite && curPos < len) {
+        data[curPos] = static_cast<char>(c);
+        moveCursor(curPos + 1, false);
+      } else if (len < maxLen) {
+        data.insert(data.begin() + curPos, static_cast<char>(c));
+        moveCursor(curPos + 1, false);
+      }
+      break;
+    }
+  }
+  adjustFirst();
+  drawView();
+  clearEvent(event);
+}
+
+}  // namespace calvora::tui

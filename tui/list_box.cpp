@@ -1,0 +1,44 @@
+#include "tui/list_box.h"
+
+#include <cstring>
+
+#include "platform/bytes.h"
+
+namespace calvora::tui {
+
+ListBox::ListBox(const Rect& bounds, int cols, ScrollBar* v) : ListViewer(bounds, cols, nullptr, v) {
+  setRange(0);
+}
+
+std::string ListBox::getText(int item, int maxLen) const {
+  if (!items || item < 0 || item >= items->count()) return {};
+  return items->itemText(item, maxLen);
+}
+
+void ListBox::newList(ListSource* source) {
+  items = source;
+  focused = 0;
+  topItem = 0;
+  setRange(items ? items->count() : 0);
+  if (range > 0) focusItem(0);
+  drawView();
+}
+
+size_t ListBox::dataSize() const { return kListBoxDataSize; }
+
+void ListBox::getData(void* rec) const {
+  auto* p = static_cast<uint8_t*>(rec);
+  ListSource* s = items;
+  std::memcpy(p, &s, sizeof s);
+  put_u16le(p + sizeof s, static_cast<uint16_t>(focused));
+}
+
+void ListBox::setData(const void* rec) {
+  const auto* p = static_cast<const uint8_t*>(rec);
+  ListSource* s = nullptr;
+  std::memcpy(&s, p, sizeof s);
+  newList(s);
+  focusItemNum(get_u16le(p + sizeof s));
+}
+
+}  // namespace calvora::tui

@@ -1,0 +1,64 @@
+// What the menu bar and the menu boxes share: item lookup by hot key and
+// shortcut letter, enabling items from the command set, and the result of
+// tracking one menu level. The bar runs the tracking loop (MenuBar::track)
+// and opens boxes, which run their own loops (MenuBox::track) for their
+// level and open sub-menus the same way.
+// Palette (onto the application's 2-7): 1 normal, 2 disabled, 3 shortcut,
+// 4 selected, 5 selected disabled, 6 selected shortcut.
+#pragma once
+#include "tui/menu.h"
+#include "tui/view.h"
+
+namespace calvora::tui {
+
+// How tracking one level ended.
+struct MenuTrack {
+  enum Kind : uint8_t {
+    Command,   // an item was chosen: command
+    Close,     // Esc: close this level only
+    CloseAll,  // leave the menus (F10, a click outside, the input closed)
+    Left,      // to the previous bar title
+    Right,     // to the next bar title
+    BarItem,   // to bar title `item` (mouse on the bar, Alt+letter)
+  };
+  Kind kind = Close;
+  uint16_t command = 0;
+  int item = -1;
+};
+
+class MenuView : public View {
+ public:
+  MenuView() = default;
+  MenuView(const Rect& bounds, std::shared_ptr<Menu> menu, MenuView* parent = nullptr);
+  const char* kind() const override { return "MenuView"; }
+
+  uint16_t getHelpCtx() const override;
+  const Palette* getPalette() const override;
+
+  // The enabled command item whose hot key is `key`, here or in a sub-menu.
+  MenuItem* findHotKey(uint16_t key);
+  // Index of the item whose shortcut letter is `ch` (upper-cased), -1 none.
+  int findShortcut(uint8_t ch) const;
+  // Rectangle (in this view) of item i; empty for a separator.
+  virtual Rect itemRect(int index) const = 0;
+  // Item under a point of this view, -1 none.
+  int itemAt(Point local) const;
+  // Marks items disabled from the command set. True when any changed.
+  static bool updateMenu(Menu* m);
+  bool isBar() const { return parentMenu == nullptr; }
+  MenuView* rootMenu();
+
+  std::shared_ptr<Menu> menu;
+  MenuView* parentMenu = nullptr;   // nullptr for the bar
+  int current = -1;                 // highlighted item, -1 none
+
+  // The menu level being tracked (for the status line's help context).
+  static MenuView* tracking;
+
+ protected:
+  bool selectable(int index) const;
+  // Moves the highlight by delta over selectable items, wrapping.
+  void step(int delta);
+};
+
+}  // namespace calvora::tui

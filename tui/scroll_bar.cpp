@@ -1,0 +1,145 @@
+#include "tui/scroll_bar.h"
+
+#include <algorithm>
+
+#include "platform/terminal/key_codes.h"
+#include "tui/commands.h"
+#include "tui/group.h"
+
+namespace calvora::tui {
+
+ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) {
+  if (vertical()) {
+    growMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+  } else {
+    growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+    chars[0] = 0x11;
+    chars[1] = 0x10;
+  }
+  eventMask |= evMouseWheel | evMouseAuto;
+}
+
+const Palette* ScrollBar::getPalette() const {
+  static const Palette p = {4, 5, 5};
+  return &p;
+}
+
+int ScrollBar::barLength() const { return (vertical() ? size.y : size.x) - 2; }
+
+// Thumb position 1..barLength (0 and length+1 are the arrows).
+int ScrollBar::thumbPos() const {
+  int len = barLength();
+  if (len <= 1 || maxVal <= minVal) return 1;
+  long span = static_cast<long>(maxVal) - minVal;
+  return 1 + static_cast<int>(((static_cast<long>(value) - minVal) * (len - 1) + span / 2) / span);
+}
+
+void ScrollBar::draw() {
+  int len = barLength() + 2;
+  if (len < 2) return;
+  DrawBuffer b(len);
+  b.moveChar(0, chars[0], mapColor(2), 1);
+  b.moveChar(1, chars[2], mapColor(1), len - 2);
+  b.moveChar(len - 1, chars[1], mapColor(2), 1);
+  if (maxVal > minVal && len > 2) b.moveChar(thumbPos(), chars[3], mapColor(3), 1);
+  if (vertical()) {
+    for (int y = 0; y < len; ++y) writeBuf(0, y, 1, 1, &b[y]);
+  } else {
+    writeLine(0, 0, len, 1, b);
+  }
+}
+
+int ScrollBar::partAt(Point p) const {
+  int at = vertical() ? p.y : p.x;
+  int len = barLength();
+  if (!getExtent().contains(p)) return -1;
+  int base = vertical() ? sbUpArrow : sbLeftArrow;
+  if (at == 0) return base;                      // back arrow
+  if (at == len + 1) return base + 1;            // forward arrow
+  int t = thumbPos();
+  if (at == t) return sbIndicator;
+  return at < t ? base + 2 : base + 3;           // page back / forward
+}
+
+int ScrollBar::scrollStep(int part) const {
+  int step = (part & 2) ? pgStep : arStep;
+  return (part & 1) ? step : -step;
+}
+
+void ScrollBar::setParams(int aValue, int aMin, int aMax, int aPgStep, int aArStep) {
+  if (aMax < aMin) aMax = aMin;
+  aValue = std::clamp(aValue, aMin, aMax);
+  bool changed = aValue != value;
+  if (changed || aMin != minVal || aMax != maxVal) drawView();
+  value = aValue;
+  minVal = aMin;
+  maxVal = aMax;
+  pgStep = aPgStep;
+  arStep = aArStep;
+  if (changed && owner) message(owner, evBroadcast, cmScrollBarChanged, this);
+}
+
+void ScrollBar::handleEvent(Event& event) {
+  View::handleEvent(event);
+  switch (event.what) {
+    case evMouseDown: {
+      message(owner, evBroadcast, cmScrollBarClicked, this);
+      int part = partAt(makeLocal(event.mouse.where));
+      if (part == sbIndicator) {
+        // Drag the thumb.
+        Event e = event;
+        do {
+          Point p = makeLocal(e.mouse.where);
+          int at = std::clamp(vertical() ? p.y : p.x, 1, std::max(1, barLength()));
+          int len = barLength();
+          int v = len > 1 ? minVal + static_cast<int>((static_cast<long>(at - 1) * (maxVal - minVal) + (len - 1) / 2) / (len - 1)) : minVal;
+          setValue(v);
+        } while (mouseEvent(e, evMouseMove));
+      } else if (part >= 0) {
+        Event e = event;
+        do {
+          if (partAt(makeLocal(e.mouse.where)) == part) setValue(value + scrollStep(part));
+        } while (mouseEvent(e, evMouseAuto));
+      }
+      clearEvent(event);
+      break;
+    }
+    case evMouseWheel:
+      setValue(value + event.mouse.wheel * std::max(1, arStep) * 3);
+      clearEvent(event);
+      break;
+    case evKeyDown:
+      if (!keyboard || !getState(sfVisible)) break;
+      {
+        int v = value;
+        uint16_t k = event.keyDown.keyCode;
+        if (vertical()) {
+          switch (k) {
+            case kbUp: v -= arStep; break;
+            case kbDown: v += arStep; break;
+            case kbPgUp: v -= pgStep; break;
+            case kbPgDn: v += pgStep; break;
+            case kbCtrlPgUp: v = minVal; break;
+            case kbCtrlPgDn: v = maxVal; break;
+            default: return;
+          }
+        } else {
+          switch (k) {
+            case kbLeft: v -= arStep; break;
+            case kbRight: v += arStep; break;
+            case kbCtrlLeft: v -= pgStep; break;
+            case kbCtrlRight: v += pgStep; break;
+            case kbHome: v = minVal; break;
+            case kbEnd: v = maxVal; break;
+            default: return;
+          }
+        }
+        setValue(v);
+        clearEvent(event);
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace calvora::tui

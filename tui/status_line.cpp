@@ -1,0 +1,122 @@
+#include "tui/status_line.h"
+
+#include "tui/application.h"
+#include "tui/commands.h"
+
+namespace calvora::tui {
+
+StatusLine::StatusLine(const Rect& bounds, std::vector<StatusDef> d) : View(bounds), defs(std::move(d)) {
+  growMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+  eventMask |= evBroadcast;
+}
+
+const Palette* StatusLine::getPalette() const {
+  static const Palette p = {2, 3, 4, 5, 6, 7};
+  return &p;
+}
+
+const StatusDef* StatusLine::items() const {
+  for (const StatusDef& d : defs) {
+    if (shownCtx >= d.min && shownCtx <= d.max) return &d;
+  }
+  return nullptr;
+}
+
+std::string StatusLine::hint(uint16_t) { return {}; }
+
+void StatusLine::update() {
+  Application* app = Application::instance();
+  uint16_t h = app ? app->currentHelpCtx() : hcNoContext;
+  if (MenuView* m = MenuView::tracking) h = m->getHelpCtx();
+  if (h != shownCtx) {
+    shownCtx = h;
+    drawView();
+  }
+}
+
+void StatusLine::draw() {
+  DrawBuffer b(size.x);
+  b.moveChar(0, ' ', mapColor(1), size.x);
+  int x = 1;
+  if (const StatusDef* d = items()) {
+    int index = 0;
+    for (const StatusItem& it : d->items) {
+      if (it.text.empty()) {
+        ++index;
+        continue;
+      }
+      int len = cstrLen(it.text);
+      if (x + len >= size.x) break;
+      bool enabled = commandEnabled(it.command);
+      bool sel = index == pressed_;
+      uint16_t colors = !enabled ? (sel ? getColor(0x0505) : getColor(0x0202))
+                                 : (sel ? getColor(0x0604) : getColor(0x0301));
+      b.moveCStr(x, it.text, colors);
+      x += len + 2;
+      ++index;
+    }
+  }
+  std::string h = hint(shownCtx == 0xFFFF ? hcNoContext : shownCtx);
+  if (!h.empty() && x + 2 < size.x) {
+    b.moveChar(x, 0xB3, mapColor(1), 1);
+    b.moveStr(x + 2, h.substr(0, static_cast<size_t>(size.x - x - 2)), mapColor(1));
+  }
+  writeLine(0, 0, size.x, 1, b);
+}
+
+int StatusLine::itemAt(Point local) const {
+  const StatusDef* d = items();
+  if (!d || local.y != 0) return -1;
+  int x = 1, index = 0;
+  for (const StatusItem& it : d->items) {
+    if (!it.text.empty()) {
+      int len = cstrLen(it.text);
+      if (local.x >= x && local.x < x + len) return index;
+      x += len + 2;
+    }
+    ++index;
+  }
+  return -1;
+}
+
+void StatusLine::handleEvent(Event& event) {
+  View::handleEvent(event);
+  const StatusDef* d = items();
+  switch (event.what) {
+    case evMouseDown: {
+      // Track until release; a release over an enabled item runs it.
+      int hit = -1;
+      Event e = event;
+      do {
+        int i = mouseInView(e.mouse.where) ? itemAt(makeLocal(e.mouse.where)) : -1;
+        if (i != pressed_) {
+          pressed_ = i;
+          drawView();
+        }
+        hit = i;
+      } while (mouseEvent(e, evMouseMove));
+      pressed_ = -1;
+      drawView();
+      clearEvent(event);
+      if (d && hit >= 0 && commandEnabled(d->items[hit].command)) {
+        event = Event::command(d->items[hit].command);
+      }
+      break;
+    }
+    case evKeyDown:
+      if (!d) break;
+      for (const StatusItem& it : d->items) {
+        if (it.keyCode && event.keyDown.keyCode == it.keyCode && commandEnabled(it.command)) {
+          event = Event::command(it.command);
+          return;
+        }
+      }
+      break;
+    case evBroadcast:
+      if (event.message.command == cmCommandSetChanged) drawView();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace calvora::tui

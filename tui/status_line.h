@@ -1,0 +1,51 @@
+// The bottom line: key bindings shown as "~Alt+X~ Exit" and a hint for the
+// current help context. The set of bindings is chosen by help context: the
+// first definition whose [min, max] range holds it. A binding's key runs
+// its command from anywhere (the application's getEvent shows it every key
+// and every click on it first, also during modal dialogs); a click on
+// its text does too. Bindings with an empty text are keys only.
+// Palette (onto the application's 2-7): as the menu.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tui/view.h"
+#include "tui/menu_view.h"
+
+namespace calvora::tui {
+
+struct StatusItem {
+  std::string text;      // control text; empty: key binding only
+  uint16_t keyCode = 0;
+  uint16_t command = 0;
+};
+
+struct StatusDef {
+  uint16_t min = 0;
+  uint16_t max = 0xFFFF;
+  std::vector<StatusItem> items;
+};
+
+class StatusLine : public View {
+ public:
+  StatusLine() = default;
+  StatusLine(const Rect& bounds, std::vector<StatusDef> defs);
+  const char* kind() const override { return "StatusLine"; }
+  void draw() override;
+  void handleEvent(Event& event) override;
+  const Palette* getPalette() const override;
+  // Text shown at the right for a help context (default: none).
+  virtual std::string hint(uint16_t helpCtx);
+  // Picks the definition for helpCtx and redraws.
+  void update();
+
+  std::vector<StatusDef> defs;
+  const StatusDef* items() const;  // the chosen definition, or nullptr
+  uint16_t shownCtx = 0xFFFF;
+
+ private:
+  int itemAt(Point local) const;
+  int pressed_ = -1;
+};
+
+}  // namespace calvora::tui

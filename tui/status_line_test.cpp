@@ -1,0 +1,92 @@
+#include "tui/status_line.h"
+
+#include "platform/terminal/key_codes.h"
+#include "tui/commands.h"
+#include "tui/dialog.h"
+#include "tui/tui_test_fixture.h"
+
+namespace calvora::tui {
+namespace {
+
+constexpr uint16_t cmSave = 100, cmEdit = 101;
+
+class HintLine : public StatusLine {
+ public:
+  using StatusLine::StatusLine;
+  std::string hint(uint16_t ctx) override { return ctx == 7 ? "Editing a record" : ""; }
+};
+
+class StatusLineTest : public TuiTest {
+ public:
+  void SetUp() override {
+    TuiTest::SetUp();
+    StatusDef editing{5, 9, {{"~F2~ Save", kbF2, cmSave}, {"~Esc~ Cancel", kbEsc, cmCancel}}};
+    StatusDef normal{0, 0xFFFF, {{"~Alt+X~ Exit", kbAltX, cmQuit}, {"~F4~ Edit", kbF4, cmEdit}, {"", kbF9, cmSave}}};
+    app->remove(app->statusLine);
+    app->statusLine = static_cast<StatusLine*>(
+        app->insert(std::make_unique<HintLine>(Rect(0, 24, 80, 25), std::vector<StatusDef>{editing, normal})));
+    app->idle();
+    app->flush();
+  }
+};
+
+// Catches the program's commands that reach the desktop.
+struct Catch : View {
+  Catch() : View(Rect(0, 0, 1, 1)) { options |= ofPostProcess; }
+  void handleEvent(Event& e) override {
+    if (e.what == evCommand && e.message.command >= 100) {
+      seen.push_back(e.message.command);
+      clearEvent(e);
+    }
+  }
+  std::vector<uint16_t> seen;
+};
+
+TEST_F(StatusLineTest, BindingsFollowTheHelpContext) {
+  EXPECT_EQ(row(24).substr(0, 22), " Alt+X Exit  F4 Edit  ");
+  Dialog d(Rect(10, 5, 50, 15), "Edit");
+  d.helpCtx = 7;
+  std::string during;
+  screen.pushCall([&] { app->idle(); app->flush(); during = row(24); });
+  screen.pushKey(kbF2);  // bound only in contexts 5-9: a command to the dialog
+  uint16_t got = 0;
+  struct Ender : View {
+    Ender(uint16_t* g) : View(Rect(0, 0, 1, 1)), got(g) { options |= ofPostProcess; }
+    void handleEvent(Event& e) override {
+      if (e.what == evCommand && e.message.command == cmSave) {
+        *got = cmSave;
+        endModal(cmOK);
+        clearEvent(e);
+      }
+    }
+    uint16_t* got;
+  };
+  d.add<Ender>(&got);
+  EXPECT_EQ(app->executeDialog(&d), cmOK);
+  EXPECT_EQ(got, cmSave);
+  EXPECT_EQ(during.substr(0, 23), " F2 Save  Esc Cancel  \xB3");
+  EXPECT_NE(during.find("Editing a record"), std::string::npos);
+  app->idle();
+  app->flush();
+  EXPECT_EQ(row(24).substr(0, 11), " Alt+X Exit");
+}
+
+TEST_F(StatusLineTest, KeysAndClicksRunCommandsAndDisabledOnesDoNot) {
+  auto* c = app->desktop->add<Catch>();
+  screen.pushKey(kbF9);       // a binding without text
+  screen.pushClick(15, 24);   // on "F4 Edit"
+  screen.pushClick(40, 24);   // on nothing
+  pump();
+  EXPECT_EQ(c->seen, (std::vector<uint16_t>{cmSave, cmEdit}));
+  c->seen.clear();
+  View::disableCommand(cmEdit);
+  screen.pushKey(kbF4);
+  screen.pushClick(15, 24);
+  pump();
+  EXPECT_TRUE(c->seen.empty());
+  // Shown in the disabled colour after the command set change.
+  EXPECT_NE(screen.attr(14, 24), screen.attr(3, 24));
+}
+
+}  // namespace
+}  // namespace calvora::tui

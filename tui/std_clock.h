@@ -1,0 +1,40 @@
+// The clock gadget: the local time as "hh:mm:ss", right-aligned in the
+// view (9 columns on the top line, in the menu bar's colour). update(),
+// called from the application's idle step, redraws only when the text
+// changed.
+// Palette (onto the application's 2): 1 text.
+#pragma once
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "tui/stream_registry.h"
+#include "tui/view.h"
+
+namespace calvora::tui {
+
+class ClockView : public View {
+ public:
+  ClockView() = default;
+  explicit ClockView(const Rect& bounds);
+  const char* kind() const override { return "ClockView"; }
+
+  void draw() override;
+  const Palette* getPalette() const override;
+  // Reads the time; redraws when the shown text changes.
+  void update();
+
+  std::string text;  // what is shown
+  // The local time; tests replace it.
+  std::function<std::tm()> now = localNow;
+
+  static std::tm localNow();
+};
+
+// "hh:mm:ss" of t.
+std::string FormatClock(const std::tm& t);
+
+// Stored form: View (the time is read again, not stored).
+void RegisterClockKind(StreamRegistry& registry);
+
+}  // namespace calvora::tui

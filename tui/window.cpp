@@ -1,0 +1,142 @@
+#include "tui/window.h"
+
+#include "platform/terminal/input_event.h"
+#include "platform/terminal/key_codes.h"
+#include "tui/commands.h"
+#include "tui/scroll_bar.h"
+
+namespace calvora::tui {
+
+Window::Window(const Rect& bounds, std::string aTitle, int16_t aNumber)
+    : Group(bounds), zoomRect(bounds), number(aNumber), title(std::move(aTitle)) {
+  state |= sfShadow;
+  options |= ofSelectable | ofTopSelect;
+  growMode = gfGrowAll | gfGrowRel;
+  if (auto f = initFrame(getExtent())) frame = static_cast<Frame*>(insert(std::move(f)));
+}
+
+std::unique_ptr<Frame> Window::initFrame(const Rect& bounds) { return std::make_unique<Frame>(bounds); }
+
+const Palette* Window::getPalette() const {
+  switch (palette) {
+    case wpCyanWindow: return &cyanWindowPalette();
+    case wpGrayWindow: return &grayWindowPalette();
+    default: return &blueWindowPalette();
+  }
+}
+
+std::string Window::getTitle(int maxSize) const {
+  if (maxSize <= 0) return {};
+  return title.substr(0, static_cast<size_t>(maxSize));
+}
+
+void Window::close() {
+  if (!valid(cmClose)) return;
+  if (getState(sfModal)) {
+    endModal(cmCancel);
+    return;
+  }
+  if (owner) {
+    // The owner hands ownership back; the window is deleted here.
+    std::unique_ptr<View> self = owner->remove(this);
+  }
+}
+
+void Window::zoom() {
+  Point mn, mx;
+  sizeLimits(mn, mx);
+  if (size != mx) {
+    zoomRect = getBounds();
+    locate(Rect(Point(0, 0), mx));
+  } else {
+    locate(zoomRect);
+  }
+}
+
+ScrollBar* Window::standardScrollBar(bool vertical, bool keyboard) {
+  Rect r = getExtent();
+  if (vertical) {
+    r = Rect(r.b.x - 1, r.a.y + 1, r.b.x, r.b.y - 1);
+  } else {
+    r = Rect(r.a.x + 2, r.b.y - 1, r.b.x - 2, r.b.y);
+  }
+  auto* bar = add<ScrollBar>(r);
+  bar->keyboard = keyboard;
+  if (keyboard) bar->options |= ofPostProcess;
+  return bar;
+}
+
+void Window::handleEvent(Event& event) {
+  Group::handleEvent(event);
+  if (event.what == evCommand) {
+    switch (event.message.command) {
+      case cmResize:
+        if (flags & (wfMove | wfGrow)) {
+          Point mn, mx;
+          sizeLimits(mn, mx);
+          uint8_t mode = dragMode | ((flags & wfMove) ? dmDragMove : 0) | ((flags & wfGrow) ? dmDragGrow : 0);
+          Event e = event;
+          e.what = evKeyDown;
+          clearEvent(event);
+          dragView(e, mode, owner ? owner->getExtent() : Rect(), mn, mx);
+        }
+        break;
+      case cmClose:
+        if ((flags & wfClose) && (!event.message.infoPtr || event.message.infoPtr == this)) {
+          clearEvent(event);
+          if (getState(sfModal)) {
+            putEvent(Event::command(cmCancel));
+          } else {
+            close();  // may delete this: nothing after it
+          }
+          return;
+        }
+        break;
+      case cmZoom:
+        if ((flags & wfZoom) && (!event.message.infoPtr || event.message.infoPtr == this)) {
+          zoom();
+          clearEvent(event);
+        }
+        break;
+      default: break;
+    }
+  } else if (event.what == evKeyDown) {
+    uint16_t k = event.keyDown.keyCode;
+    bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
+    if (k == kbShiftTab || (k == kbTab && shifted)) {
+      focusNext(false);
+      clearEvent(event);
+    } else if (k == kbTab) {
+      focusNext(true);
+      clearEvent(event);
+    }
+  } else if (event.what == evBroadcast && event.message.command == cmSelectWindowNum &&
+             event.message.infoLong == number && number > 0 && (options & ofSelectable)) {
+    select();
+    clearEvent(event);
+  }
+}
+
+void Window::setState(uint16_t aState, bool enable) {
+  Group::setState(aState, enable);
+  if (aState & sfSelected) {
+    setState(sfActive, enable);
+    CommandSet window{cmNext, cmPrev};
+    if (flags & (wfGrow | wfMove)) window.enable(cmResize);
+    if (flags & wfClose) window.enable(cmClose);
+    if (flags & wfZoom) window.enable(cmZoom);
+    if (enable) {
+      enableCommands(window);
+    } else {
+      disableCommands(window);
+    }
+  }
+}
+
+void Window::sizeLimits(Point& min, Point& max) {
+  View::sizeLimits(min, max);
+  min = kMinWindowSize;
+  if (owner) max = owner->size;
+}
+
+}  // namespace calvora::tui

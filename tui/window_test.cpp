@@ -1,0 +1,163 @@
+#include "tui/window.h"
+
+#include "platform/terminal/input_event.h"
+#include "platform/terminal/key_codes.h"
+#include "tui/commands.h"
+#include "tui/desktop.h"
+#include "tui/status_line.h"
+#include "tui/tui_test_fixture.h"
+
+namespace calvora::tui {
+namespace {
+
+// Desktop rows 1-23; windows in desktop coordinates, screen y = desktop y + 1.
+class WindowTest : public TuiTest {
+ public:
+  void SetUp() override {
+    TuiTest::SetUp();
+    a = static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(2, 2, 32, 12), "Alpha", 1)));
+    b = static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(20, 5, 60, 18), "Beta", 2)));
+    a->options |= ofTileable;
+    b->options |= ofTileable;
+    app->flush();
+  }
+  Window* front() const { return static_cast<Window*>(app->desktop->current); }
+  Window* a = nullptr;
+  Window* b = nullptr;
+};
+
+TEST_F(WindowTest, NewWindowIsInFrontAndActive) {
+  EXPECT_EQ(front(), b);
+  EXPECT_TRUE(b->getState(sfActive));
+  EXPECT_FALSE(a->getState(sfActive));
+  EXPECT_EQ(screen.cells().at(20, 6).ch, 0xC9);   // active: double frame
+  EXPECT_EQ(screen.cells().at(2, 3).ch, 0xDA);    // passive: single frame
+  EXPECT_TRUE(View::commandEnabled(cmClose));
+}
+
+TEST_F(WindowTest, F6CyclesAltDigitSelectsAndClickBringsForward) {
+  screen.pushKey(kbF6);
+  Window* afterF6 = nullptr;
+  screen.pushCall([&] { afterF6 = front(); });
+  screen.pushKey(kbAlt2);
+  Window* afterAlt2 = nullptr;
+  screen.pushCall([&] { afterAlt2 = front(); });
+  screen.pushClick(5, 4);  // inside Alpha, where Beta does not cover it
+  pump();
+  EXPECT_EQ(afterF6, a);
+  EXPECT_EQ(afterAlt2, b);
+  EXPECT_EQ(front(), a);
+  EXPECT_EQ(app->desktop->firstView(), a);
+}
+
+TEST_F(WindowTest, MouseMovesByTheTopLineAndResizesByTheCorner) {
+  // Beta's title line is screen row 6; drag from (30,6) to (25,9).
+  screen.pushMouse(InputKind::MouseDown, 30, 6);
+  screen.pushMouse(InputKind::MouseMove, 27, 8);
+  screen.pushMouse(InputKind::MouseMove, 25, 9);
+  screen.pushMouse(InputKind::MouseUp, 25, 9);
+  pump();
+  EXPECT_EQ(b->getBounds(), Rect(15, 8, 55, 21));
+  EXPECT_FALSE(b->getState(sfDragging));
+  // Bottom-right corner is screen (54, 21); grow by (5, -3).
+  screen.pushMouse(InputKind::MouseDown, 54, 21);
+  screen.pushMouse(InputKind::MouseMove, 59, 18);
+  screen.pushMouse(InputKind::MouseUp, 59, 18);
+  pump();
+  EXPECT_EQ(b->getBounds(), Rect(15, 8, 60, 18));
+  // Not smaller than the minimum, not above the desktop's top.
+  screen.pushMouse(InputKind::MouseDown, 59, 18);
+  screen.pushMouse(InputKind::MouseMove, 0, 0);
+  screen.pushMouse(InputKind::MouseUp, 0, 0);
+  screen.pushMouse(InputKind::MouseDown, 20, 9);
+  screen.pushMouse(InputKind::MouseMove, 20, 0);
+  screen.pushMouse(InputKind::MouseUp, 20, 0);
+  pump();
+  EXPECT_EQ(b->size, kMinWindowSize);
+  EXPECT_EQ(b->origin.y, 0);
+}
+
+TEST_F(WindowTest, KeyboardMoveAndResizeWithCtrlF5) {
+  screen.pushKey(kbCtrlF5);
+  screen.pushKey(kbLeft);
+  screen.pushKey(kbLeft);
+  screen.pushKey(kbUp);
+  screen.pushKey(kbRight, kShiftLeft);  // Shift+arrow grows
+  screen.pushKey(kbDown, kShiftLeft);
+  screen.pushKey(kbEnter);
+  pump();
+  EXPECT_EQ(b->getBounds(), Rect(18, 4, 59, 18));
+  // Esc puts it back where it was.
+  screen.pushKey(kbCtrlF5);
+  screen.pushKey(kbRight);
+  screen.pushKey(kbRight);
+  screen.pushKey(kbEsc);
+  pump();
+  EXPECT_EQ(b->getBounds(), Rect(18, 4, 59, 18));
+}
+
+TEST_F(WindowTest, ZoomByF5IconAndDoubleClick) {
+  screen.pushKey(kbF5);
+  Rect zoomed;
+  screen.pushCall([&] { zoomed = b->getBounds(); });
+  screen.pushKey(kbF5);
+  Rect back;
+  screen.pushCall([&] { back = b->getBounds(); });
+  screen.pushClick(56, 6);               // the zoom icon [↑] of Beta
+  Rect byIcon;
+  screen.pushCall([&] { byIcon = b->getBounds(); });
+  screen.pushClick(40, 1);
+  screen.pushClick(40, 1, true);         // double click on the top line
+  pump();
+  EXPECT_EQ(zoomed, Rect(0, 0, 80, 23));
+  EXPECT_EQ(back, Rect(20, 5, 60, 18));
+  EXPECT_EQ(byIcon, Rect(0, 0, 80, 23));
+  EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
+}
+
+TEST_F(WindowTest, CloseByAltF3AndByTheCloseIcon) {
+  screen.pushKey(kbAltF3);
+  pump();
+  ASSERT_EQ(app->desktop->indexOf(b), -1);  // deleted
+  EXPECT_EQ(front(), a);
+  EXPECT_TRUE(a->getState(sfActive));
+  screen.pushClick(5, 3);                   // Alpha's [■]
+  pump();
+  EXPECT_EQ(front(), nullptr);
+  EXPECT_FALSE(View::commandEnabled(cmClose));
+  EXPECT_EQ(app->desktop->subviews().size(), 1u);  // the background
+}
+
+TEST_F(WindowTest, ValidCanRefuseToClose) {
+  struct Stubborn : Window {
+    using Window::Window;
+    bool valid(uint16_t c) override { return c != cmClose; }
+  };
+  auto* s = static_cast<Window*>(app->desktop->insert(std::make_unique<Stubborn>(Rect(0, 0, 20, 8), "S", 0)));
+  screen.pushKey(kbAltF3);
+  pump();
+  EXPECT_EQ(app->desktop->indexOf(s), 0);
+}
+
+TEST_F(WindowTest, TileAndCascadeArrangeTileableWindows) {
+  app->tile();
+  EXPECT_EQ(b->getBounds(), Rect(0, 0, 40, 23));
+  EXPECT_EQ(a->getBounds(), Rect(40, 0, 80, 23));
+  app->cascade();
+  EXPECT_EQ(b->getBounds(), Rect(1, 1, 80, 23));
+  EXPECT_EQ(a->getBounds(), Rect(0, 0, 80, 23));
+}
+
+TEST_F(WindowTest, ResizedScreenLaysOutAgain) {
+  screen.pushResize(120, 40);
+  pump();
+  EXPECT_EQ(app->desktop->getBounds(), Rect(0, 1, 120, 39));
+  EXPECT_EQ(app->statusLine->getBounds(), Rect(0, 39, 120, 40));
+  EXPECT_EQ(screen.cells().width(), 120);
+  EXPECT_NE(row(39).find("Alt+X Exit"), std::string::npos);
+  // Windows keep their place relative to the desktop.
+  EXPECT_EQ(b->getBounds(), Rect(30, 8, 90, 30));
+}
+
+}  // namespace
+}  // namespace calvora::tui
