@@ -98,13 +98,15 @@ void PrintExpenseReport(ReportOutput& out, ReportTally& tally, int month, int ye
   ReportTable expenses(TableId::Expense, tally);
   ReportTable projects(TableId::Projects, tally);
   ExpenseTotals totals(out, projects, w);
-  // Without a valid month nothing is listed (only expenses dated NoDate
-  // share the search key).
+  // Undated expenses (key of NoDate) sort after every month and belong to
+  // none: without a valid month nothing is listed, and a scan that reaches
+  // them stops.
   if (first != NoDate) expenses.Seek(3, DateKey(first));
   ExpenseRecord r;
   std::string code;
   bool any = false;
-  while (first != NoDate && expenses.Next(r) && r.Tag() == kPlannerTag && r.Date() <= last) {
+  while (first != NoDate && expenses.Next(r) && r.Tag() == kPlannerTag && r.Date() >= first &&
+         r.Date() <= last) {
     if (!any || r.Project() != code) {
       if (any) totals.ProjectLine(code);
       code = r.Project();

@@ -61,6 +61,17 @@ TEST_F(ExpenseReportTest, AMonthWithoutExpensesPrintsThreeLinesOfZeros) {
   EXPECT_EQ(l[7], LeftField(" Total Expenses", 80) + Zeros(9) + "    0.00");
 }
 
+// Undated expenses sort after every month; the last month with expenses must
+// neither list nor total them.
+TEST_F(ExpenseReportTest, UndatedExpensesBelongToNoMonth) {
+  AddExpense(Jan(4), 12.5, 5, "P1", "Meal");
+  AddExpense(NoDate, 40, 5, "P1", "Undated");
+  std::vector<std::string> l = Month("1");
+  ASSERT_EQ(l.size(), 11u);
+  EXPECT_EQ(l[4], "01/04/92 " + LeftField("Meal", 71) + std::string(45, ' ') + "   12.50");
+  EXPECT_EQ(l[10].substr(80), Zeros(5) + "   12.50 " + Zeros(3) + "   12.50");
+}
+
 TEST_F(ExpenseReportTest, TextsThatAreNoNumbersGiveNoPeriod) {
   AddExpense(Jan(4), 12.5, 5, "P1", "Meal");
   for (const char* month : {"x", "13", "1x"}) {

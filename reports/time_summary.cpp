@@ -1,7 +1,7 @@
 #include "reports/time_summary.h"
 
 #include <array>
-#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "datetime/datetime.h"
@@ -17,28 +17,39 @@ constexpr std::string_view kDayHeading =
     "  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 xx 16 17 18 19 20 21 22 23 24 25 26 27 "
     "28 29 30 31 xx Total";
 
-// Hours of one row (a project, or the grand totals) per day of the month.
+// Work of one row (a project, or the grand totals) per day of the month, in
+// seconds. Seconds, not fractions of hours, so that entries adding up to a
+// half hour (six of 5 minutes) round as a half and not as just below it.
 struct HourRow {
-  std::array<double, 31> day{};
-  void Clear() { day.fill(0); }
+  std::array<int64_t, 31> seconds{};
+  void Clear() { seconds.fill(0); }
 };
 
-long Rounded(double v) { return std::lround(v); }  // halves away from zero
+constexpr int64_t kSecondsPerHour = 3600;
 
-std::string Cell(long v, int width) { return RightField(IntToText(v), width); }
+// Whole hours, halves away from zero.
+int64_t RoundedHours(int64_t seconds) {
+  int64_t half = kSecondsPerHour / 2;
+  return seconds >= 0 ? (seconds + half) / kSecondsPerHour
+                      : -((-seconds + half) / kSecondsPerHour);
+}
+
+std::string Cell(int64_t v, int width) {
+  return RightField(IntToText(static_cast<long>(v)), width);
+}
 
 // Writes the cells of a row after its label: days 1..15, their subtotal,
 // days 16..31, their subtotal, a blank and the total. Each printed day value
 // is added to `grand` (when given) and to the row's total.
 void WriteRow(ReportOutput& out, const HourRow& row, HourRow* grand) {
-  long total = 0;
-  long first_half = 0;
+  int64_t total = 0;
+  int64_t first_half = 0;
   std::string line;
   for (int d = 0; d < 31; ++d) {
-    if (row.day[d] != 0) {
-      long r = Rounded(row.day[d]);
+    if (row.seconds[d] != 0) {
+      int64_t r = RoundedHours(row.seconds[d]);
       line += Cell(r, 3);
-      if (grand != nullptr) grand->day[d] += static_cast<double>(r);
+      if (grand != nullptr) grand->seconds[d] += r * kSecondsPerHour;
       total += r;
     } else {
       line += "   ";
@@ -60,7 +71,7 @@ class TimeGrid {
   void Add(const DailyLogRecord& r) {
     int day = SplitDayNumber(r.Date()).day;
     if (day >= 1 && day <= 31) {
-      current_.day[day - 1] += (static_cast<double>(r.EndTime()) - r.StartTime()) / 3600;
+      current_.seconds[day - 1] += static_cast<int64_t>(r.EndTime()) - r.StartTime();
     }
   }
 
@@ -99,13 +110,15 @@ void PrintTimeSummary(ReportOutput& out, ReportTally& tally, int month, int year
   ReportTable log(TableId::DailyLog, tally);
   ReportTable projects(TableId::Projects, tally);
   TimeGrid grid(out, projects, w);
-  // Without a valid month no entry belongs to the grid (only entries dated
-  // NoDate share its search key).
+  // Undated entries (key of NoDate) sort after every month and belong to
+  // none: without a valid month nothing is read, and a scan that reaches
+  // them stops.
   if (first != NoDate) log.Seek(3, DateKey(first));
   DailyLogRecord r;
   std::string code;
   bool any = false;
-  while (first != NoDate && log.Next(r) && r.Tag() == kPlannerTag && r.Date() <= last) {
+  while (first != NoDate && log.Next(r) && r.Tag() == kPlannerTag && r.Date() >= first &&
+         r.Date() <= last) {
     if (any && r.Project() != code) grid.ProjectLine(code);
     code = r.Project();
     any = true;

@@ -55,6 +55,24 @@ TEST_F(TimeSummaryTest, RoundsPerProjectAndDayAndTotalsTheRoundedValues) {
   EXPECT_EQ(grand.substr(kTotal), "    5");
 }
 
+// Many short entries that add up to a half hour round as a half.
+TEST_F(TimeSummaryTest, ShortEntriesAddUpExactlyBeforeRounding) {
+  struct Case {
+    int entries, minutes;
+    const char* cell;
+  };
+  const Case cases[] = {{6, 5, "  1"}, {10, 3, "  1"}, {18, 5, "  2"}, {1, 29, "  0"}};
+  for (int i = 0; i < 4; ++i) {
+    for (int e = 0; e < cases[i].entries; ++e) {
+      AddWork(Jan(1 + i), At(9, 0), At(9, cases[i].minutes), "P1", "");
+    }
+  }
+  std::vector<std::string> l = Month("1");
+  ASSERT_EQ(l.size(), 6u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Day(l[4], 1 + i), cases[i].cell) << i;
+  EXPECT_EQ(l[4].substr(kTotal), "    4");
+}
+
 TEST_F(TimeSummaryTest, AMonthWithoutEntriesPrintsBlankCellsAndZeroTotals) {
   AddWork(DayNumberOf(31, 12, 1991), At(9, 0), At(10, 0), "P1", "");
   AddWork(DayNumberOf(1, 2, 1992), At(9, 0), At(10, 0), "P1", "");
@@ -78,6 +96,19 @@ TEST_F(TimeSummaryTest, UnknownProjectsLongTotalsAndTheLastDay) {
   EXPECT_EQ(l[4].substr(kSecondXx, 3), "152");  // 16 x 72
   EXPECT_EQ(l[4].substr(kTotal), " 2232");
   EXPECT_EQ(Month("2")[4].substr(kTotal), "    0");  // the scan stops at the month's end
+}
+
+// Undated entries sort after every month; the last month with entries must
+// not take them in.
+TEST_F(TimeSummaryTest, UndatedEntriesBelongToNoMonth) {
+  AddProject("P1", "First", NoDate);
+  AddWork(Jan(5), At(9, 0), At(10, 0), "P1", "");
+  AddWork(NoDate, At(9, 0), At(12, 0), "P2", "undated");
+  std::vector<std::string> l = Month("1");
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[4].substr(0, kLabel), LeftField("First", 41));
+  EXPECT_EQ(l[5].substr(0, 12), "Grand Totals");
+  EXPECT_EQ(l[5].substr(kTotal), "    1");
 }
 
 TEST_F(TimeSummaryTest, MonthAndYearTextsThatAreNoNumbers) {
