@@ -26,6 +26,7 @@
 
 #include "bench/appt_data.h"
 #include "bench/fsync_probe.h"
+#include "bench/fsync_timer.h"
 #include "bench/result_table.h"
 #include "bench/sqlite_appts.h"
 #include "bench/store_appts.h"
@@ -89,6 +90,10 @@ std::map<std::string, Figure> g_figures;
 // Google Benchmark's console output, and each repetition kept as a sample.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal.
+  CollectingReporter()
+      : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
@@ -147,6 +152,13 @@ struct OpCounts {
     into["forced"] = now.commits - since.commits;
   }
 };
+
+// Time inside fsync/fdatasync since `since`, and the number of calls.
+void PutSyncTime(const FsyncTimer::Totals& since, benchmark::State& state) {
+  const FsyncTimer::Totals now = FsyncTimer::Now();
+  state.counters["sync_s"] = now.seconds - since.seconds;
+  state.counters["sync_calls"] = static_cast<double>(now.calls - since.calls);
+}
 
 void PutOps(const OpCounts& since, benchmark::State& state) {
   std::map<std::string, double> c;
@@ -214,45 +226,50 @@ void BenchRun::RegisterFsync(const std::string& name, FsyncProbe::Mode mode) {
     for (auto _ : state) {
       if (!probe.Step()) return state.SkipWithError(probe.error().c_str());
     }
-  })->UseRealTime()->Repetitions(opt_.reps);
+  })->UseRealTime();
 }
 
 // (a) Durable changes: one APPTS insertion (record + 3 keys) forced to disk,
 // against SQLite with one FULL-synchronous transaction per row. The fsync
-// floor is measured before and after them.
+// probes and the two sides take turns, one repetition each per round, so that
+// a change in the disk's load reaches all of them alike.
 void BenchRun::DurablePhase() {
-  RegisterFsync("fsync_in_place_before", FsyncProbe::Mode::InPlace);
-  benchmark::RegisterBenchmark("durable_ours", [](benchmark::State& state) {
-    static uint64_t next = kDurableFirstRow;
-    StoreAppts ours;
-    if (!ours.Open(kDurableTable, true)) return state.SkipWithError(ours.error().c_str());
-    const OpCounts ops = OpCounts::Now();
-    for (auto _ : state) {
-      state.PauseTiming();
-      const ApptBytes rec = EncodeAppt(ApptData::Row(next++));
-      state.ResumeTiming();
-      if (!ours.Insert(rec)) return state.SkipWithError(ours.error().c_str());
-    }
-    PutOps(ops, state);
-    if (!ours.Close()) state.SkipWithError(ours.error().c_str());
-  })->UseRealTime()->Repetitions(opt_.reps);
-  benchmark::RegisterBenchmark("durable_sqlite", [](benchmark::State& state) {
-    static uint64_t next = kDurableFirstRow;
-    SqliteAppts peer;
-    if (!peer.Open(kDurableDb, "FULL")) return state.SkipWithError(peer.error().c_str());
-    const uint64_t s0 = SyncCountingVfs::Syncs();
-    for (auto _ : state) {
-      state.PauseTiming();
-      const ApptFields row = ApptData::Row(next++);
-      state.ResumeTiming();
-      if (!peer.Insert(row)) return state.SkipWithError(peer.error().c_str());
-    }
-    state.counters["forced"] = static_cast<double>(SyncCountingVfs::Syncs() - s0);
-  })->UseRealTime()->Repetitions(opt_.reps);
-  RegisterFsync("fsync_in_place_after", FsyncProbe::Mode::InPlace);
-  RegisterFsync("fsync_append", FsyncProbe::Mode::Append);
-  RegisterFsync("fsync_journal_cycle", FsyncProbe::Mode::JournalCycle);
-
+  for (int r = 0; r < opt_.reps; ++r) {
+    RegisterFsync("fsync_in_place", FsyncProbe::Mode::InPlace);
+    benchmark::RegisterBenchmark("durable_ours", [](benchmark::State& state) {
+      static uint64_t next = kDurableFirstRow;
+      StoreAppts ours;
+      if (!ours.Open(kDurableTable, true)) return state.SkipWithError(ours.error().c_str());
+      const OpCounts ops = OpCounts::Now();
+      const FsyncTimer::Totals sync0 = FsyncTimer::Now();
+      for (auto _ : state) {
+        state.PauseTiming();
+        const ApptBytes rec = EncodeAppt(ApptData::Row(next++));
+        state.ResumeTiming();
+        if (!ours.Insert(rec)) return state.SkipWithError(ours.error().c_str());
+      }
+      PutSyncTime(sync0, state);
+      PutOps(ops, state);
+      if (!ours.Close()) state.SkipWithError(ours.error().c_str());
+    })->UseRealTime();
+    benchmark::RegisterBenchmark("durable_sqlite", [](benchmark::State& state) {
+      static uint64_t next = kDurableFirstRow;
+      SqliteAppts peer;
+      if (!peer.Open(kDurableDb, "FULL")) return state.SkipWithError(peer.error().c_str());
+      const uint64_t s0 = SyncCountingVfs::Syncs();
+      const FsyncTimer::Totals sync0 = FsyncTimer::Now();
+      for (auto _ : state) {
+        state.PauseTiming();
+        const ApptFields row = ApptData::Row(next++);
+        state.ResumeTiming();
+        if (!peer.Insert(row)) return state.SkipWithError(peer.error().c_str());
+      }
+      PutSyncTime(sync0, state);
+      state.counters["forced"] = static_cast<double>(SyncCountingVfs::Syncs() - s0);
+    })->UseRealTime();
+    RegisterFsync("fsync_journal_cycle", FsyncProbe::Mode::JournalCycle);
+    RegisterFsync("fsync_append", FsyncProbe::Mode::Append);
+  }
   StoreAppts ours;
   if (!ours.Create(kDurableTable)) g_figures["durable_ours"].error = ours.error();
   RunRegistered();
@@ -276,7 +293,8 @@ std::string BenchRun::BulkOurs(const std::string& figure, const char* table) {
 }
 
 std::string BenchRun::BulkSqlite() {
-  std::filesystem::remove(kBulkDb);
+  std::error_code ec;
+  std::filesystem::remove(kBulkDb, ec);
   SqliteAppts peer;
   const Shot shot = Timed([&]() -> std::string {
     if (!peer.Open(kBulkDb, "FULL") || !peer.Begin()) return peer.error();
@@ -616,33 +634,31 @@ void BenchRun::Report() {
   const std::string gb = "Google Benchmark, median of " + reps;
   const std::string clock = "steady_clock, median of " + reps;
 
-  // Floor: the in-place fsync latency, mean of the runs before and after.
-  const Figure& f0 = g_figures["fsync_in_place_before"];
-  const Figure& f1 = g_figures["fsync_in_place_after"];
+  // Floor: the in-place fsync latency, median over the rounds.
+  const Figure& fi = g_figures["fsync_in_place"];
   const Figure& fa = g_figures["fsync_append"];
+  const Figure& fj = g_figures["fsync_journal_cycle"];
+  const std::string rounds = "Google Benchmark, median of " + reps + " rounds";
   std::optional<double> fsync;
-  if (f0.ok() && f1.ok()) fsync = (f0.SecondsPerIteration() + f1.SecondsPerIteration()) / 2;
+  if (fi.ok()) fsync = fi.SecondsPerIteration();
   t.Add({"fsync after a 236-byte in-place write",
-         fsync ? ResultTable::Fixed(*fsync * 1e3, 3) + " ms" : "failed: " + f0.error + f1.error,
-         "", "", "", Met::None, gb + ", before + after (a)"});
+         fsync ? ResultTable::Fixed(*fsync * 1e3, 3) + " ms" : "failed: " + fi.error, "", "",
+         "", Met::None, rounds + " (a)"});
   if (fa.ok()) {
     t.Add({"fsync after a 236-byte append (info)",
            ResultTable::Fixed(fa.SecondsPerIteration() * 1e3, 3) + " ms", "", "", "",
-           Met::None, gb});
+           Met::None, rounds});
   }
-  const Figure& fj = g_figures["fsync_journal_cycle"];
-  std::optional<double> fsync_journal;
   if (fj.ok()) {
-    fsync_journal = fj.SecondsPerIteration() / 2;
     t.Add({"fsync in an append + cut-back cycle (info)",
-           ResultTable::Fixed(*fsync_journal * 1e3, 3) + " ms", "", "", "", Met::None,
-           gb + ", per fsync"});
+           ResultTable::Fixed(fj.SecondsPerIteration() / 2 * 1e3, 3) + " ms", "", "", "",
+           Met::None, rounds + ", per fsync"});
   }
 
   const Figure& dus = g_figures["durable_ours"];
   const Figure& dpeer = g_figures["durable_sqlite"];
   AddRate(t, "(a) durable insert, journal on (record + 3 keys)", "durable_ours",
-          "durable_sqlite", "", "/s", gb, false);
+          "durable_sqlite", "", "/s", rounds, false);
   t.Add({"(a) forced writes per change",
          dus.ok() ? ResultTable::Fixed(dus.PerIteration("forced"), 2) : "-",
          dpeer.ok() ? ResultTable::Fixed(dpeer.PerIteration("forced"), 2) : "-", "", "",
@@ -654,13 +670,24 @@ void BenchRun::Report() {
     const double ro = floor_ratio(dus);
     t.Add({"(a) time per change / (forced writes x fsync)", ResultTable::Fixed(ro, 2),
            dpeer.ok() ? ResultTable::Fixed(floor_ratio(dpeer), 2) : "-", "", "<= 1.10 (ours)",
-           ro <= 1.10 ? Met::Yes : Met::No, gb});
-    if (fsync_journal) {
-      const double rj = dus.SecondsPerIteration() /
-                        (dus.PerIteration("forced") * *fsync_journal);
-      t.Add({"(a) same, floor from the cycle's fsync (info)", ResultTable::Fixed(rj, 2), "", "",
-             "", Met::None, gb});
-    }
+           ro <= 1.10 ? Met::Yes : Met::No, rounds});
+  }
+  auto ms = [](double s) { return ResultTable::Fixed(s * 1e3, 3) + " ms"; };
+  auto mean_sync = [](const Figure& f) {
+    return f.Median([&](const Sample& s) {
+      return f.Counter(s, "sync_s") / std::max(1.0, f.Counter(s, "sync_calls"));
+    });
+  };
+  auto outside = [](const Figure& f) {
+    return f.Median([&](const Sample& s) {
+      return (s.seconds - f.Counter(s, "sync_s")) / s.iterations;
+    });
+  };
+  if (dus.ok()) {
+    t.Add({"(a) mean fsync within a change (info)", ms(mean_sync(dus)),
+           dpeer.ok() ? ms(mean_sync(dpeer)) : "-", "", "", Met::None, "timed around fsync"});
+    t.Add({"(a) time per change outside fsync (info)", ms(outside(dus)),
+           dpeer.ok() ? ms(outside(dpeer)) : "-", "", "", Met::None, "timed around fsync"});
   }
 
   const std::string n = ResultTable::Grouped(opt_.rows);

@@ -59,6 +59,38 @@ TEST_F(BTreeTest, SixtyThirdEntrySplitsTheRoot) {
   EXPECT_EQ(get_u16le(ix.data() + 2 * row), 31);
 }
 
+// Item counts of the pages of a two-level key, root first.
+std::vector<int> Counts(const std::string& ix_path, uint32_t row, uint32_t root) {
+  const std::vector<uint8_t> ix = ReadFileBytes(ix_path);
+  const uint8_t* r = ix.data() + root * row;
+  std::vector<int> out{get_u16le(r)};
+  for (int i = 0; i <= get_u16le(r); ++i) {
+    const uint32_t child = i == 0 ? get_u32le(r + 2) : get_u32le(r + 6 + (i - 1) * 17 + 4);
+    out.push_back(get_u16le(ix.data() + child * row));
+  }
+  return out;
+}
+
+TEST_F(BTreeTest, RedistributionAndBorrowingCounts) {
+  TableHandle h = Make(30, {{8, false}}, /*journal=*/false);
+  const uint32_t row = 62 * 8 + 564;
+  for (int i = 0; i < 63; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, i + 1, Text(i * 2)).ok());
+  for (int i = 0; i < 31; ++i) ASSERT_TRUE(StoreInsertKey(h, 1, 100 + i, Text(200 + i)).ok());
+  ASSERT_TRUE(StoreFlushTable(h).ok());
+  EXPECT_EQ(Counts(Path("T.IX"), row, 3), (std::vector<int>{1, 31, 62}));
+  // The full right leaf moves items to its left sibling: ceil(94/2), floor(94/2).
+  ASSERT_TRUE(StoreInsertKey(h, 1, 999, Text(300)).ok());
+  ASSERT_TRUE(StoreFlushTable(h).ok());
+  EXPECT_EQ(Counts(Path("T.IX"), row, 3), (std::vector<int>{1, 47, 47}));
+  ExpectSound(h);
+  // Removing from a leaf left with 30 borrows floor((47-30)/2) = 8 from the right.
+  for (int i = 0; i < 17; ++i) ASSERT_TRUE(StoreRemoveKey(h, 1, 0, Text(i * 2)).ok());
+  ASSERT_TRUE(StoreFlushTable(h).ok());
+  EXPECT_EQ(Counts(Path("T.IX"), row, 3), (std::vector<int>{1, 38, 39}));
+  ExpectSound(h);
+  StoreCloseTable(h);
+}
+
 TEST_F(BTreeTest, EqualKeysOrderByRecordNumber) {
   TableHandle h = Make(30, {{4, true}, {4, false}});
   for (uint32_t r : {5u, 2u, 9u}) ASSERT_TRUE(StoreInsertKey(h, 1, r, "A").ok());
@@ -182,6 +214,42 @@ TEST_F(BTreeTest, RemovalBorrowsAndMerges) {
     ExpectSound(h);
     StoreCloseTable(h);
   }
+}
+
+// Three levels: splits, redistribution, borrowing and merging of inner pages.
+TEST_F(BTreeTest, ThreeLevelTreeGrowsAndShrinksSoundly) {
+  TableHandle h = Make(30, {{6, false}}, /*journal=*/false);
+  std::vector<int> order(9000);
+  for (int i = 0; i < 9000; ++i) order[static_cast<size_t>(i)] = (i * 7919 + 13) % 9000;
+  std::set<std::string> model;
+  for (size_t j = 0; j < order.size(); ++j) {
+    ASSERT_TRUE(StoreInsertKey(h, 1, static_cast<uint32_t>(j + 1), Text(order[j])).ok());
+    model.insert(Text(order[j]));
+    if (j % 1500 == 0) ExpectSound(h);
+  }
+  KeyStats st;
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  EXPECT_EQ(st.depth, 3);
+  ExpectSound(h);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  ASSERT_TRUE(StoreOpenTable(h, Name(), false).ok());
+  for (size_t j = 0; j < order.size(); ++j) {
+    const int i = order[(j * 4099) % order.size()];
+    ASSERT_TRUE(StoreRemoveKey(h, 1, 0, Text(i)).ok()) << i;
+    model.erase(Text(i));
+    if (j % 1500 == 0) {
+      ExpectSound(h);
+      const auto all = Entries(h, 1);
+      ASSERT_EQ(all.size(), model.size());
+      auto it = model.begin();
+      for (const auto& e : all) ASSERT_EQ(e.first, *it++);
+    }
+  }
+  ASSERT_TRUE(StoreKeyInfo(h, 1, st).ok());
+  EXPECT_EQ(st.entries, 0u);
+  EXPECT_EQ(st.depth, 0);
+  ExpectSound(h);
+  StoreCloseTable(h);
 }
 
 }  // namespace

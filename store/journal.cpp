@@ -220,8 +220,8 @@ bool JournalPage(TableBlock& t, int k, uint32_t no) {
   PackItems(b->page, ks.length, rec + 6);
   put_u32le(rec + 6 + items, no);
   put_u32le(rec + 10 + items, b->page.first_child);
-  b->journaled = true;
   if (!Append(t, rec, kPageRecordFixed + items)) return false;
+  b->journaled = true;
   pages.push_back(no);
   return true;
 }

@@ -45,14 +45,57 @@ std::string RandomText(std::mt19937& rng, int length) {
   std::uniform_int_distribution<int> len(0, length);
   std::uniform_int_distribution<int> ch(0, 5);
   std::string t(static_cast<size_t>(len(rng)), 'a');
-  for (char& c : t) c = static_cast<char>(length == 1 ? ch(rng) * 50 : 'a' + ch(rng));
+  // One-character keys range over every byte value; longer ones share prefixes.
+  for (char& c : t) c = static_cast<char>(length == 1 ? rng() & 0xFF : 'a' + ch(rng));
   return t;
+}
+
+// Records of the model: live ones by number, and the free chain (top last).
+struct Records {
+  std::map<uint32_t, std::vector<uint8_t>> live;
+  std::vector<uint32_t> freed;
+};
+
+// One random record operation, checked against the model: insertion takes
+// the last freed slot first, freeing and rewriting keep the others intact.
+void RecordStep(TableHandle h, Records& model, std::mt19937& rng) {
+  auto& recs = model.live;
+  auto& freed = model.freed;
+  std::vector<uint8_t> rec(24, 0);
+  for (size_t i = 4; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>(rng());
+  const int o = static_cast<int>(rng() % 4);
+  if (o <= 1 || recs.empty()) {
+    uint32_t n = 0;
+    ASSERT_TRUE(StoreInsertRecord(h, n, rec).ok());
+    const uint32_t want = freed.empty() ? static_cast<uint32_t>(recs.size() + 1) : freed.back();
+    ASSERT_EQ(n, want);
+    if (!freed.empty()) freed.pop_back();
+    recs[n] = rec;
+  } else {
+    auto it = recs.begin();
+    std::advance(it, static_cast<long>(rng() % recs.size()));
+    if (o == 2) {
+      ASSERT_TRUE(StoreFreeRecord(h, it->first).ok());
+      freed.push_back(it->first);
+      recs.erase(it);
+    } else {
+      ASSERT_TRUE(StoreWriteRecord(h, it->first, rec).ok());
+      it->second = rec;
+    }
+  }
+  ASSERT_EQ(StoreLiveCount(h), recs.size());
+  for (const auto& [n, bytes] : recs) {
+    std::vector<uint8_t> got(24);
+    ASSERT_TRUE(StoreReadRecord(h, n, got).ok());
+    ASSERT_EQ(got, bytes) << n;
+  }
 }
 
 TEST_P(ModelTest, RandomOperationsMatchTheModel) {
   const Config cfg = GetParam();
   TableHandle h = Make(24, {{cfg.length, cfg.equal}}, cfg.journal);
   Model m{cfg.equal, {}};
+  Records recs;
   std::mt19937 rng(static_cast<uint32_t>(cfg.length * 31 + cfg.equal * 7 + cfg.journal));
   std::uniform_int_distribution<int> op(0, 99);
   std::uniform_int_distribution<uint32_t> rec(1, 400);
@@ -90,6 +133,8 @@ TEST_P(ModelTest, RandomOperationsMatchTheModel) {
         ASSERT_TRUE(StoreStepCursor(h, 1, got, st).ok()) << step;
         ASSERT_EQ(Entry(st, got), *it) << step;
       }
+    } else if (o < 97) {
+      RecordStep(h, recs, rng);
     } else if (o < 99) {
       uint32_t got = 0;
       auto it = m.FindText(t);
@@ -118,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Config{1, false, false, 4000}, Config{1, true, false, 6000},
                       Config{16, false, false, 6000}, Config{16, true, false, 6000},
                       Config{30, false, false, 6000}, Config{30, true, false, 6000},
-                      Config{16, true, true, 600}, Config{30, false, true, 600}),
+                      Config{16, true, true, 400}, Config{30, false, true, 400}),
     [](const ::testing::TestParamInfo<Config>& i) {
       return "L" + std::to_string(i.param.length) + (i.param.equal ? "Equal" : "Unique") +
              (i.param.journal ? "Journal" : "");

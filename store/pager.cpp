@@ -44,11 +44,12 @@ bool LoadPage(TableBlock& t, int k, uint32_t no, PageBuffer*& buf) {
     buf = &c.at(i);
     return true;
   }
-  if (no == 0 || no > ks.h.pages_taken) return Fail(kErrCorrupt);
+  const uint64_t pos = PagePos(t, ks, no);
+  if (no == 0 || no > ks.h.pages_taken || pos + ks.h.page_size > UINT32_MAX) {
+    return Fail(kErrCorrupt);
+  }
   if (!TakeBuffer(t, k, no, i)) return false;
   PageBuffer& b = c.at(i);
-  const uint64_t pos = PagePos(t, ks, no);
-  if (pos + ks.h.page_size > UINT32_MAX) return Fail(kErrCorrupt);
   uint32_t done = 0;
   if (!t.index_file.ReadSomeAt(static_cast<uint32_t>(pos), g_scratch, ks.h.page_size, done)) {
     c.Release(i);
@@ -86,15 +87,12 @@ bool PutPage(TableBlock& t, int k, uint32_t no, const Page& page) {
 bool WritePage(TableBlock& t, PageBuffer& b) {
   if (t.journal && b.journaled && !CommitJournal(t)) return false;
   const KeyState& ks = t.keys[static_cast<size_t>(b.key)];
-  b.dirty = false;
   const uint32_t size = PageUsedSize(b.page.count, ks.length);
-  PackPage(b.page, ks.length, g_scratch);
   const uint64_t pos = PagePos(t, ks, b.page_no);
   if (!PositionFits(pos, size)) return false;
-  if (!t.index_file.WriteAt(static_cast<uint32_t>(pos), g_scratch, size)) {
-    b.dirty = true;
-    return false;
-  }
+  PackPage(b.page, ks.length, g_scratch);
+  if (!t.index_file.WriteAt(static_cast<uint32_t>(pos), g_scratch, size)) return false;
+  b.dirty = false;
   return true;
 }
 

@@ -21,7 +21,8 @@
 // dropped, and the message file, are those of inserting record by record.
 // The new table is created with the mark already set, so that an
 // interruption between its creation and the first copied record also leads
-// to a rebuild (from S.SAV) rather than to an empty table.
+// to a rebuild (from S.SAV) rather than to an empty table; a rebuild that
+// fails closes the table without writing its header, so the mark stays.
 // A S.SAV found beside an unmarked D.DAT (records stored after an earlier
 // interruption) is merged first: D.DAT's live records are appended to S.SAV
 // under a marker in S.SAV's discarded header slot, then D.DAT is marked. The
@@ -393,14 +394,12 @@ StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int
   const uint16_t err = StoreError;
   f.save.Close();
   msg.file.Close();
-  StoreCloseTable(t);
-  const bool close_ok = StoreOK;
-  const uint16_t close_err = StoreError;
   if (!ok || !was_ok) {
+    CloseWithoutWriteBack(t);
     KeepStatus(false, err);
-  } else {
-    KeepStatus(close_ok, close_err);
+    return Result();
   }
+  StoreCloseTable(t);
   return Result();
 }
 

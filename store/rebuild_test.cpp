@@ -122,6 +122,20 @@ TEST_F(RebuildTest, DuplicatesAreDroppedAndListed) {
   EXPECT_EQ(ReadFileBytes(Path("T.MSG")), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
+// A rebuild that fails while building keys leaves the table asking for
+// another rebuild, never an incomplete table that opens.
+TEST_F(RebuildTest, FailedRebuildKeepsTheTableMarked) {
+  Prepare({Rec("a", "1"), Rec("b", "2")}, {});
+  const auto too_long = [](std::span<const uint8_t> r, int key) {
+    return key == 2 ? std::string(9, 'x') : Build(r, key);
+  };
+  EXPECT_EQ(StoreRebuildTable(Name(), kRl, 2, Keys(), too_long).code(), kErrKeyTooLong);
+  TableHandle h = nullptr;
+  EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrNeedsRebuild);
+  ASSERT_TRUE(Rebuild().ok());
+  EXPECT_EQ(Contents(), (Texts{"a", "b"}));
+}
+
 TEST_F(RebuildTest, RefusalsAndMissingFiles) {
   EXPECT_EQ(StoreRebuildTable(Name(), 65536, 2, Keys(), Build).code(), kErrRebuildRecordLength);
   EXPECT_EQ(Rebuild().code(), kErrNoSourceFile);

@@ -85,7 +85,7 @@ bool PrepareKeyChange(TableHandle h, int key) {
 
 void ReturnEntry(const Item& it, uint32_t& record_number, std::string& text) {
   record_number = it.record;
-  text = EntryText(it);
+  text.assign(reinterpret_cast<const char*>(it.text), it.len);  // keeps the caller's capacity
 }
 
 }  // namespace

@@ -31,5 +31,8 @@ StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_c
                         const KeyDescriptions& keys, bool marked);
 StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal,
                       bool read_only, bool accept_marked);
+// Closes an open table without writing anything back: a failed rebuild keeps
+// its data file marked, so the next open asks for the rebuild again.
+void CloseWithoutWriteBack(TableHandle& handle);
 
 }  // namespace calvora::store

@@ -427,6 +427,19 @@ StoreStatus StoreCloseTable(TableHandle& handle) {
   return Result();
 }
 
+namespace store {
+
+void CloseWithoutWriteBack(TableHandle& handle) {
+  if (handle == nullptr) return;
+  CloseFiles(*handle);
+  Unlist(handle);
+  handle->magic = 0;
+  delete handle;
+  handle = nullptr;
+}
+
+}  // namespace store
+
 StoreStatus StoreCloseAll() {
   ResetStatus();
   if (!ValidateStarted()) return Result();

@@ -136,7 +136,8 @@ class TextItem : public Object {
   std::string text;
 };
 
-// Texts in byte order, stored as length-byte texts.
+// Texts in byte order, stored as length-byte texts. Its items are TextItems
+// (insert them through add()).
 class TextCollection : public SortedCollection {
  public:
   explicit TextCollection(int limit = 10, int delta = 5) : SortedCollection(limit, delta) {}

@@ -131,6 +131,24 @@ TEST_F(DialogTest, ShortcutsAndLabelsFocusControls) {
   EXPECT_EQ(name->data, "Ann");
 }
 
+TEST_F(DialogTest, ArrowsAndSpaceWorkInClusters) {
+  screen.pushKey(kbTab);      // check boxes
+  screen.pushKey(kbSpace);    // Bold on
+  screen.pushKey(kbDown);
+  screen.pushKey(kbSpace);    // Italic on
+  screen.pushKey(kbSpace);    // and off
+  screen.pushKey(kbTab);      // radio buttons: moving chooses
+  screen.pushKey(kbDown);
+  screen.pushKey(kbDown);
+  screen.pushKey(kbDown);     // wraps to Left
+  screen.pushKey(kbUp);       // Right
+  screen.pushKey(kbEsc);
+  exec();
+  EXPECT_EQ(checks->value, 1);
+  EXPECT_EQ(radios->value, 2);
+  EXPECT_EQ(radios->sel, 2);
+}
+
 TEST_F(DialogTest, MouseClicksReachEveryControl) {
   auto click = [&](View* v, int x, int y) { Point p = at(v, x, y); screen.pushClick(p.x, p.y); };
   click(checks, 1, 0);   // Bold
@@ -140,12 +158,17 @@ TEST_F(DialogTest, MouseClicksReachEveryControl) {
   click(list, 2, 2);     // "three"
   click(name, 1, 0);
   screen.pushText("x");
+  // A click on a label focuses its control.
+  screen.pushClick(at(d.get(), 23, 4).x, at(d.get(), 23, 4).y);  // "Align"
+  View* afterLabel = nullptr;
+  screen.pushCall([&] { afterLabel = d->current; });
   click(ok, 2, 0);
   ASSERT_EQ(exec(), cmOK);
   EXPECT_EQ(checks->value, 2);
   EXPECT_EQ(radios->value, 1);
   EXPECT_EQ(list->focused, 2);
   EXPECT_EQ(name->data, "x");
+  EXPECT_EQ(afterLabel, radios);
 }
 
 TEST_F(DialogTest, ListScrollsWithKeysWheelAndBar) {
@@ -249,6 +272,10 @@ TEST_F(DialogTest, ValidVetoesTheEndingCommand) {
   screen.pushKey(kbEnter);
   EXPECT_EQ(exec(), cmOK);
   EXPECT_TRUE(running);
+  // Refused OK as the last input: the dialog ends cancelled, not confirmed.
+  picky->setText("no");
+  screen.pushKey(kbEnter);
+  EXPECT_EQ(exec(), cmCancel);
 }
 
 TEST_F(DialogTest, DrawsFrameTitleAndControls) {

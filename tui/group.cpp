@@ -58,6 +58,14 @@ std::unique_ptr<View> Group::remove(View* view) {
   return std::unique_ptr<View>(view);
 }
 
+void Group::forget(View* view) {
+  auto it = std::find(views_.begin(), views_.end(), view);
+  if (it != views_.end()) views_.erase(it);
+  if (current == view) current = nullptr;
+  if (theTopView == view) theTopView = nullptr;
+  drawView();
+}
+
 void Group::removeAll() {
   current = nullptr;
   while (!views_.empty()) {
@@ -111,21 +119,24 @@ bool Group::focusNext(bool forwards) {
   return true;
 }
 
+// When the input closes, the loop ends with cmCancel (cmQuit for the
+// application) without asking valid(): nothing refused can slip through as
+// accepted, and nothing waits for input that will not come.
 uint16_t Group::execute() {
   Application* app = Application::instance();
-  do {
+  for (;;) {
     endState = 0;
-    do {
+    while (endState == 0) {
       if (app && app->inputClosed()) {
         endState = (this == app) ? cmQuit : cmCancel;
-        break;
+        return endState;
       }
       Event e;
       getEvent(e);
       handleEvent(e);
-    } while (endState == 0);
-  } while (!valid(endState) && !(app && app->inputClosed()));
-  return endState;
+    }
+    if (valid(endState)) return endState;
+  }
 }
 
 uint16_t Group::execView(View* p) {
@@ -138,11 +149,13 @@ uint16_t Group::execView(View* p) {
   theTopView = p;
   p->options &= ~ofSelectable;
   p->setState(sfModal, true);
-  setCurrent(p, false);
   if (!saveOwner) insert(std::unique_ptr<View>(p));
+  setCurrent(p, false);
   uint16_t result = p->execute();
+  // The previous current view comes back before the modal one leaves, so
+  // removing it selects nothing else and keeps the z-order.
+  setCurrent(indexOf(saveCurrent) >= 0 ? saveCurrent : nullptr, false);
   if (!saveOwner) remove(p).release();
-  if (indexOf(saveCurrent) >= 0) setCurrent(saveCurrent, false);
   p->setState(sfModal, false);
   p->options = saveOptions;
   theTopView = saveTop;

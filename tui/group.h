@@ -99,6 +99,8 @@ class Group : public View {
   void forEachDelivering(Event& event);
   void routeFocused(Event& event);
   void routePositional(Event& event);
+  // Drops a view being deleted, without notifications.
+  void forget(View* view);
   std::vector<View*> views_;
 };
 

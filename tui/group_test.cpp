@@ -119,3 +119,18 @@ TEST_F(GroupTest, RemoveHandsOwnershipBackAndMovesTheSelection) {
 
 }  // namespace
 }  // namespace calvora::tui
+
+namespace calvora::tui {
+namespace {
+
+TEST_F(GroupTest, DeletingAViewStillInAGroupLeavesIt) {
+  delete first;  // current view of the dialog
+  EXPECT_EQ(d->indexOf(first), -1);
+  EXPECT_EQ(d->current, nullptr);
+  screen.pushKey(kbTab);  // no dangling current
+  pump();
+  EXPECT_NE(d->current, nullptr);
+}
+
+}  // namespace
+}  // namespace calvora::tui

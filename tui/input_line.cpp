@@ -129,74 +129,79 @@ int InputLine::mouseDelta(const Event& e) {
   return 0;
 }
 
-void InputLine::handleEvent(Event& event) {
-  View::handleEvent(event);
-  if (!getState(sfSelected)) return;
-  int len = static_cast<int>(data.size());
-  if (event.what == evMouseDown) {
-    if (event.mouse.doubleClick) {
-      selectAll(true);
-      clearEvent(event);
-      return;
-    }
-    Event e = event;
-    anchor_ = mousePos(e);
-    moveCursor(anchor_, false);
-    do {
-      if (e.what == evMouseAuto) {
-        int d = mouseDelta(e);
-        if (d) {
-          firstPos = std::clamp(firstPos + d, 0, std::max(0, len - size.x + 3));
-          moveCursor(d < 0 ? firstPos : std::min(len, firstPos + size.x - 2), true);
-        }
-      } else {
-        int pos = mousePos(e);
-        if (pos != curPos) moveCursor(pos, true);
-      }
-      adjustFirst();
-      drawView();
-    } while (mouseEvent(e, evMouseMove | evMouseAuto));
-    clearEvent(event);
+void InputLine::trackMouse(Event& event) {
+  if (event.mouse.doubleClick) {
+    selectAll(true);
     return;
   }
-  if (event.what != evKeyDown) return;
-  bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
-  uint16_t k = event.keyDown.keyCode;
-  switch (k) {
+  Event e = event;
+  anchor_ = mousePos(e);
+  moveCursor(anchor_, false);
+  do {
+    int len = static_cast<int>(data.size());
+    if (e.what == evMouseAuto) {
+      // Held beyond an end: scroll that way, extending the selection.
+      int d = mouseDelta(e);
+      if (d) {
+        firstPos = std::clamp(firstPos + d, 0, std::max(0, len - size.x + 3));
+        moveCursor(d < 0 ? firstPos : std::min(len, firstPos + size.x - 2), true);
+      }
+    } else {
+      int pos = mousePos(e);
+      if (pos != curPos) moveCursor(pos, true);
+    }
+    adjustFirst();
+    drawView();
+  } while (mouseEvent(e, evMouseMove | evMouseAuto));
+}
+
+int InputLine::wordLeft() const {
+  int p = curPos;
+  while (p > 0 && !isWordChar(data[p - 1])) --p;
+  while (p > 0 && isWordChar(data[p - 1])) --p;
+  return p;
+}
+
+int InputLine::wordRight() const {
+  int p = curPos, len = static_cast<int>(data.size());
+  while (p < len && isWordChar(data[p])) ++p;
+  while (p < len && !isWordChar(data[p])) ++p;
+  return p;
+}
+
+void InputLine::deleteAt(int pos) {
+  if (hasSelection()) {
+    deleteSelect();
+  } else if (pos >= 0 && pos < static_cast<int>(data.size())) {
+    data.erase(static_cast<size_t>(pos), 1);
+    moveCursor(pos, false);
+  }
+}
+
+void InputLine::typeChar(uint8_t c) {
+  deleteSelect();
+  int len = static_cast<int>(data.size());
+  if (overwrite && curPos < len) {
+    data[curPos] = static_cast<char>(c);
+    moveCursor(curPos + 1, false);
+  } else if (len < maxLen) {
+    data.insert(data.begin() + curPos, static_cast<char>(c));
+    moveCursor(curPos + 1, false);
+  }
+}
+
+bool InputLine::editKey(const KeyEvent& key) {
+  bool shifted = (key.shift & (kShiftLeft | kShiftRight)) != 0;
+  int len = static_cast<int>(data.size());
+  switch (key.keyCode) {
     case kbLeft: moveCursor(curPos - 1, shifted); break;
     case kbRight: moveCursor(curPos + 1, shifted); break;
     case kbHome: moveCursor(0, shifted); break;
     case kbEnd: moveCursor(len, shifted); break;
-    case kbCtrlLeft: {
-      int p = curPos;
-      while (p > 0 && !isWordChar(data[p - 1])) --p;
-      while (p > 0 && isWordChar(data[p - 1])) --p;
-      moveCursor(p, shifted);
-      break;
-    }
-    case kbCtrlRight: {
-      int p = curPos;
-      while (p < len && isWordChar(data[p])) ++p;
-      while (p < len && !isWordChar(data[p])) ++p;
-      moveCursor(p, shifted);
-      break;
-    }
-    case kbBack:
-      if (hasSelection()) {
-        deleteSelect();
-      } else if (curPos > 0) {
-        data.erase(static_cast<size_t>(curPos - 1), 1);
-        moveCursor(curPos - 1, false);
-      }
-      break;
-    case kbDel:
-      if (hasSelection()) {
-        deleteSelect();
-      } else if (curPos < len) {
-        data.erase(static_cast<size_t>(curPos), 1);
-        moveCursor(curPos, false);
-      }
-      break;
+    case kbCtrlLeft: moveCursor(wordLeft(), shifted); break;
+    case kbCtrlRight: moveCursor(wordRight(), shifted); break;
+    case kbBack: deleteAt(hasSelection() ? curPos : curPos - 1); break;
+    case kbDel: deleteAt(curPos); break;
     case kbIns:
       overwrite = !overwrite;
       setState(sfCursorIns, overwrite);
@@ -205,20 +210,21 @@ void InputLine::handleEvent(Event& event) {
       data.clear();
       moveCursor(0, false);
       break;
-    default: {
-      uint8_t c = event.keyDown.charCode();
-      if (c < ' ' || c == 0x7F) return;  // not ours: leave the event
-      deleteSelect();
-      len = static_cast<int>(data.size());
-      if (overwrite && curPos < len) {
-        data[curPos] = static_cast<char>(c);
-        moveCursor(curPos + 1, false);
-      } else if (len < maxLen) {
-        data.insert(data.begin() + curPos, static_cast<char>(c));
-        moveCursor(curPos + 1, false);
-      }
+    default:
+      if (key.charCode() < ' ' || key.charCode() == 0x7F) return false;  // not ours
+      typeChar(key.charCode());
       break;
-    }
+  }
+  return true;
+}
+
+void InputLine::handleEvent(Event& event) {
+  View::handleEvent(event);
+  if (!getState(sfSelected)) return;
+  if (event.what == evMouseDown) {
+    trackMouse(event);
+  } else if (event.what != evKeyDown || !editKey(event.keyDown)) {
+    return;
   }
   adjustFirst();
   drawView();

@@ -48,6 +48,14 @@ class InputLine : public View {
   int mouseDelta(const Event& e);
   int mousePos(const Event& e);
   void moveCursor(int pos, bool extend);
+  void trackMouse(Event& event);
+  // Applies an editing key; false when the key is not the line's.
+  bool editKey(const KeyEvent& key);
+  int wordLeft() const;
+  int wordRight() const;
+  // Deletes the selection, or else the character at pos.
+  void deleteAt(int pos);
+  void typeChar(uint8_t c);
   int anchor_ = 0;
 };
 

@@ -46,78 +46,87 @@ std::unique_ptr<MenuBox> MenuBar::boxFor(int index) {
   return std::make_unique<MenuBox>(Rect(at, at + Point(1, 1)), menu->items[index].subMenu, this, limits);
 }
 
+// One step of the bar with no box open: reads an event. Returns true when
+// tracking ends (OUT: cmd, 0 for none); sets open to open the current box.
+bool MenuBar::barStep(bool* open, uint16_t* cmd) {
+  Event e;
+  getEvent(e);
+  Application* app = Application::instance();
+  *cmd = 0;
+  if (e.what == evNothing) return app && app->inputClosed();
+  if (e.what == evKeyDown) {
+    uint16_t k = e.keyDown.keyCode;
+    if (k == kbEsc || k == kbF10) return true;
+    if (k == kbLeft) {
+      step(-1);
+    } else if (k == kbRight) {
+      step(1);
+    } else if (k == kbEnter || k == kbDown) {
+      *open = true;
+    } else {
+      uint8_t ch = altLetter(k);
+      int i = findShortcut(ch ? ch : e.keyDown.charCode());
+      if (i >= 0) {
+        current = i;
+        *open = true;
+      }
+    }
+  } else if (e.what == evMouseDown) {
+    if (!mouseInView(e.mouse.where)) return true;
+    int i = itemAt(makeLocal(e.mouse.where));
+    if (i >= 0) {
+      current = i;
+      *open = true;
+    }
+  } else if (e.what == evCommand && e.message.command == cmMenu) {
+    return true;
+  }
+  return false;
+}
+
+// Opens the current title: its box, or its command for a title without
+// one. Returns true when tracking ends (OUT: cmd).
+bool MenuBar::openStep(bool* open, uint16_t* cmd) {
+  MenuItem& it = menu->items[current];
+  *cmd = 0;
+  if (!it.subMenu) {
+    if (!it.disabled && it.command) {
+      *cmd = it.command;
+      return true;
+    }
+    *open = false;
+    return false;
+  }
+  MenuBox* box = static_cast<MenuBox*>(owner->insert(boxFor(current)));
+  MenuTrack t = box->track();
+  owner->remove(box);  // the unique_ptr returned deletes it
+  tracking = this;
+  switch (t.kind) {
+    case MenuTrack::Command: *cmd = t.command; return true;
+    case MenuTrack::CloseAll: return true;
+    case MenuTrack::Close: *open = false; break;
+    case MenuTrack::Left: step(-1); break;
+    case MenuTrack::Right: step(1); break;
+    case MenuTrack::BarItem: if (selectable(t.item)) current = t.item; break;
+  }
+  return false;
+}
+
 uint16_t MenuBar::track(int start, bool open) {
   if (!menu || menu->items.empty() || !owner) return 0;
   updateMenu(menu.get());
   current = selectable(start) ? start : 0;
   MenuView* savedTracking = tracking;
   tracking = this;
-  auto finish = [&](uint16_t cmd) {
-    current = -1;
-    tracking = savedTracking;
-    drawView();
-    return cmd;
-  };
+  uint16_t cmd = 0;
   for (;;) {
     drawView();
-    if (open) {
-      MenuItem& it = menu->items[current];
-      if (!it.subMenu) {
-        if (!it.disabled && it.command) return finish(it.command);
-        open = false;
-        continue;
-      }
-      MenuBox* box = static_cast<MenuBox*>(owner->insert(boxFor(current)));
-      MenuTrack t = box->track();
-      owner->remove(box);  // the unique_ptr returned deletes it
-      tracking = this;
-      switch (t.kind) {
-        case MenuTrack::Command: return finish(t.command);
-        case MenuTrack::CloseAll: return finish(0);
-        case MenuTrack::Close: open = false; break;
-        case MenuTrack::Left: step(-1); break;
-        case MenuTrack::Right: step(1); break;
-        case MenuTrack::BarItem: if (selectable(t.item)) current = t.item; break;
-      }
-      continue;
-    }
-    Event e;
-    getEvent(e);
-    Application* app = Application::instance();
-    if (app && app->inputClosed() && e.what == evNothing) return finish(0);
-    if (e.what == evKeyDown) {
-      uint16_t k = e.keyDown.keyCode;
-      if (k == kbLeft) {
-        step(-1);
-      } else if (k == kbRight) {
-        step(1);
-      } else if (k == kbEnter || k == kbDown) {
-        open = true;
-      } else if (k == kbEsc || k == kbF10) {
-        return finish(0);
-      } else {
-        uint8_t ch = altLetter(k);
-        if (!ch) ch = e.keyDown.charCode();
-        int i = findShortcut(ch);
-        if (i >= 0) {
-          current = i;
-          open = true;
-        }
-      }
-    } else if (e.what == evMouseDown) {
-      if (mouseInView(e.mouse.where)) {
-        int i = itemAt(makeLocal(e.mouse.where));
-        if (i >= 0) {
-          current = i;
-          open = true;
-        }
-      } else {
-        return finish(0);
-      }
-    } else if (e.what == evCommand && e.message.command == cmMenu) {
-      return finish(0);
-    }
+    if (open ? openStep(&open, &cmd) : barStep(&open, &cmd)) break;
   }
+  current = -1;
+  tracking = savedTracking;
+  drawView();
+  return cmd;
 }
 
 void MenuBar::handleEvent(Event& event) {

@@ -23,6 +23,10 @@ class MenuBar : public MenuView {
   uint16_t execute() override { return track(current >= 0 ? current : 0, false); }
   // The box for title `index`, placed below it (not yet inserted).
   std::unique_ptr<MenuBox> boxFor(int index);
+
+ private:
+  bool barStep(bool* open, uint16_t* cmd);
+  bool openStep(bool* open, uint16_t* cmd);
 };
 
 }  // namespace calvora::tui

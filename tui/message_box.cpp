@@ -17,12 +17,12 @@ namespace {
 
 const char* const kTitles[] = {"Warning", "Error", "Information", "Confirm"};
 
-struct ButtonSpec {
+struct ButtonChoice {
   uint16_t flag;
   const char* text;
   uint16_t command;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonChoice kButtons[] = {
     {mfYesButton, "~Y~es", cmYes},
     {mfNoButton, "~N~o", cmNo},
     {mfOKButton, "~O~K", cmOK},
@@ -53,8 +53,8 @@ uint16_t messageBoxRect(const Rect& r, const std::string& msg, uint16_t options)
   if (!app) return cmCancel;
   Dialog d(r, kTitles[options & 3]);
   d.add<StaticText>(Rect(3, 2, d.size.x - 2, d.size.y - 3), msg);
-  std::vector<const ButtonSpec*> chosen;
-  for (const ButtonSpec& b : kButtons) {
+  std::vector<const ButtonChoice*> chosen;
+  for (const ButtonChoice& b : kButtons) {
     if (options & b.flag) chosen.push_back(&b);
   }
   int n = static_cast<int>(chosen.size());

@@ -79,6 +79,46 @@ void ScrollBar::setParams(int aValue, int aMin, int aMax, int aPgStep, int aArSt
   if (changed && owner) message(owner, evBroadcast, cmScrollBarChanged, this);
 }
 
+void ScrollBar::dragThumb(Event& event) {
+  // The value follows only when the thumb moves, so a press on it changes
+  // nothing.
+  Event e = event;
+  int lastAt = thumbPos();
+  while (mouseEvent(e, evMouseMove)) {
+    Point p = makeLocal(e.mouse.where);
+    int len = barLength();
+    int at = std::clamp(vertical() ? p.y : p.x, 1, std::max(1, len));
+    if (at == lastAt) continue;
+    lastAt = at;
+    long span = static_cast<long>(maxVal) - minVal;
+    setValue(len > 1 ? minVal + static_cast<int>(((at - 1) * span + (len - 1) / 2) / (len - 1)) : minVal);
+  }
+}
+
+// The new value for a key, or nullopt when the key is not the bar's.
+std::optional<int> ScrollBar::keyValue(uint16_t k) const {
+  if (vertical()) {
+    switch (k) {
+      case kbUp: return value - arStep;
+      case kbDown: return value + arStep;
+      case kbPgUp: return value - pgStep;
+      case kbPgDn: return value + pgStep;
+      case kbCtrlPgUp: return minVal;
+      case kbCtrlPgDn: return maxVal;
+      default: return std::nullopt;
+    }
+  }
+  switch (k) {
+    case kbLeft: return value - arStep;
+    case kbRight: return value + arStep;
+    case kbCtrlLeft: return value - pgStep;
+    case kbCtrlRight: return value + pgStep;
+    case kbHome: return minVal;
+    case kbEnd: return maxVal;
+    default: return std::nullopt;
+  }
+}
+
 void ScrollBar::handleEvent(Event& event) {
   View::handleEvent(event);
   switch (event.what) {
@@ -86,16 +126,9 @@ void ScrollBar::handleEvent(Event& event) {
       message(owner, evBroadcast, cmScrollBarClicked, this);
       int part = partAt(makeLocal(event.mouse.where));
       if (part == sbIndicator) {
-        // Drag the thumb.
-        Event e = event;
-        do {
-          Point p = makeLocal(e.mouse.where);
-          int at = std::clamp(vertical() ? p.y : p.x, 1, std::max(1, barLength()));
-          int len = barLength();
-          int v = len > 1 ? minVal + static_cast<int>((static_cast<long>(at - 1) * (maxVal - minVal) + (len - 1) / 2) / (len - 1)) : minVal;
-          setValue(v);
-        } while (mouseEvent(e, evMouseMove));
+        dragThumb(event);
       } else if (part >= 0) {
+        // Steps at the press and at each auto-repeat while over the part.
         Event e = event;
         do {
           if (partAt(makeLocal(e.mouse.where)) == part) setValue(value + scrollStep(part));
@@ -109,33 +142,11 @@ void ScrollBar::handleEvent(Event& event) {
       clearEvent(event);
       break;
     case evKeyDown:
-      if (!keyboard || !getState(sfVisible)) break;
-      {
-        int v = value;
-        uint16_t k = event.keyDown.keyCode;
-        if (vertical()) {
-          switch (k) {
-            case kbUp: v -= arStep; break;
-            case kbDown: v += arStep; break;
-            case kbPgUp: v -= pgStep; break;
-            case kbPgDn: v += pgStep; break;
-            case kbCtrlPgUp: v = minVal; break;
-            case kbCtrlPgDn: v = maxVal; break;
-            default: return;
-          }
-        } else {
-          switch (k) {
-            case kbLeft: v -= arStep; break;
-            case kbRight: v += arStep; break;
-            case kbCtrlLeft: v -= pgStep; break;
-            case kbCtrlRight: v += pgStep; break;
-            case kbHome: v = minVal; break;
-            case kbEnd: v = maxVal; break;
-            default: return;
-          }
+      if (keyboard && getState(sfVisible)) {
+        if (auto v = keyValue(event.keyDown.keyCode)) {
+          setValue(*v);
+          clearEvent(event);
         }
-        setValue(v);
-        clearEvent(event);
       }
       break;
     default: break;

@@ -4,11 +4,13 @@
 // (infoPtr: the bar); a click as cmScrollBarClicked.
 // Palette (onto the owner's 4-5): 1 page area, 2 arrows, 3 thumb.
 #pragma once
+#include <optional>
+
 #include "tui/view.h"
 
 namespace calvora::tui {
 
-// Parts of a scroll bar (scrollStep's argument).
+// Areas of a scroll bar (scrollStep's argument).
 inline constexpr int sbLeftArrow = 0;
 inline constexpr int sbRightArrow = 1;
 inline constexpr int sbPageLeft = 2;
@@ -34,7 +36,7 @@ class ScrollBar : public View {
   void setValue(int aValue) { setParams(aValue, minVal, maxVal, pgStep, arStep); }
   void setRange(int aMin, int aMax) { setParams(value, aMin, aMax, pgStep, arStep); }
   void setStep(int aPgStep, int aArStep) { setParams(value, minVal, maxVal, aPgStep, aArStep); }
-  // The value change for a part (sbUpArrow ...).
+  // The value change for an area (sbUpArrow ...).
   virtual int scrollStep(int part) const;
   bool vertical() const { return size.x == 1; }
 
@@ -47,6 +49,8 @@ class ScrollBar : public View {
   int thumbPos() const;   // position of the thumb along the bar
   int barLength() const;
   int partAt(Point local) const;
+  void dragThumb(Event& event);
+  std::optional<int> keyValue(uint16_t keyCode) const;
 };
 
 }  // namespace calvora::tui

@@ -64,7 +64,7 @@ void CalendarView::draw() {
   uint8_t normal = mapColor(1);
   uint8_t high = mapColor(2);
   DrawBuffer b(size.x);
-  char head[32];
+  char head[48];
   std::snprintf(head, sizeof head, "%-9s %4d", kMonths[month - 1], year);
   b.moveChar(0, ' ', normal, size.x);
   b.moveStr(0, head, normal);
@@ -81,7 +81,7 @@ void CalendarView::draw() {
     for (int wd = 0; wd < 7; ++wd) {
       int day = week * 7 + wd - first + 1;
       if (day < 1 || day > days) continue;
-      char cell[4];
+      char cell[12];
       std::snprintf(cell, sizeof cell, "%2d", day);
       bool isToday = year == today.year && month == today.month && day == today.day;
       b.moveStr(wd * 3, cell, isToday ? high : normal);

@@ -52,7 +52,9 @@ TEST_F(ColorDialogTest, EditsTheChosenEntry) {
   uint8_t bg = static_cast<uint8_t>((((before >> 4) & 0x07) + 4) % 8);
   EXPECT_EQ(rec[2], static_cast<uint8_t>(bg << 4 | fg));
   for (int i = 0; i < kAppPaletteSize; ++i) {
-    if (i != 1) EXPECT_EQ(rec[1 + i], pal[i]) << i;
+    if (i != 1) {
+      EXPECT_EQ(rec[1 + i], pal[i]) << i;
+    }
   }
 }
 

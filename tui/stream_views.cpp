@@ -119,7 +119,11 @@ void Add(StreamRegistry& r, uint16_t number, const char* name, void (*load)(ObjS
   r.add<View, C>(number, name, load, store);
 }
 
-void LoadFrame(ObjStream& s, Frame& f) { loadView(s, f); }
+// A frame is at least its corners; drawing relies on it.
+void LoadFrame(ObjStream& s, Frame& f) {
+  loadView(s, f);
+  Check(s, f.size.x >= 2 && f.size.y >= 2);
+}
 void StoreFrame(ObjStream& s, const Frame& f) { storeView(s, f); }
 void LoadDialog(ObjStream& s, Dialog& d) { loadWindow(s, d); }
 void StoreDialog(ObjStream& s, const Dialog& d) { storeWindow(s, d); }

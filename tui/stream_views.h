@@ -8,7 +8,7 @@
 //   View        origin x, y, size x, y, cursor x, y (6 x i16); growMode u8;
 //               dragMode u8; helpCtx u16; state u16 (only the kStoredState
 //               bits); options u16; eventMask u16                    22 bytes
-//   Frame       View
+//   Frame       View (at least 2 x 2)
 //   ScrollBar   View; value, min, max, page step, arrow step (5 x i32);
 //               4 characters; keyboard u8
 //   ListViewer  View; hScrollBar peer; vScrollBar peer; numCols i16;

@@ -61,7 +61,9 @@ std::unique_ptr<View> Read(const std::vector<uint8_t>& bytes, int* status = null
   auto v = s.readObject<View>();
   if (status) *status = s.status();
   if (info) *info = s.errorInfo();
-  if (v) EXPECT_EQ(m.remaining(), 0u);
+  if (v) {
+    EXPECT_EQ(m.remaining(), 0u);
+  }
   return v;
 }
 
@@ -171,10 +173,7 @@ std::map<uint16_t, std::function<std::unique_ptr<View>()>> Samples() {
   };
   s[kHelpViewerKind] = [] { return std::make_unique<HelpViewer>(Rect(0, 0, 30, 5), nullptr, nullptr, nullptr, 7); };
   s[kHelpWindowKind] = [] { return std::make_unique<HelpWindow>(nullptr, 3); };
-  s[kClockViewKind] = [] {
-    auto c = std::make_unique<ClockView>(Rect(0, 0, 9, 1));
-    return c;
-  };
+  s[kClockViewKind] = [] { return std::make_unique<ClockView>(Rect(0, 0, 9, 1)); };
   s[kHeapViewKind] = [] { return std::make_unique<HeapView>(Rect(0, 0, 9, 1)); };
   s[kCalendarViewKind] = [] {
     auto c = std::make_unique<CalendarView>(Rect(0, 0, 22, 8));
@@ -227,6 +226,23 @@ std::map<uint16_t, std::function<std::unique_ptr<View>()>> Samples() {
   return s;
 }
 
+// The gadgets show the time and the free memory, which move on between
+// two drawings: both copies are given the same fixed sources.
+void Steady(View* v) {
+  if (auto* c = dynamic_cast<ClockView*>(v)) {
+    c->now = [] { std::tm t{}; t.tm_hour = 12; return t; };
+    c->update();
+  }
+  if (auto* h = dynamic_cast<HeapView*>(v)) {
+    h->available = [] { return std::optional<uint64_t>(4096); };
+    h->update();
+  }
+  if (auto* c = dynamic_cast<CalendarView*>(v)) c->today = {2024, 2, 14};
+  if (auto* g = dynamic_cast<Group*>(v)) {
+    for (View* sub : g->subviews()) Steady(sub);
+  }
+}
+
 class StreamViewsTest : public TuiTest {
  public:
   // What the view draws: windows on the desktop, other views inside a
@@ -270,6 +286,8 @@ TEST_F(StreamViewsTest, EveryKindRoundTripsItsBytesAndDrawing) {
     const View& l = *loaded;
     EXPECT_EQ(typeid(l), typeid(o));
     EXPECT_EQ(Write(loaded.get()), bytes);
+    Steady(original.get());
+    Steady(loaded.get());
     EXPECT_TRUE(Drawn(std::move(original)) == Drawn(std::move(loaded)));
   }
   std::filesystem::remove_all(std::filesystem::path(SampleFile()).parent_path());

@@ -30,7 +30,11 @@ bool View::commandSetChanged = false;
 
 View::View(const Rect& bounds) { setBounds(bounds); }
 
-View::~View() = default;
+// A view deleted while still in a group leaves it quietly, so the group
+// never holds a dangling pointer.
+View::~View() {
+  if (owner) owner->forget(this);
+}
 
 Rect View::getClipRect() const {
   Rect r(makeGlobal({0, 0}), makeGlobal(size));

@@ -66,7 +66,23 @@ ScrollBar* Window::standardScrollBar(bool vertical, bool keyboard) {
   return bar;
 }
 
+// A press on the top line or the resize corner of a window behind others
+// brings it forward and starts the drag at once; on its icons (not shown
+// while it is inactive) it only brings it forward.
+bool Window::firstClickOnFrame(Event& event) {
+  if (event.what != evMouseDown || !frame || getState(sfSelected) || !(options & ofSelectable)) return false;
+  Point p = makeLocal(event.mouse.where);
+  bool top = p.y == 0;
+  bool corner = p.y == size.y - 1 && p.x >= size.x - 2;
+  if (!top && !corner) return false;
+  bool onIcon = top && ((p.x >= 2 && p.x <= 4) || (p.x >= size.x - 5 && p.x <= size.x - 3));
+  if (focus() && !onIcon) frame->handleEvent(event);
+  clearEvent(event);
+  return true;
+}
+
 void Window::handleEvent(Event& event) {
+  if (firstClickOnFrame(event)) return;
   Group::handleEvent(event);
   if (event.what == evCommand) {
     switch (event.message.command) {

@@ -58,6 +58,9 @@ class Window : public Group {
   int16_t palette = wpBlueWindow;
   Frame* frame = nullptr; // one of the sub-views
   std::string title;      // CP437
+
+ private:
+  bool firstClickOnFrame(Event& event);
 };
 
 // Smallest window size.

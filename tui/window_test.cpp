@@ -77,6 +77,22 @@ TEST_F(WindowTest, MouseMovesByTheTopLineAndResizesByTheCorner) {
   EXPECT_EQ(b->origin.y, 0);
 }
 
+TEST_F(WindowTest, AWindowBehindIsDraggedByItsTitleAtTheFirstPress) {
+  // Alpha's top line is screen row 3, left of Beta.
+  screen.pushMouse(InputKind::MouseDown, 10, 3);
+  screen.pushMouse(InputKind::MouseMove, 12, 4);
+  screen.pushMouse(InputKind::MouseUp, 12, 4);
+  pump();
+  EXPECT_EQ(front(), a);
+  EXPECT_EQ(a->getBounds(), Rect(4, 3, 34, 13));
+  // A first press on the hidden zoom icon only brings the window forward.
+  screen.pushClick(56, 6);
+  pump();
+  EXPECT_EQ(front(), b);
+  EXPECT_EQ(app->desktop->indexOf(b), 0);
+  EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
+}
+
 TEST_F(WindowTest, KeyboardMoveAndResizeWithCtrlF5) {
   screen.pushKey(kbCtrlF5);
   screen.pushKey(kbLeft);

@@ -375,6 +375,16 @@ std::vector<std::string> keySequencesForCode(uint16_t key_code, uint8_t shift) {
   return keySequences(physicalScan(key_code), shift);
 }
 
+bool matchesHotKey(const InputEvent& e, uint16_t hot_key) {
+  auto scan = static_cast<uint8_t>(hot_key & 0xFF);
+  auto shift = static_cast<uint8_t>(hot_key >> 8);
+  if (e.kind != InputKind::Key || scan == 0 || scan > kMaxScanCode) return false;
+  if (physicalScan(e.key_code) != scan) return false;
+  constexpr uint8_t kCtrlAlt = kShiftCtrl | kShiftAlt;
+  return (e.shift & kCtrlAlt) == (shift & kCtrlAlt) && hasShift(e.shift) == hasShift(shift) &&
+         (shift & 0xF0) == 0;
+}
+
 std::string keyName(uint8_t scan, uint8_t shift) {
   std::string name;
   if (shift & kShiftCtrl) name += "Ctrl+";

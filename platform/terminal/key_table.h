@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/input_event.h"
+
 namespace calvora {
 
 inline constexpr uint8_t kMaxScanCode = 88;
@@ -42,6 +44,12 @@ bool keyForTilde(int n, uint8_t& scan, uint8_t& shift);
 // The key of "CSI x" (ss3 false) or "SS3 x" (true), x a final letter; rxvt's
 // lower-case arrows add Shift (CSI) or Ctrl (SS3) to `shift`.
 bool keyForFinal(char final, bool ss3, uint8_t& scan, uint8_t& shift);
+
+// True when key event `e` is the hot key `hot_key` (low byte scan code 1-88,
+// high byte shift state, as stored in the configuration): the same physical
+// key with exactly the same Ctrl and Alt, and Shift held exactly when the word
+// has either Shift bit (a terminal does not tell left from right Shift).
+bool matchesHotKey(const InputEvent& e, uint16_t hot_key);
 
 // A readable name for a key and shift state, such as "Alt+Tab" or "Ctrl+F2".
 std::string keyName(uint8_t scan, uint8_t shift);

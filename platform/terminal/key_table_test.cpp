@@ -82,6 +82,32 @@ TEST(KeyTable, HotKeyForms) {
   EXPECT_TRUE(keySequences(0x2A, 0).empty());  // left Shift alone sends nothing
 }
 
+TEST(KeyTable, HotKeyMatchesExactly) {
+  auto decode = [](const char* bytes) {
+    KeyDecoder d;
+    d.feed(bytes, 0);
+    d.flush(0, true);
+    return *d.nextEvent();
+  };
+  constexpr uint16_t kAltTabHotKey = 0x080F;
+  struct Case {
+    const char* bytes;
+    uint16_t hot_key;
+    bool fires;
+  } cases[] = {
+      {"\x1b\t", kAltTabHotKey, true},          {"\x1b[27;3;9~", kAltTabHotKey, true},
+      {"\t", kAltTabHotKey, false},              {"\x1b\x1b[Z", kAltTabHotKey, false},
+      {"\x1b[27;7;9~", kAltTabHotKey, false},    {"\x1b[1;2P", 0x023B, true},
+      {"\x1b[1;2P", 0x013B, true},               {"\x1bOP", 0x023B, false},
+      {"\x1b[1;5A", 0x0448, true},               {"\x1b" "a", 0x081E, true},
+      {"\x1b" "a", 0x1E, false},                 {"\x1b" "a", 0x0859, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(matchesHotKey(decode(c.bytes), c.hot_key), c.fires)
+        << testing::PrintToString(std::string(c.bytes)) << " " << std::hex << c.hot_key;
+  }
+}
+
 TEST(KeyTable, Names) {
   EXPECT_EQ(keyName(0x0F, A), "Alt+Tab");
   EXPECT_EQ(keyName(0x3C, C), "Ctrl+F2");

@@ -2,11 +2,42 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/terminal/cp437.h"
 
 namespace calvora {
 namespace {
+
+// Collects output in a small buffer and hands it to the string in blocks: a
+// full redraw appends some 10000 short pieces.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : out_(out) {}
+  ~Sink() { flush(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  void append(const char* p, size_t len) {
+    if (n_ + len > sizeof buf_) {
+      flush();
+      if (len > sizeof buf_) { out_.append(p, len); return; }
+    }
+    for (size_t i = 0; i < len; ++i) buf_[n_ + i] = p[i];
+    n_ += len;
+  }
+  Sink& operator+=(char c) { append(&c, 1); return *this; }
+  Sink& operator+=(const char* s) { append(s, std::strlen(s)); return *this; }
+  Sink& operator+=(const std::string& s) { append(s.data(), s.size()); return *this; }
+  void flush() {
+    out_.append(buf_, n_);
+    n_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  char buf_[4096];
+  size_t n_ = 0;
+};
 
 // PC colour number (bit 0 blue, 1 green, 2 red) -> ANSI colour number (bit 0
 // red, 1 green, 2 blue).
@@ -36,10 +67,7 @@ const std::array<Glyph, 256>& glyphs(bool utf8) {
 
 const Glyph& glyph(uint8_t ch, bool utf8) { return glyphs(utf8)[ch]; }
 
-void appendGlyphBytes(std::string& out, const Glyph& g) {
-  out.push_back(g.bytes[0]);
-  if (g.len > 1) out.append(g.bytes + 1, g.len - 1u);
-}
+void appendGlyphBytes(Sink& out, const Glyph& g) { out.append(g.bytes, g.len); }
 
 // Monochrome adapters show fg 0 on bg 0 (whatever the intensity and blink
 // bits) as nothing.
@@ -56,7 +84,8 @@ int grey(int c) {
   return c < 8 ? 7 : 15;
 }
 
-void appendInt(std::string& out, int v) {
+template <typename Out>
+void appendInt(Out& out, int v) {
   char buf[12];
   int n = std::snprintf(buf, sizeof buf, "%d", v);
   out.append(buf, static_cast<size_t>(n));
@@ -64,7 +93,8 @@ void appendInt(std::string& out, int v) {
 
 int digits(int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
 
-void appendCup(std::string& out, int x, int y) {
+template <typename Out>
+void appendCup(Out& out, int x, int y) {
   out += "\x1b[";
   appendInt(out, y + 1);
   if (x > 0) {
@@ -82,8 +112,8 @@ struct Pen {
 };
 
 // Moves the cursor from the pen to (x, y) by the cheapest of: writing the
-// unchanged cells between (same attribute only), CR, CR LF, CUF, CUP.
-void moveTo(std::string& out, Pen& pen, int x, int y, const CellBuffer& next,
+// unchanged cells between (same attribute only), CUF, CR, CUB, CR LF, CUP.
+void moveTo(Sink& out, Pen& pen, int x, int y, const CellBuffer& next,
             const RenderOptions& o) {
   if (pen.x == x && pen.y == y) return;
   if (pen.x >= 0 && pen.y == y && pen.x < x) {
@@ -106,6 +136,10 @@ void moveTo(std::string& out, Pen& pen, int x, int y, const CellBuffer& next,
     }
   } else if (x == 0 && pen.x >= 0 && pen.y == y) {
     out += '\r';
+  } else if (pen.x >= 0 && pen.y == y) {  // back on the same row: CUB
+    out += "\x1b[";
+    if (pen.x - x > 1) appendInt(out, pen.x - x);
+    out += 'D';
   } else if (x == 0 && pen.x >= 0 && pen.y + 1 == y) {
     out += "\r\n";
   } else {
@@ -115,12 +149,13 @@ void moveTo(std::string& out, Pen& pen, int x, int y, const CellBuffer& next,
   pen.y = y;
 }
 
-void appendShape(std::string& out, CursorShape shape, CursorStyle style) {
+template <typename Out>
+void appendShape(Out& out, CursorShape shape, CursorStyle style) {
   if (style == CursorStyle::Decscusr) out += shape == CursorShape::Block ? "\x1b[1 q" : "\x1b[3 q";
   if (style == CursorStyle::LinuxConsole) out += shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
 }
 
-void writeCell(std::string& out, Pen& pen, const Cell& c, int width, const RenderOptions& o,
+void writeCell(Sink& out, Pen& pen, const Cell& c, int width, const RenderOptions& o,
                const std::array<Glyph, 256>& table) {
   if (c.attr != pen.attr) {
     out += ScreenRenderer::sgrFor(c.attr, o.mode);
@@ -131,7 +166,7 @@ void writeCell(std::string& out, Pen& pen, const Cell& c, int width, const Rende
   if (++pen.x >= width) pen.x = -1;
 }
 
-void finishCursor(std::string& out, Pen& pen, TerminalScreenState& st, const CellBuffer& next,
+void finishCursor(Sink& out, Pen& pen, TerminalScreenState& st, const CellBuffer& next,
                   const CursorState& want, const RenderOptions& o) {
   if (want.visible) moveTo(out, pen, want.x, want.y, next, o);
   if (!st.cursor_known || st.cursor.shape != want.shape) appendShape(out, want.shape, o.cursor_style);
@@ -141,6 +176,33 @@ void finishCursor(std::string& out, Pen& pen, TerminalScreenState& st, const Cel
   st.cursor.y = pen.x >= 0 ? pen.y : -1;
   st.cursor_known = true;
   st.attr = pen.attr;
+}
+
+// Writes the cells of `next` that differ from `prev` (all when prev is null,
+// after clearing) and records where the writing left the cursor.
+void cellsTo(Sink& out, const CellBuffer* prev, const CellBuffer& next, TerminalScreenState& state,
+             const RenderOptions& o) {
+  bool full = prev == nullptr || prev->width() != next.width() || prev->height() != next.height();
+  Pen pen{state.cursor.x, state.cursor.x >= 0 ? state.cursor.y : -1, state.attr};
+  if (full) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    pen = {0, 0, -1};
+    state.cursor_known = false;
+  }
+  const int w = next.width(), h = next.height();
+  const auto& table = glyphs(o.utf8);
+  for (int y = 0; y < h && w > 0; ++y) {
+    const Cell* row = &next.at(0, y);
+    const Cell* old = full ? nullptr : &prev->at(0, y);
+    for (int x = 0; x < w; ++x) {
+      if (old != nullptr && old[x] == row[x]) continue;
+      if (pen.x != x || pen.y != y) moveTo(out, pen, x, y, next, o);
+      writeCell(out, pen, row[x], w, o, table);
+    }
+  }
+  state.cursor.x = pen.x;
+  state.cursor.y = pen.x >= 0 ? pen.y : -1;
+  state.attr = pen.attr;
 }
 
 }  // namespace
@@ -187,31 +249,29 @@ std::string ScreenRenderer::cursorBytes(const CursorState& cursor, CursorStyle s
   return out;
 }
 
+void ScreenRenderer::renderCells(std::string& out, const CellBuffer* prev, const CellBuffer& next,
+                                 TerminalScreenState& state, const RenderOptions& o) {
+  bool full = prev == nullptr || prev->width() != next.width() || prev->height() != next.height();
+  if (full) out.reserve(out.size() + static_cast<size_t>(next.width()) * next.height() * 3 + 64);
+  Sink sink(out);
+  cellsTo(sink, full ? nullptr : prev, next, state, o);
+}
+
+void ScreenRenderer::renderCursor(std::string& out, const CellBuffer& shown,
+                                  TerminalScreenState& state, const CursorState& next_cursor,
+                                  const RenderOptions& o) {
+  Pen pen{state.cursor.x, state.cursor.x >= 0 ? state.cursor.y : -1, state.attr};
+  CursorState want = next_cursor;
+  if (!shown.contains(want.x, want.y)) want.visible = false;
+  Sink sink(out);
+  finishCursor(sink, pen, state, shown, want, o);
+}
+
 void ScreenRenderer::renderState(std::string& out, const CellBuffer* prev, const CellBuffer& next,
                                  TerminalScreenState& state, const CursorState& next_cursor,
                                  const RenderOptions& o) {
-  bool full = prev == nullptr || prev->width() != next.width() || prev->height() != next.height();
-  Pen pen{state.cursor.x, state.cursor.x >= 0 ? state.cursor.y : -1, state.attr};
-  if (full) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    pen = {0, 0, -1};
-    state.cursor_known = false;
-  }
-  const int w = next.width(), h = next.height();
-  const auto& table = glyphs(o.utf8);
-  if (full) out.reserve(out.size() + static_cast<size_t>(w) * h * 3 + 64);
-  for (int y = 0; y < h && w > 0; ++y) {
-    const Cell* row = &next.at(0, y);
-    const Cell* old = full ? nullptr : &prev->at(0, y);
-    for (int x = 0; x < w; ++x) {
-      if (old != nullptr && old[x] == row[x]) continue;
-      if (pen.x != x || pen.y != y) moveTo(out, pen, x, y, next, o);
-      writeCell(out, pen, row[x], w, o, table);
-    }
-  }
-  CursorState want = next_cursor;
-  if (!next.contains(want.x, want.y)) want.visible = false;
-  finishCursor(out, pen, state, next, want, o);
+  renderCells(out, prev, next, state, o);
+  renderCursor(out, next, state, next_cursor, o);
 }
 
 void ScreenRenderer::renderTo(std::string& out, const CellBuffer* prev, const CellBuffer& next,

@@ -38,6 +38,12 @@ class ScreenRenderer {
   static void renderState(std::string& out, const CellBuffer* prev, const CellBuffer& next,
                           TerminalScreenState& state, const CursorState& next_cursor,
                           const RenderOptions& options);
+  // The two halves of renderState: the cells (the cursor is left where the
+  // writing ended, as `state` says), then the cursor.
+  static void renderCells(std::string& out, const CellBuffer* prev, const CellBuffer& next,
+                          TerminalScreenState& state, const RenderOptions& options);
+  static void renderCursor(std::string& out, const CellBuffer& shown, TerminalScreenState& state,
+                           const CursorState& next_cursor, const RenderOptions& options);
 
   // Bytes that turn the terminal from `prev` (nullptr or a different size:
   // unknown, so everything is drawn after clearing) to `next`, and the cursor

@@ -77,7 +77,10 @@ TEST(ScreenRenderer, CursorMovesShowsAndShapes) {
   ScreenRenderer::renderState(out, &a, a, st, {3, 2, true, CursorShape::Underline}, {});
   EXPECT_EQ(out, "\x1b[3;4H\x1b[?25h");
   out.clear();
-  ScreenRenderer::renderState(out, &a, a, st, {3, 2, true, CursorShape::Block}, {});
+  ScreenRenderer::renderState(out, &a, a, st, {1, 2, true, CursorShape::Underline}, {});
+  EXPECT_EQ(out, "\x1b[2D");
+  out.clear();
+  ScreenRenderer::renderState(out, &a, a, st, {1, 2, true, CursorShape::Block}, {});
   EXPECT_EQ(out, "\x1b[1 q");
   out.clear();
   ScreenRenderer::renderState(out, &a, a, st, {3, 2, false, CursorShape::Block}, {});

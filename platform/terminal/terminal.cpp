@@ -27,6 +27,7 @@ termios g_saved{};                  // its settings before open()
 char g_restore[160];                // bytes that undo our modes
 size_t g_restore_len = 0;
 std::atomic<int> g_wake_fd{-1};     // write end of the wake pipe
+std::atomic<bool> g_suspended{false};  // the terminal is given to another program
 bool g_atexit_registered = false;
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP};
@@ -47,6 +48,9 @@ void notify(char what) {
 }
 
 void onNotifySignal(int sig) {
+  // A stop key typed while another program (the shell we run) has the
+  // terminal is that program's; acting on it later would stop us by surprise.
+  if (sig == SIGTSTP && g_suspended.load()) return;
   int saved = errno;
   notify(sig == SIGWINCH ? kWinch : sig == SIGTSTP ? kTstp : kCont);
   errno = saved;
@@ -217,6 +221,8 @@ bool Terminal::enterScreen() {
   writeAll(enter);
   screen_state_ = TerminalScreenState{};
   have_shown_ = false;
+  frame_pending_ = false;
+  out_.clear();
   return true;
 }
 
@@ -230,8 +236,12 @@ void Terminal::leaveScreen() {
 
 void Terminal::close() {
   if (fd_ < 0) return;
-  if (!suspended_) leaveScreen();
+  if (!suspended_) {
+    flush();
+    leaveScreen();
+  }
   suspended_ = false;
+  g_suspended = false;
   if (options_.handle_signals) removeSignals();
   g_wake_fd = -1;
   ::close(wake_pipe_[0]);
@@ -293,20 +303,27 @@ void Terminal::present(const CellBuffer& screen) {
     }
     next = &clipped;
   }
-  out_.clear();
-  ScreenRenderer::renderState(out_, have_shown_ ? &shown_ : nullptr, *next, screen_state_, cursor_,
-                              render_);
-  writeAll(out_);
+  ScreenRenderer::renderCells(out_, have_shown_ ? &shown_ : nullptr, *next, screen_state_, render_);
   shown_ = *next;
   have_shown_ = true;
+  frame_pending_ = true;
 }
 
 void Terminal::setCursor(int x, int y, bool visible, CursorShape shape) {
-  cursor_ = {x, y, visible, shape};
+  CursorState want{x, y, visible, shape};
+  if (want == cursor_ && !frame_pending_) return;
+  cursor_ = want;
   if (fd_ < 0 || suspended_ || !have_shown_) return;
-  out_.clear();
-  ScreenRenderer::renderState(out_, &shown_, shown_, screen_state_, cursor_, render_);
+  frame_pending_ = true;
+  flush();
+}
+
+void Terminal::flush() {
+  if (!frame_pending_ || fd_ < 0 || suspended_) return;
+  ScreenRenderer::renderCursor(out_, shown_, screen_state_, cursor_, render_);
   writeAll(out_);
+  out_.clear();
+  frame_pending_ = false;
 }
 
 void Terminal::redraw() {
@@ -314,14 +331,17 @@ void Terminal::redraw() {
   CellBuffer copy = shown_;
   have_shown_ = false;
   present(copy);
+  flush();
 }
 
 void Terminal::wake() { notify(kWake); }
 
 void Terminal::suspend() {
   if (fd_ < 0 || suspended_) return;
+  flush();
   leaveScreen();
   suspended_ = true;
+  g_suspended = true;
   mouse_.reset();
   decoder_.flush(0, true);
 }
@@ -329,6 +349,7 @@ void Terminal::suspend() {
 void Terminal::resume() {
   if (fd_ < 0 || !suspended_) return;
   suspended_ = false;
+  g_suspended = false;
   int w = width_, h = height_;
   if (!enterScreen()) return;
   readSize();
@@ -342,6 +363,7 @@ void Terminal::resume() {
   if (!shown_.width()) return;
   CellBuffer copy = shown_;
   present(copy);
+  flush();
 }
 
 // Handles what signal handlers and wake() put in the pipe. True on wake().
@@ -434,6 +456,7 @@ void Terminal::collect(int64_t now) {
 
 std::optional<InputEvent> Terminal::poll(int timeout_ms) {
   if (fd_ < 0) return std::nullopt;
+  flush();
   int64_t start = nowMs();
   for (;;) {
     int64_t now = nowMs();

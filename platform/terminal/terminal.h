@@ -65,11 +65,15 @@ class Terminal {
   bool utf8() const { return render_.utf8; }
   int fd() const { return fd_; }
 
-  // Shows `screen`: the cells that differ from the last frame, then the cursor.
-  // A buffer of another size than the last is drawn in full.
+  // Shows `screen`: the cells that differ from the last frame. A buffer of
+  // another size than the last is drawn in full. The bytes go out with the
+  // cursor, at the next setCursor(), flush(), poll() or suspend(), so that
+  // present-then-place-the-cursor sends no cursor move twice.
   void present(const CellBuffer& screen);
-  // Moves the cursor and sets its visibility and shape (written at once).
+  // Moves the cursor and sets its visibility and shape, and sends the frame.
   void setCursor(int x, int y, bool visible, CursorShape shape = CursorShape::Underline);
+  // Sends what present() has prepared, with the cursor where it belongs.
+  void flush();
   // Draws the last presented screen again in full, now.
   void redraw();
   // Makes the next present() draw everything.
@@ -118,6 +122,7 @@ class Terminal {
   bool suspended_ = false;
   bool hung_up_ = false;
   bool skip_cont_ = false;
+  bool frame_pending_ = false;  // out_ holds cells still to be sent
   int wake_pipe_[2] = {-1, -1};
   termios saved_termios_{};
   int width_ = 80, height_ = 25;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/screen_renderer.h"
+#include "platform/terminal/terminal.h"
 
 namespace calvora {
 namespace {
@@ -144,6 +146,51 @@ Keystroke keystrokeBytes(bool insert_mid_text) {
   return {diff.size(), full.size(), plainRender(after).size()};
 }
 
+// The same keystroke through Terminal on a pseudo-terminal, as the framework
+// drives it (present, then place the cursor): the bytes it wrote.
+uint64_t keystrokeThroughTerminal() {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  grantpt(master);
+  unlockpt(master);
+  int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  ioctl(master, TIOCSWINSZ, &ws);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    char buf[65536];
+    pollfd p{master, POLLIN, 0};
+    while (!stop) {
+      if (::poll(&p, 1, 20) > 0 && ::read(master, buf, sizeof buf) <= 0) break;
+    }
+  });
+  TerminalOptions o;
+  o.fd = slave;
+  o.mode = ScreenMode::Colour;
+  o.utf8 = true;
+  o.handle_signals = false;
+  Terminal t;
+  uint64_t bytes = 0;
+  if (t.open(o)) {
+    CellBuffer screen = dialogScreen(80, 25);
+    int x = (80 - 50) / 2 + 3 + 5, y = (25 - 12) / 2 + 3;
+    t.present(screen);
+    t.setCursor(x, y, true);
+    uint64_t before = t.bytesWritten();
+    screen.at(x, y).ch = 'k';
+    t.present(screen);
+    t.setCursor(x + 1, y, true);
+    bytes = t.bytesWritten() - before;
+    t.close();
+  }
+  stop = true;
+  reader.join();
+  ::close(slave);
+  ::close(master);
+  return bytes;
+}
+
 class Collector : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns;
@@ -178,6 +225,8 @@ int main(int argc, char** argv) {
                 double(k.diff_bytes) / double(k.full_bytes), k.plain_bytes,
                 double(k.diff_bytes) / double(k.plain_bytes));
   }
+  std::printf("one keystroke in a dialog through Terminal (present, then setCursor): %llu bytes\n",
+              static_cast<unsigned long long>(keystrokeThroughTerminal()));
   benchmark::Shutdown();
   return 0;
 }

@@ -158,15 +158,23 @@ TEST(Terminal, PresentWritesDiffsAndCtrlLRedraws) {
   pty.drain();
   CellBuffer screen(80, 25);
   t.present(screen);
+  t.flush();
   std::string full = pty.drain();
   EXPECT_TRUE(contains(full, "\x1b[2J"));
   screen.at(10, 5) = {'Z', 0x1F};
   uint64_t before = t.bytesWritten();
   t.present(screen);
+  t.flush();
   EXPECT_EQ(pty.drain(), "\x1b[6;11H\x1b[97;44mZ");
   EXPECT_EQ(t.bytesWritten() - before, 16u);
   t.setCursor(1, 1, true);
   EXPECT_EQ(pty.drain(), "\x1b[2;2H\x1b[?25h");
+  // A keystroke in an input line: the cell, then the cursor one on, in one go.
+  screen.at(1, 1).ch = 'k';
+  t.present(screen);
+  EXPECT_EQ(pty.drain(5), "");
+  t.setCursor(2, 1, true);
+  EXPECT_EQ(pty.drain(), "\x1b[37;40mk");
   pty.send("\x0c" "a");  // Ctrl+L is taken by the terminal: full redraw
   auto e = t.poll(1000);
   ASSERT_TRUE(e);
@@ -282,6 +290,40 @@ TEST(Terminal, LostTerminalIsAHangUp) {
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGHUP);
   for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+}
+
+}  // namespace
+}  // namespace calvora
+
+namespace calvora {
+namespace {
+
+// A stop signal that comes while a shell we run has the terminal is the
+// shell's: after resume() we must not stop ourselves for it.
+TEST(Terminal, StopWhileSuspendedIsNotOurs) {
+  Pty pty;
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Terminal t;
+    if (!t.open(onPty(pty))) _exit(99);
+    t.suspend();
+    raise(SIGTSTP);
+    t.resume();
+    for (int i = 0; i < 5; ++i) t.poll(10);
+    _exit(0);
+  }
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(pid, &status, WUNTRACED | WNOHANG)) == 0) pty.drain(5);
+  ASSERT_EQ(r, pid);
+  if (WIFSTOPPED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "stopped itself after resume";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
