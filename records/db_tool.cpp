@@ -22,9 +22,6 @@ using store::kDataHeaderSize;
 using store::kDataRecordLength;
 using store::kDataSlots;
 
-// Lines of faults shown per table; the rest are counted.
-constexpr size_t kFaultLinesShown = 200;
-
 namespace fs = std::filesystem;
 
 std::string FileOf(TableId id, const char* ext) { return std::string(TableName(id)) + "." + ext; }
@@ -73,11 +70,20 @@ class Command {
   std::ostream& err_;
 };
 
+// What a save file left by an interrupted rebuild means to the user.
+std::string SaveFileLine(TableId id) {
+  return FileOf(id, "SAV") + " holds the records of an interrupted rebuild; run 'calvdb rebuild " +
+         TableName(id) + "'";
+}
+
 // Opens table `id` read-only. OUT: handle. Returns the empty text, or why
 // the table cannot be read.
 std::string OpenForReading(TableId id, TableHandle& h) {
   std::string name = TableName(id);
-  if (!Exists(FileOf(id, "DAT"))) return "no data file " + FileOf(id, "DAT") + " here";
+  if (!Exists(FileOf(id, "DAT"))) {
+    return Exists(FileOf(id, "SAV")) ? SaveFileLine(id)
+                                     : "no data file " + FileOf(id, "DAT") + " here";
+  }
   StoreStatus s = StoreOpenTableReadOnly(h, name);
   switch (s.code()) {
     case 0: return {};
@@ -120,11 +126,14 @@ std::vector<std::string> ShapeFaults(TableHandle h, TableId id) {
 }
 
 // Every fault of one open table: shape, structure, then records against keys.
+// The structure lines quote key texts as stored (sort keys are binary), so
+// they are escaped to keep one fault a line of plain text.
 std::vector<std::string> TableFaults(TableHandle h, TableId id, uint32_t& live) {
   std::vector<std::string> faults = ShapeFaults(h, id);
   live = 0;
   if (!faults.empty()) return faults;
   faults = CheckTable(h);
+  for (std::string& line : faults) line = DumpKeyText(line);
   if (!faults.empty()) return faults;
   return AuditKeys(h, id, live);
 }
@@ -142,16 +151,8 @@ size_t CheckOne(Command& cmd, TableId id) {
     faults = TableFaults(h, id, live);
     StoreCloseTable(h);
   }
-  if (Exists(FileOf(id, "SAV"))) {
-    faults.push_back(FileOf(id, "SAV") + " holds the records of an interrupted rebuild; run "
-                     "'calvdb rebuild " + name + "'");
-  }
-  for (size_t i = 0; i < faults.size() && i < kFaultLinesShown; ++i) {
-    cmd.out() << name << ": " << faults[i] << "\n";
-  }
-  if (faults.size() > kFaultLinesShown) {
-    cmd.out() << name << ": ... and " << faults.size() - kFaultLinesShown << " more faults\n";
-  }
+  if (Exists(FileOf(id, "SAV")) && Exists(FileOf(id, "DAT"))) faults.push_back(SaveFileLine(id));
+  for (const std::string& line : faults) cmd.out() << name << ": " << line << "\n";
   if (faults.empty()) cmd.out() << name << ": ok, " << live << " records\n";
   return faults.size();
 }
@@ -203,9 +204,11 @@ bool ParseKeyOption(Command& cmd, const std::vector<std::string>& args, size_t& 
   return true;
 }
 
-// Opens a table for dump or stats, reporting why it cannot be. OUT: h.
+// Opens a table for dump or stats, reporting why it cannot be. A save file
+// of an interrupted rebuild refuses it too: the table would show only part of
+// its records. OUT: h.
 bool OpenChecked(Command& cmd, TableId id, TableHandle& h) {
-  std::string why = OpenForReading(id, h);
+  std::string why = Exists(FileOf(id, "SAV")) ? SaveFileLine(id) : OpenForReading(id, h);
   if (!why.empty()) {
     cmd.Fail(id, why);
     return false;
@@ -255,6 +258,17 @@ std::string Plural(uint32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Why the data file header's counts cannot be those of the file, or empty.
+std::string HeaderFault(TableId id, uint32_t slots, uint32_t free_count) {
+  std::error_code ec;
+  uintmax_t size = fs::file_size(FileOf(id, "DAT"), ec);
+  uintmax_t held = ec ? 0 : size / TableDefOf(id).record_length;
+  if (free_count <= slots && !ec && uintmax_t{slots} < held) return {};
+  return "the header of " + FileOf(id, "DAT") + " is damaged (" + std::to_string(slots) +
+         " slots, " + std::to_string(free_count) + " free, the file holds " +
+         std::to_string(held > 0 ? held - 1 : 0) + "); run 'calvdb check " + TableName(id) + "'";
+}
+
 int Stats(Command& cmd, const std::vector<std::string>& args) {
   if (args.size() != 2) return cmd.Usage("stats needs one table");
   std::optional<TableId> id = cmd.Table(args[1]);
@@ -268,6 +282,10 @@ int Stats(Command& cmd, const std::vector<std::string>& args) {
     return cmd.Fail(*id, "reading the header failed: " + StoreErrorText(s.code()));
   }
   uint32_t slots = get_u32le(&head[kDataSlots]);
+  if (std::string why = HeaderFault(*id, slots, get_u32le(&head[kDataFreeCount])); !why.empty()) {
+    StoreCloseTable(h);
+    return cmd.Fail(*id, why);
+  }
   cmd.out() << TableName(*id) << ": " << Plural(StoreLiveCount(h), "record", "records") << ", "
             << Plural(get_u32le(&head[kDataFreeCount]), "free slot", "free slots") << ", "
             << Plural(slots, "slot", "slots") << " of " << StoreRecordLength(h) << " bytes\n";
@@ -302,7 +320,10 @@ StoreStatus OpenWithJournal(TableId id) {
 int Recover(Command& cmd, const std::vector<std::string>& args) {
   std::optional<TableId> id;
   if (int rc = OneTableArg(cmd, args, id); rc != kExitOk) return rc;
-  if (!Exists(FileOf(*id, "DAT"))) return cmd.Fail(*id, "no data file " + FileOf(*id, "DAT") + " here");
+  if (!Exists(FileOf(*id, "DAT"))) {
+    return cmd.Fail(*id, Exists(FileOf(*id, "SAV")) ? SaveFileLine(*id)
+                                                   : "no data file " + FileOf(*id, "DAT") + " here");
+  }
   bool pending = JournalPending(*id);
   StoreStatus s = OpenWithJournal(*id);
   if (s.code() == kErrNeedsRebuild) {

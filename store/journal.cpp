@@ -11,8 +11,32 @@
 namespace calvora::store {
 namespace {
 
+constexpr size_t kJournalBuffer = 16384;
+
+// Writes the buffered records to the file (without forcing them).
+bool FlushJournal(TableBlock& t) {
+  std::vector<uint8_t>& buf = t.journal_buf;
+  if (buf.empty()) return true;
+  if (!t.journal_file.WriteAt(t.journal_written, buf.data(), static_cast<uint32_t>(buf.size()))) {
+    return false;
+  }
+  t.journal_written += static_cast<uint32_t>(buf.size());
+  buf.clear();
+  return true;
+}
+
+// Records are buffered until the journal is committed: a record only has to
+// be on disk before the page or header it describes is written, and that
+// write always commits the journal first.
 bool Append(TableBlock& t, const uint8_t* bytes, uint32_t size) {
-  if (!t.journal_file.WriteAt(t.journal_pos, bytes, size)) return false;
+  std::vector<uint8_t>& buf = t.journal_buf;
+  if (buf.size() + size > kJournalBuffer && !FlushJournal(t)) return false;
+  if (size > kJournalBuffer) {
+    if (!t.journal_file.WriteAt(t.journal_written, bytes, size)) return false;
+    t.journal_written += size;
+  } else {
+    buf.insert(buf.end(), bytes, bytes + size);
+  }
   t.journal_pos += size;
   return true;
 }
@@ -165,6 +189,9 @@ bool CommitFiles(TableBlock& t) {
 
 bool RunUndo(TableBlock& t) {
   Cache().ReleaseTable(&t);
+  // Records still buffered describe nothing that reached the disk.
+  t.journal_buf.clear();
+  t.journal_pos = t.journal_written;
   const uint8_t zero = 0;
   if (!t.journal_file.WriteAt(0, &zero, 1)) return false;
   uint32_t pos = 1;
@@ -243,14 +270,16 @@ bool JournalHeader(TableBlock& t, int32_t relink) {
 }
 
 bool CommitJournal(TableBlock& t) {
-  if (!t.journal_file.Commit()) return false;
+  if (!FlushJournal(t) || !t.journal_file.Commit()) return false;
   Cache().ClearJournaled();
   return true;
 }
 
 bool CutBack(TableBlock& t) {
+  t.journal_buf.clear();
   if (!t.journal_file.Truncate(1) || !t.journal_file.Commit()) return false;
   t.journal_pos = 1;
+  t.journal_written = 1;
   return true;
 }
 
@@ -262,7 +291,11 @@ bool Undo(TableBlock& t) {
 bool EndChange(TableBlock& t, bool succeeded, uint16_t undone_code) {
   if (!t.journal) return succeeded;
   if (succeeded) {
-    if (t.journal_pos == 1) return true;  // nothing appended
+    if (t.journal_written == 1) {  // nothing reached the file
+      t.journal_buf.clear();
+      t.journal_pos = 1;
+      return true;
+    }
     return CutBack(t);
   }
   const bool undone = RunUndo(t);

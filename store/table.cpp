@@ -159,6 +159,7 @@ bool ReadDataHeader(TableBlock& t) {
   try {
     t.keys.assign(static_cast<size_t>(t.key_count) + 1, KeyState{});
     t.change.journaled_pages.reserve(64);
+    t.journal_buf.reserve(16384);
   } catch (const std::bad_alloc&) {
     return Fail(kErrNoKeyStateMemory);
   }
@@ -226,11 +227,13 @@ bool CheckJournalReadOnly(TableBlock& t) {
 
 bool SettleJournal(TableBlock& t, bool existed) {
   t.journal_pos = 1;
+  t.journal_written = 1;
   if (!existed) return true;
   uint32_t size = 0;
   if (!t.journal_file.Size(size)) return false;
   if (size == 1) return true;
   t.journal_pos = size;
+  t.journal_written = size;
   return Undo(t);
 }
 

@@ -6,7 +6,7 @@
 //  2. rows is the largest pages_taken of any key; the index file holds at
 //     least rows + 1 rows.
 //  3. With the journal on, nothing is dirty between changes and the journal
-//     file is 1 byte long, positioned at journal_pos == 1.
+//     file is 1 byte long, positioned at journal_pos == 1, nothing buffered.
 //  4. A read-only table never writes, creates or deletes a file.
 #pragma once
 #include <cstdint>
@@ -72,7 +72,9 @@ struct TableBlock {
   bool modified = false;
   bool journal = false;
   bool read_only = false;
-  uint32_t journal_pos = 1;
+  uint32_t journal_pos = 1;       // end of the journal, buffered bytes included
+  uint32_t journal_written = 1;   // end of what is in the file
+  std::vector<uint8_t> journal_buf;  // records appended but not yet written
   store::ChangeState change;
 };
 

@@ -292,6 +292,9 @@ TEST_F(DialogTest, DrawsFrameTitleAndControls) {
   EXPECT_NE(screen.attr(13, 6), screen.attr(14, 6));
   // The default button stands out from a normal one.
   EXPECT_NE(screen.attr(40, 18), screen.attr(51, 18));
+  // The interior is blank in the dialog's colour, not the desktop showing through.
+  EXPECT_EQ(screen.cells().at(11, 5).ch, ' ');
+  EXPECT_EQ(screen.attr(11, 5), defaultAppPalette(PaletteKind::Color)[31]);
   // The shadow darkens what is behind the dialog.
   EXPECT_EQ(screen.attr(61, 6), 0x08);
 }

@@ -80,6 +80,14 @@ class ResourceFile {
     return obj;
   }
 
+  // The object under key, which must be a T (else stError/siWrongKind).
+  template <class Root, class T>
+  std::unique_ptr<T> getAs(std::string_view key) {
+    std::unique_ptr<T> obj;
+    readEntry(key, [&](ObjStream& s) { obj = s.readObjectAs<Root, T>(); });
+    return obj;
+  }
+
   // Builds a new resource file.
   class Writer {
    public:

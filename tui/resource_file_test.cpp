@@ -80,8 +80,13 @@ TEST(ResourceFile, EmptyFileAndReplacedKey) {
   w.write(m);
   ResourceFile f = Open(m.takeBytes());
   ASSERT_EQ(f.count(), 1);
-  auto got = f.get<Object>("K");
-  EXPECT_EQ(static_cast<TextCollection*>(got.get())->textAt(0), "b");
+  auto got = f.getAs<Object, TextCollection>("K");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->textAt(0), "b");
+  EXPECT_EQ((f.getAs<Object, Collection>("K")) != nullptr, true);  // a base kind will do
+  struct Other : Object {};
+  EXPECT_EQ((f.getAs<Object, Other>("K")), nullptr);
+  EXPECT_EQ(f.errorInfo(), siWrongKind);
 }
 
 TEST(ResourceFile, DamagedFilesGiveAStatus) {

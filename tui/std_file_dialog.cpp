@@ -36,6 +36,11 @@ std::string NormalDir(const fs::path& p) {
   return d;
 }
 
+std::string StartPath(const std::string& given) {
+  std::error_code ec;
+  return NormalDir(given.empty() ? fs::current_path(ec) : fs::absolute(given, ec));
+}
+
 void PutU64(ObjStream& s, uint64_t v) {
   s.putU32(static_cast<uint32_t>(v));
   s.putU32(static_cast<uint32_t>(v >> 32));
@@ -223,10 +228,8 @@ void FileInfoPane::handleEvent(Event& event) {
 // --- FileDialog ---
 
 FileDialog::FileDialog(Point at, const std::string& wild, const std::string& title, const std::string& dir)
-    : Dialog(Rect(at, at + Point(49, 20)), title), wildcard(wild) {
-  std::error_code ec;
-  fs::path d = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
-  directory = NormalDir(d);
+    : Dialog(Rect(at, at + Point(49, 20)), title), wildcard(wild), startDirectory(dir) {
+  directory = StartPath(startDirectory);
   nameLine = add<FileInputLine>(Rect(3, 3, 31, 4), 79);
   nameLine->setText(Shown(wildcard));
   add<Label>(Rect(2, 2, 9, 3), "~N~ame", nameLine);
@@ -353,7 +356,8 @@ void RegisterFileDialogKinds(StreamRegistry& r) {
       [](ObjStream& s, FileDialog& d) {
         loadWindow(s, d);
         d.wildcard = s.readText();
-        d.directory = readLongText(s);
+        d.startDirectory = readLongText(s);
+        d.directory = StartPath(d.startDirectory);
         readSubView(s, d, d.nameLine);
         readSubView(s, d, d.fileList);
         readSubView(s, d, d.infoPane);
@@ -362,7 +366,7 @@ void RegisterFileDialogKinds(StreamRegistry& r) {
       [](ObjStream& s, const FileDialog& d) {
         storeWindow(s, d);
         s.writeText(d.wildcard);
-        writeLongText(s, d.directory);
+        writeLongText(s, d.startDirectory);
         writeSubView(s, d, d.nameLine);
         writeSubView(s, d, d.fileList);
         writeSubView(s, d, d.infoPane);

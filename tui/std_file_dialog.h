@@ -125,6 +125,10 @@ class FileDialog : public Dialog {
 
   std::string directory;  // absolute, as on disk
   std::string wildcard;
+  // The directory the dialog was made for, as given ("": the current
+  // directory when it is used); stored, so that a dialog kept in a resource
+  // file lists the user's directory, not the one it was built in.
+  std::string startDirectory;
   FileInputLine* nameLine = nullptr;  // sub-views
   FileList* fileList = nullptr;
   FileInfoPane* infoPane = nullptr;
@@ -139,8 +143,8 @@ class FileDialog : public Dialog {
 // size u64 and mtime i64, each as two u32 (low, high).
 // FileCollection = SortedCollection. FileInputLine = InputLine. FileList =
 // ListViewer (the entries are read again). FileInfoPane = View. FileDialog
-// = Dialog; wildcard text; directory long text; nameLine, fileList,
-// infoPane (sub-view references); the directory is read again on loading.
+// = Dialog; wildcard text; startDirectory long text; nameLine, fileList,
+// infoPane (sub-view references); the directory is read on loading.
 void RegisterFileDialogKinds(StreamRegistry& registry);
 
 }  // namespace calvora::tui

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/terminal/key_codes.h"
+#include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {
@@ -87,6 +88,24 @@ TEST_F(FileDialogTest, EnterOnADirectoryInTheListGoesIntoIt) {
   screen.pushCall([&] { EXPECT_EQ(d.directory, dir.string()); });
   screen.pushKey(kbEsc);
   EXPECT_EQ(app->executeDialog(&d), cmCancel);
+}
+
+TEST_F(FileDialogTest, AStoredDialogListsTheDirectoryItIsUsedIn) {
+  StreamRegistry r;
+  RegisterFrameworkKinds(r);
+  FileDialog d(Point(2, 1), "*.txt", "Open");  // made in one directory...
+  MemoryStream m;
+  ObjStream out(m, r);
+  out.writeObject<View>(&d);
+  auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);  // ...used in another
+  m.seek(0);
+  ObjStream in(m, r);
+  auto back = in.readObjectAs<View, FileDialog>();
+  std::filesystem::current_path(old);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->directory, dir.string());
+  EXPECT_EQ(Listed(*back).back(), "b.txt");
 }
 
 TEST_F(FileDialogTest, AnUnreadableDirectoryListsNothing) {

@@ -1,9 +1,10 @@
 // Stored forms of the framework's views, and their registration.
 //
 // Each kind's stored form is its base kind's, then its own fields, in the
-// order below (numbers little-endian; "peer" is a 16-bit sub-view reference
-// within the group being read, "text" a length byte and bytes, "long text"
-// a 16-bit length and bytes):
+// order below (numbers little-endian; "peer" is a 16-bit reference to a
+// sibling in the group being read, "sub-view" a 16-bit reference to one of
+// the group's own sub-views, both 1-based with 0 for none; "text" a length
+// byte and bytes, "long text" a 16-bit length and bytes):
 //
 //   View        origin x, y, size x, y, cursor x, y (6 x i16); growMode u8;
 //               dragMode u8; helpCtx u16; state u16 (only the kStoredState
@@ -16,9 +17,9 @@
 //   ListBox     ListViewer (the list itself is the program's: not stored,
 //               a loaded list box shows no list until it is given one)
 //   Group       View; count u16; count sub-views as objects, front first;
-//               current peer
+//               current (sub-view)
 //   Window      Group; flags u8; zoomRect (4 x i16); number i16;
-//               palette i16; title text; frame peer
+//               palette i16; title text; frame (sub-view)
 //   Dialog      Window
 //   StaticText  View; long text
 //   Label       StaticText; link peer
@@ -28,7 +29,7 @@
 //   InputLine   View; maxLen u8; data text; curPos, firstPos, selStart,
 //               selEnd (4 x i16)
 //   Background  View; pattern u8
-//   Desktop     Group; background peer; tileColumnsFirst u8
+//   Desktop     Group; background (sub-view); tileColumnsFirst u8
 //   MenuBar, MenuBox   View; menu; current (highlighted item, -1 none) i16
 //     menu      item count u8; items; defaultIndex i16
 //     item      name text; command u16; keyCode u16; helpCtx u16; param text;
@@ -72,7 +73,10 @@ inline constexpr int kMaxClusterItems = 32;
 // the view is inserted.
 inline constexpr uint16_t kStoredState = sfVisible | sfCursorVis | sfCursorIns | sfShadow | sfDisabled;
 
-// Registers every framework kind (and the collections) in registry.
+// Registers every framework kind in registry: the views above, the
+// collections, and the ready-made views (help, clock, free memory, calendar,
+// calculator, file viewer, mouse, colour and file dialogs), whose stored
+// forms are described beside each of them.
 void RegisterFrameworkKinds(StreamRegistry& registry = StreamRegistry::global());
 
 // The stored form of each base kind, for kinds that extend it.

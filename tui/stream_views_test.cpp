@@ -41,6 +41,7 @@ const StreamRegistry& Registry() {
   static StreamRegistry r = [] {
     StreamRegistry reg;
     RegisterFrameworkKinds(reg);
+    RegisterFrameworkKinds(reg);  // a second registration changes nothing
     return reg;
   }();
   return r;
@@ -265,7 +266,7 @@ class StreamViewsTest : public TuiTest {
   }
 };
 
-TEST_F(StreamViewsTest, EveryKindRoundTripsItsBytesAndDrawing) {
+TEST_F(StreamViewsTest, EveryKindRoundTripsItsBytesDataAndDrawing) {
   auto samples = Samples();
   std::vector<uint16_t> missing;
   Registry().forEach([&](const StreamKind& k) {
@@ -286,6 +287,11 @@ TEST_F(StreamViewsTest, EveryKindRoundTripsItsBytesAndDrawing) {
     const View& l = *loaded;
     EXPECT_EQ(typeid(l), typeid(o));
     EXPECT_EQ(Write(loaded.get()), bytes);
+    ASSERT_EQ(loaded->dataSize(), original->dataSize());
+    std::vector<uint8_t> a(original->dataSize()), b(loaded->dataSize());
+    original->getData(a.data());
+    loaded->getData(b.data());
+    EXPECT_EQ(a, b);
     Steady(original.get());
     Steady(loaded.get());
     EXPECT_TRUE(Drawn(std::move(original)) == Drawn(std::move(loaded)));

@@ -30,6 +30,12 @@ std::string Window::getTitle(int maxSize) const {
   return title.substr(0, static_cast<size_t>(maxSize));
 }
 
+void Window::draw() {
+  DrawBuffer b(size.x);
+  b.moveChar(0, ' ', mapColor(1), size.x);
+  writeLine(0, 0, size.x, size.y, b);
+}
+
 void Window::close() {
   if (!valid(cmClose)) return;
   if (getState(sfModal)) {

@@ -44,6 +44,9 @@ class Window : public Group {
   // A scroll bar along the right (vertical) or bottom edge, inserted.
   ScrollBar* standardScrollBar(bool vertical, bool keyboard = false);
 
+  // The interior, blank in the passive frame colour; the frame and the
+  // other sub-views are painted over it.
+  void draw() override;
   void handleEvent(Event& event) override;
   void setState(uint16_t aState, bool enable) override;
   void sizeLimits(Point& min, Point& max) override;

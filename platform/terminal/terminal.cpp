@@ -226,10 +226,11 @@ bool Terminal::enterScreen() {
   return true;
 }
 
-void Terminal::leaveScreen() {
+void Terminal::leaveScreen(bool keep_raw) {
   std::string restore;
   appendRestore(restore, render_.cursor_style, saved_height_, saved_width_);
   writeAll(restore);
+  if (keep_raw) return;  // g_fd stays: a crash still restores the termios
   tcsetattr(fd_, TCSADRAIN, &saved_termios_);
   g_fd = -1;
 }
@@ -239,6 +240,9 @@ void Terminal::close() {
   if (!suspended_) {
     flush();
     leaveScreen();
+  } else if (g_fd.load() == fd_) {
+    tcsetattr(fd_, TCSADRAIN, &saved_termios_);  // suspended in raw mode
+    g_fd = -1;
   }
   suspended_ = false;
   g_suspended = false;
@@ -336,10 +340,10 @@ void Terminal::redraw() {
 
 void Terminal::wake() { notify(kWake); }
 
-void Terminal::suspend() {
+void Terminal::suspend(bool keep_raw) {
   if (fd_ < 0 || suspended_) return;
   flush();
-  leaveScreen();
+  leaveScreen(keep_raw);
   suspended_ = true;
   g_suspended = true;
   mouse_.reset();

@@ -85,9 +85,11 @@ class Terminal {
   // Makes a waiting poll() return. Async-signal-safe and thread-safe.
   void wake();
 
-  // Gives the terminal back to the shell (DOS shell, resident host) / takes it
-  // again and redraws the last screen.
-  void suspend();
+  // Gives the terminal back (to a shell we run) / takes it again and redraws
+  // the last screen. With keep_raw the terminal stays in raw mode while our
+  // screen modes are undone, for a program that relays the bytes itself (a
+  // terminal host); it is still restored in full on every way out.
+  void suspend(bool keep_raw = false);
   void resume();
 
   KeyDecoder& decoder() { return decoder_; }
@@ -102,7 +104,7 @@ class Terminal {
  private:
   bool enterScreen();
   void updateRestoreBytes();
-  void leaveScreen();
+  void leaveScreen(bool keep_raw = false);
   void writeAll(const std::string& bytes);
   void hangUp();
   void readSize();

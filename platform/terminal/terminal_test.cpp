@@ -215,6 +215,19 @@ TEST(Terminal, ResizeSuspendResumeAndWake) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->key_code, 0x2D78);
 
+  // Suspended for a relay: our modes undone, raw mode kept, input not read.
+  t.suspend(true);
+  EXPECT_TRUE(contains(pty.drain(), "\x1b[?1049l"));
+  EXPECT_EQ(pty.now().c_lflag & (ECHO | ICANON), 0u);
+  pty.send("y");
+  EXPECT_FALSE(t.poll(30));
+  char relayed = 0;
+  EXPECT_EQ(::read(pty.slave(), &relayed, 1), 1);
+  EXPECT_EQ(relayed, 'y');
+  t.close();
+  EXPECT_EQ(pty.now().c_lflag, pty.original().c_lflag);
+  ASSERT_TRUE(t.open(onPty(pty)));
+
   std::thread waker([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     t.wake();

@@ -92,8 +92,13 @@ std::string findInTree(const std::filesystem::path& root, const std::string& nam
   auto opts = fs::directory_options::skip_permission_denied;
   for (fs::recursive_directory_iterator it(root, opts, ec), end; it != end; it.increment(ec)) {
     if (ec) break;
-    if (it->is_directory(ec) && it->path().filename() == "CMakeFiles") {
-      it.disable_recursion_pending();
+    if (it->is_directory(ec)) {
+      // Programs sit at most a few folders down; object and fuzz corpus
+      // folders hold thousands of files.
+      std::string dir = it->path().filename().string();
+      if (dir == "CMakeFiles" || dir.starts_with("corpus_") || it.depth() >= 3) {
+        it.disable_recursion_pending();
+      }
       continue;
     }
     if (it->path().filename() != name || !it->is_regular_file(ec)) continue;

@@ -179,6 +179,49 @@ TEST_F(CalvdbTest, ARecordThatLostItsKeyIsNamed) {
                 "APPTS: record 2: key 2 lacks its entry \"CMP\\x00\\x02/H\\x00\\x00\\x85\\x98\""}));
 }
 
+TEST_F(CalvdbTest, FaultLinesQuoteBinaryKeyTextsAsPlainText) {
+  MakeAppts();
+  {
+    // Record 3's key 2 entry (start 11:00, 00 00 9A B0) gets the time bytes
+    // 80 0A: a line feed in the text, and out of order after record 1.
+    std::string ix = Slurp("APPTS.IX");
+    const std::string entry = "CMP" + DateSortKey(kDay) + TimeSortKey(39600);
+    size_t at = ix.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(ix.find(entry, at + 1), std::string::npos);
+    std::fstream f("APPTS.IX", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(at + entry.size() - 2));
+    f.write("\x80\x0A", 2);
+  }
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.OutLines(),
+            std::vector<std::string>{
+                "APPTS: key 2: entries out of order at \"CMP\\x00\\x02/G\\x00\\x00\\x80\\x0A\" "
+                "record 3"});
+}
+
+TEST_F(CalvdbTest, ASaveFileOfAnInterruptedRebuildStopsTheReaders) {
+  MakeAppts();
+  fs::copy_file("APPTS.DAT", "APPTS.SAV");
+  const std::string line = "APPTS.SAV holds the records of an interrupted rebuild; run "
+                           "'calvdb rebuild APPTS'";
+  auto before = Files();
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.OutLines(), std::vector<std::string>{"APPTS: " + line});
+  for (const char* command : {"dump", "stats"}) {
+    r = Calvdb({command, "APPTS"});
+    EXPECT_EQ(r.rc, 1) << command;
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{"calvdb: APPTS: " + line}) << command;
+  }
+  EXPECT_EQ(Files(), before);
+  fs::remove("APPTS.DAT");  // as the rebuild leaves it right after setting the data aside
+  EXPECT_EQ(Calvdb({"check", "APPTS"}).OutLines(), std::vector<std::string>{"APPTS: " + line});
+  EXPECT_EQ(Calvdb({"recover", "APPTS"}).ErrLines(),
+            std::vector<std::string>{"calvdb: APPTS: " + line});
+}
+
 TEST_F(CalvdbTest, DumpFormatsFieldsInKeyOrder) {
   MakeAppts();
   Outcome r = Calvdb({"dump", "APPTS", "--key", "2"});
@@ -319,6 +362,18 @@ TEST_F(CalvdbTest, DamagedFilesAreErrorsNotCrashes) {
   r = Calvdb({"check", "APPTS"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_FALSE(r.out.empty());
+  {
+    // Counts in the data file header that the file cannot hold.
+    for (const char* f : {"APPTS.DAT", "APPTS.IX", "APPTS.DIA"}) fs::remove(f);
+    MakeAppts();
+    std::fstream f("APPTS.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8);  // slots
+    f.put('\xA0');
+  }
+  r = Calvdb({"stats", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  ASSERT_EQ(r.ErrLines().size(), 1u) << r.err;
+  EXPECT_NE(r.err.find("the header of APPTS.DAT is damaged (160 slots"), std::string::npos);
   std::ofstream("NAMES.DAT", std::ios::binary) << std::string(400, '\x07');
   r = Calvdb({"stats", "NAMES"});
   EXPECT_EQ(r.rc, 1);
