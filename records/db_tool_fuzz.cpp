@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "platform/bytes.h"
 #include "records/db_tool.h"
@@ -74,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream out, err;
   for (const char* command : {"check", "dump", "stats"}) {
     calvora::RunDbCommand({command, name}, out, err);
+    // check's fault lines are plain ASCII, one fault a line, whatever the bytes.
+    if (command == std::string_view("check")) {
+      for (char c : out.str()) {
+        if (c != '\n' && (c < ' ' || c > '~')) std::abort();
+      }
+    }
   }
   calvora::StoreCloseAll();
   for (const char* ext : {".DAT", ".IX", ".DIA"}) std::filesystem::remove(name + ext);

@@ -2,6 +2,7 @@
 // (low nibble foreground, bits 4-6 background, bit 7 blink). The framework
 // draws into it; the terminal shows it as a minimal diff.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
