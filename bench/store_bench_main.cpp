@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
   try {
     tmp.emplace();
   } catch (const std::exception& e) {
-    std::cerr << "store_bench: cannot make a temporary directory: " << e.what() << "\n";
+    const char* base = std::getenv("TMPDIR");
+    std::cerr << "store_bench: cannot make a temporary directory under "
+              << (base && *base ? base : "/tmp") << ": " << e.what() << "\n";
     return 0;
   }
   const std::filesystem::path home = std::filesystem::current_path();
