@@ -379,9 +379,15 @@ int Rebuild(Command& cmd, const std::vector<std::string>& args) {
                              " records: record length is " + std::to_string(length) +
                              ", not " + std::to_string(def.record_length));
   }
-  // Undo an interrupted change first where the index still allows it.
-  if (JournalPending(*id) && OpenWithJournal(*id).ok()) {
-    cmd.out() << def.name << ": an interrupted change was undone first\n";
+  // Undo an interrupted change first where the index still allows it; else
+  // the rebuild starts afresh and the journal goes with the old files.
+  if (JournalPending(*id)) {
+    if (OpenWithJournal(*id).ok()) {
+      cmd.out() << def.name << ": an interrupted change was undone first\n";
+    } else {
+      cmd.out() << def.name << ": the interrupted change in " << FileOf(*id, "DIA")
+                << " cannot be undone without the index; the records are rebuilt as they are\n";
+    }
   }
   FileMark before = MarkOf(FileOf(*id, "MSG"));
   StoreStatus s = StoreRebuildTable(def.name, def.record_length, def.key_count,

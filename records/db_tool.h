@@ -7,7 +7,8 @@
 //   rebuild TABLE        rebuilds the index from the data file
 // check, dump and stats open tables read-only: they take the shared lock and
 // create, change or delete no file; a journal holding an interrupted change is
-// reported (pointing to recover), not undone.
+// reported (pointing to recover), not undone, and a save file left by an
+// interrupted rebuild is reported (pointing to rebuild).
 //
 // The store must be started. Messages go to `err` as single lines beginning
 // with "calvdb: "; results and fault lines go to `out`.

@@ -92,12 +92,14 @@ bool PutItem(TableBlock& t, int k, uint32_t p, uint32_t parent, int j, int i, co
              bool& carried, Item& up) {
   carried = false;
   if (!JournalPage(t, k, p)) return false;
-  Page pg;
-  if (!CopyPage(t, k, p, pg)) return false;
-  if (pg.count < kMaxItems) {
-    InsertAt(pg, i, it);
-    return PutPage(t, k, p, pg);
+  PageBuffer* b = nullptr;
+  if (!LoadPage(t, k, p, b)) return false;
+  if (b->page.count < kMaxItems) {  // the common case, in place
+    InsertAt(b->page, i, it);
+    b->dirty = true;
+    return true;
   }
+  Page pg = b->page;
   if (parent != 0) {
     Page par;
     if (!CopyPage(t, k, parent, par)) return false;
@@ -125,14 +127,14 @@ bool InsertRec(TableBlock& t, int k, uint32_t p, uint32_t parent, int j, int lev
     return true;
   }
   if (level >= kMaxDepth) return Fail(kErrCorrupt);
-  Page pg;
-  if (!CopyPage(t, k, p, pg)) return false;
+  PageBuffer* b = nullptr;
+  if (!LoadPage(t, k, p, b)) return false;
   int high = 0;
-  if (SearchPage(pg, entry, Key(t, k).h.equal, high)) return true;  // present
+  if (SearchPage(b->page, entry, Key(t, k).h.equal, high)) return true;  // present
+  const uint32_t child = b->page.child(high);  // b may be reused below
   bool sub_carried = false;
   Item sub_up;
-  if (!InsertRec(t, k, pg.child(high), p, high, level + 1, entry, inserted, sub_carried,
-                 sub_up)) {
+  if (!InsertRec(t, k, child, p, high, level + 1, entry, inserted, sub_carried, sub_up)) {
     return false;
   }
   if (!sub_carried) return true;
@@ -203,52 +205,56 @@ bool Repair(TableBlock& t, int k, uint32_t p, int j) {
 }
 
 bool RepairIfNeeded(TableBlock& t, int k, uint32_t p, int j) {
-  Page par;
-  if (!CopyPage(t, k, p, par)) return false;
+  PageBuffer* b = nullptr;
+  if (!LoadPage(t, k, p, b)) return false;
   bool under = false;
-  if (!Underflows(t, k, par.child(j), under)) return false;
+  if (!Underflows(t, k, b->page.child(j), under)) return false;
   return under ? Repair(t, k, p, j) : true;
 }
 
 // Removes the last item of the subtree at page c. OUT: pred.
 bool TakePredecessor(TableBlock& t, int k, uint32_t c, int level, Item& pred) {
   if (level >= kMaxDepth) return Fail(kErrCorrupt);
-  Page cp;
-  if (!CopyPage(t, k, c, cp)) return false;
-  if (cp.leaf()) {
-    if (!JournalPage(t, k, c)) return false;
-    pred = cp.items[cp.count - 1];
-    cp.count -= 1;
-    return PutPage(t, k, c, cp);
+  PageBuffer* b = nullptr;
+  if (!LoadPage(t, k, c, b)) return false;
+  if (b->page.leaf()) {
+    if (!JournalPage(t, k, c) || !LoadPage(t, k, c, b)) return false;
+    pred = b->page.items[b->page.count - 1];
+    b->page.count -= 1;
+    b->dirty = true;
+    return true;
   }
-  const int last = cp.count;
-  if (!TakePredecessor(t, k, cp.child(last), level + 1, pred)) return false;
+  const int last = b->page.count;
+  if (!TakePredecessor(t, k, b->page.child(last), level + 1, pred)) return false;
   return RepairIfNeeded(t, k, c, last);
 }
 
 bool RemoveRec(TableBlock& t, int k, uint32_t p, int level, const Item& entry, bool& removed) {
   if (p == 0) return true;
   if (level >= kMaxDepth) return Fail(kErrCorrupt);
-  Page pg;
-  if (!CopyPage(t, k, p, pg)) return false;
+  PageBuffer* b = nullptr;
+  if (!LoadPage(t, k, p, b)) return false;
   int pos = 0;
-  if (!SearchPage(pg, entry, Key(t, k).h.equal, pos)) {
-    if (pg.leaf()) return true;
-    if (!RemoveRec(t, k, pg.child(pos), level + 1, entry, removed)) return false;
+  const bool leaf = b->page.leaf();
+  if (!SearchPage(b->page, entry, Key(t, k).h.equal, pos)) {
+    if (leaf) return true;
+    if (!RemoveRec(t, k, b->page.child(pos), level + 1, entry, removed)) return false;
     return removed ? RepairIfNeeded(t, k, p, pos) : true;
   }
   removed = true;
-  if (!JournalPage(t, k, p)) return false;
-  if (pg.leaf()) {
-    EraseAt(pg, pos - 1);
-    return PutPage(t, k, p, pg);
+  const uint32_t before = b->page.child(pos - 1);
+  if (!JournalPage(t, k, p) || !LoadPage(t, k, p, b)) return false;
+  if (leaf) {
+    EraseAt(b->page, pos - 1);
+    b->dirty = true;
+    return true;
   }
   Item pred;
-  if (!TakePredecessor(t, k, pg.child(pos - 1), level + 1, pred)) return false;
-  if (!CopyPage(t, k, p, pg)) return false;
-  pred.child = pg.items[pos - 1].child;
-  pg.items[pos - 1] = pred;
-  if (!PutPage(t, k, p, pg)) return false;
+  if (!TakePredecessor(t, k, before, level + 1, pred)) return false;
+  if (!LoadPage(t, k, p, b)) return false;
+  pred.child = b->page.items[pos - 1].child;
+  b->page.items[pos - 1] = pred;
+  b->dirty = true;
   return RepairIfNeeded(t, k, p, pos - 1);
 }
 
@@ -388,10 +394,10 @@ bool RemoveEntry(TableBlock& t, int k, const Item& entry, bool& removed) {
   const uint32_t root = ks.h.root;
   if (!RemoveRec(t, k, root, 0, entry, removed)) return false;
   if (!removed) return true;
-  Page pg;
-  if (!CopyPage(t, k, root, pg)) return false;
-  if (pg.count > 0) return true;
-  ks.h.root = pg.first_child;
+  PageBuffer* b = nullptr;
+  if (!LoadPage(t, k, root, b)) return false;
+  if (b->page.count > 0) return true;
+  ks.h.root = b->page.first_child;
   ks.header_changed = true;
   return FreePage(t, k, root);
 }

@@ -5,9 +5,11 @@
 
 namespace calvora::store {
 
+// Never destroyed: the program's exit steps may still close tables after
+// static destructors have begun to run.
 PageCache& Cache() {
-  static PageCache cache;
-  return cache;
+  static PageCache* cache = new PageCache;
+  return *cache;
 }
 
 bool PageCache::Allocate(int n) {

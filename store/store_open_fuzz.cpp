@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -67,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mkdtemp(tmpl) == nullptr) return 0;
     g_dir = tmpl;
     StartStore(kPlannerReserve);
+    std::atexit([] {
+      StoreExit();
+      std::error_code ec;
+      std::filesystem::remove_all(g_dir, ec);
+    });
     StoreSetLockWait(0);
   }
   if (size < 4) return 0;

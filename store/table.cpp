@@ -23,9 +23,10 @@ uint16_t StoreError = 0;
 
 namespace store {
 
+// Never destroyed, like the page cache: exit steps may run late.
 StoreState& State() {
-  static StoreState s;
-  return s;
+  static StoreState* s = new StoreState;
+  return *s;
 }
 
 bool ValidateStarted() { return State().started ? true : Fail(kErrNotStarted); }

@@ -1,5 +1,7 @@
 #include "tui/frame.h"
 
+#include <algorithm>
+
 #include "tui/commands.h"
 #include "tui/window.h"
 
@@ -42,19 +44,22 @@ void Frame::draw() {
   b.putChar(0, box[0]);
   b.putChar(width - 1, box[1]);
   if (w) {
-    int numberWidth = 0;
-    if (w->number > 0 && w->number < 10) numberWidth = 3;
-    int room = width - 10 - numberWidth;
-    std::string t = w->getTitle(room > 2 ? room - 2 : 0);
+    bool numbered = w->number > 0 && w->number < 10;
+    int numberAt = width - 4 - ((w->flags & wfZoom) ? 4 : 0);
+    // The title, with a space either side, is centred but kept clear of the
+    // close icon (columns 2-4), the number and the zoom icon, so a narrow
+    // window shortens its title instead of drawing the number into it.
+    int left = 5;
+    int right = numbered ? numberAt - 1 : width - ((w->flags & wfZoom) ? 6 : 2);
+    std::string t = w->getTitle(right - left - 2);
     if (!t.empty()) {
-      int at = (width - static_cast<int>(t.size()) - 2) / 2;
-      if (at < 1) at = 1;
+      int len = static_cast<int>(t.size()) + 2;
+      int at = std::clamp((width - len) / 2, left, right - len);
       b.moveStr(at, " " + t + " ", frameAttr);
     }
-    if (numberWidth) {
+    if (numbered && numberAt > 0) {
       char n[2] = {static_cast<char>('0' + w->number), 0};
-      int at = width - 4 - ((w->flags & wfZoom) ? 4 : 0);
-      b.moveStr(at, n, frameAttr);
+      b.moveStr(numberAt, n, frameAttr);
     }
     if (active && (w->flags & wfClose) && width > 6) {
       b.moveStr(2, "[ ]", frameAttr);

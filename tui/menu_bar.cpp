@@ -69,6 +69,9 @@ bool MenuBar::barStep(bool* open, uint16_t* cmd) {
       if (i >= 0) {
         current = i;
         *open = true;
+      } else if (MenuItem* it = findHotKey(k)) {
+        *cmd = it->command;
+        return true;
       }
     }
   } else if (e.what == evMouseDown) {

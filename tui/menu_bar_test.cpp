@@ -31,7 +31,7 @@ class MenuBarTest : public TuiTest {
     menu->items = {
         subMenu("~F~ile", {menuItem("~O~pen", cmOpen, kbF3, 0, "F3"), menuItem("~S~ave", cmSave, kbF2, 0, "F2"),
                            menuSeparator(), subMenu("~M~ore", {menuItem("~D~eep", cmDeep)}),
-                           menuItem("O~f~f", cmOff)}),
+                           menuItem("O~f~f", cmOff, kbF4, 0, "F4")}),
         subMenu("~H~elp", {menuItem("~A~bout", cmAbout)}),
     };
     app->remove(app->menuBar);  // the unique_ptr deletes it
@@ -60,6 +60,10 @@ TEST_F(MenuBarTest, KeyboardPathsChooseCommands) {
       {"Esc closes the box, a second Esc the bar", {kbAltF, kbEsc, kbEsc, 'o'}, {}},
       {"a disabled item is not chosen", {kbAltF, 'f', kbEsc, kbEsc}, {}},
       {"hot keys work while the menu is closed", {kbF2, kbF3}, {cmSave, cmOpen}},
+      {"a hot key on the bar runs its command", {kbF10, kbF2}, {cmSave}},
+      {"a hot key in an open box runs its command", {kbAltH, kbF3}, {cmOpen}},
+      {"a hot key in a sub-menu runs its command", {kbAltF, 'm', kbF2}, {cmSave}},
+      {"a disabled item's hot key does nothing", {kbAltF, kbF4, kbEsc, kbEsc}, {}},
   };
   for (const Case& c : cases) {
     recorder->seen.clear();

@@ -186,16 +186,18 @@ MenuTrack MenuBox::key(Event& e, bool* done) {
           t.item = i;
           return t;
         }
-        *done = false;
+      } else if (int i = findShortcut(e.keyDown.charCode()); i >= 0) {
+        current = i;
+        break;
+      }
+      // Hot keys of the whole menu work while it is open, as they do closed.
+      if (MenuItem* it = rootMenu()->findHotKey(k)) {
+        t.kind = MenuTrack::Command;
+        t.command = it->command;
         return t;
       }
-      int i = findShortcut(e.keyDown.charCode());
-      if (i < 0) {
-        *done = false;
-        return t;
-      }
-      current = i;
-      break;
+      *done = false;
+      return t;
     }
   }
   MenuTrack r = choose(current);

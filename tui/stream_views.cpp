@@ -36,6 +36,7 @@ constexpr int kMaxListColumns = 64;
 constexpr int kMaxStatusDefs = 64;
 constexpr int kMaxStatusItems = 64;
 constexpr int kMaxMenuItems = 255;
+constexpr int kMaxScrollValue = 1 << 26;
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -306,7 +307,11 @@ void loadScrollBar(ObjStream& s, ScrollBar& b) {
   b.arStep = s.getI32();
   for (uint8_t& c : b.chars) c = s.getU8();
   b.keyboard = s.getBool();
-  Check(s, b.minVal <= b.maxVal && InRange(b.value, b.minVal, b.maxVal));
+  // Bounded, so that value +- step cannot overflow.
+  bool bounded = InRange(b.minVal, -kMaxScrollValue, kMaxScrollValue) &&
+                 InRange(b.maxVal, -kMaxScrollValue, kMaxScrollValue) &&
+                 InRange(b.pgStep, 0, kMaxScrollValue) && InRange(b.arStep, 0, kMaxScrollValue);
+  Check(s, bounded && b.minVal <= b.maxVal && InRange(b.value, b.minVal, b.maxVal));
 }
 
 void storeListViewer(ObjStream& s, const ListViewer& l) {

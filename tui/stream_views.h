@@ -10,8 +10,9 @@
 //               dragMode u8; helpCtx u16; state u16 (only the kStoredState
 //               bits); options u16; eventMask u16                    22 bytes
 //   Frame       View (at least 2 x 2)
-//   ScrollBar   View; value, min, max, page step, arrow step (5 x i32);
-//               4 characters; keyboard u8
+//   ScrollBar   View; value, min, max, page step, arrow step (5 x i32,
+//               each within 2^26, steps not negative); 4 characters;
+//               keyboard u8
 //   ListViewer  View; hScrollBar peer; vScrollBar peer; numCols i16;
 //               topItem, focused, range (3 x i32)
 //   ListBox     ListViewer (the list itself is the program's: not stored,

@@ -144,6 +144,33 @@ TEST_F(WindowTest, CloseByAltF3AndByTheCloseIcon) {
   EXPECT_EQ(app->desktop->subviews().size(), 1u);  // the background
 }
 
+TEST_F(WindowTest, NarrowFrameShortensTheTitleAndKeepsTheNumberClear) {
+  // Top line at screen row 1: "[■]" at 2-4, the number at width-8, "[↑]" at
+  // width-5..width-3. The title must fit between them with a space each side.
+  struct Case {
+    int width;
+    std::string title;  // what must show
+  };
+  const Case cases[] = {{40, " Beta "}, {18, " Be "}, {17, " B "}, {16, ""}};
+  for (const Case& c : cases) {
+    b->locate(Rect(0, 0, c.width, 8));
+    app->flush();
+    std::string top = row(1).substr(0, static_cast<size_t>(c.width));
+    SCOPED_TRACE(top);
+    size_t digit = top.find('2');
+    ASSERT_NE(digit, std::string::npos);
+    EXPECT_EQ(static_cast<int>(digit), c.width - 8);
+    if (c.title.empty()) {
+      EXPECT_EQ(top.find("B"), std::string::npos);
+    } else {
+      size_t at = top.find(c.title);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_GE(at, 5u);
+      EXPECT_LT(at + c.title.size(), digit);
+    }
+  }
+}
+
 TEST_F(WindowTest, ValidCanRefuseToClose) {
   struct Stubborn : Window {
     using Window::Window;

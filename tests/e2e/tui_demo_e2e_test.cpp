@@ -2,6 +2,7 @@
 // pseudo-terminal, driven by keys and mouse as a person would.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/pty_session.h"
 
 namespace calvora::e2e {
@@ -9,11 +10,14 @@ namespace {
 
 class TuiDemo : public testing::Test {
  protected:
+  // A skip in SetUp() stops the test body; one inside start() would not.
+  void SetUp() override {
+    CALVORA_E2E_PROGRAM_OR_SKIP(path, "tui-demo");
+    path_ = path;
+  }
   void start(SessionOptions o = {}) {
-    std::string path = ProgramPath("tui-demo");
-    if (path.empty()) GTEST_SKIP() << "tui-demo is not built";
     std::string error;
-    ASSERT_TRUE(s.start(path, {}, o, &error)) << error;
+    ASSERT_TRUE(s.start(path_, {}, o, &error)) << error;
     ASSERT_TRUE(s.waitForText("Alt+X Exit")) << s.text();
     ASSERT_TRUE(s.waitStable());
   }
@@ -24,17 +28,18 @@ class TuiDemo : public testing::Test {
     EXPECT_EQ(st->code, 0);
   }
   PtySession s;
+  std::string path_;
 };
 
 TEST_F(TuiDemo, AltXQuitsWithExitCode0) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_NE(s.row(0).find("File"), std::string::npos) << s.row(0);
   ASSERT_TRUE(s.press("Alt+X"));
   expectExit0();
 }
 
 TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(s.press("F10"));
   ASSERT_TRUE(s.press("Enter"));
   ASSERT_TRUE(s.waitForText("List window")) << s.text();
@@ -53,7 +58,7 @@ TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
 }
 
 TEST_F(TuiDemo, DialogControlsByKeysAndMouse) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(s.press("F2"));
   ASSERT_TRUE(s.waitForText("Every control")) << s.text();
   ASSERT_TRUE(s.waitStable());
@@ -88,7 +93,7 @@ TEST_F(TuiDemo, DialogControlsByKeysAndMouse) {
 }
 
 TEST_F(TuiDemo, ListWindowsZoomMoveAndClose) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(s.press("F3"));
   ASSERT_TRUE(s.waitForText("Fruit 1"));
   ASSERT_TRUE(s.press("F3"));
@@ -119,7 +124,7 @@ TEST_F(TuiDemo, ListWindowsZoomMoveAndClose) {
 }
 
 TEST_F(TuiDemo, ResizedTerminalIsLaidOutAgain) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   s.resize(100, 30);
   ASSERT_TRUE(s.waitStable());
   EXPECT_NE(s.row(29).find("Alt+X Exit"), std::string::npos) << s.text();

@@ -299,6 +299,18 @@ TEST_F(CalvdbTest, RebuildRestoresAMissingIndex) {
   EXPECT_EQ(Calvdb({"check"}).rc, 0);
 }
 
+TEST_F(CalvdbTest, RebuildSaysWhenAnInterruptedChangeCannotBeUndone) {
+  MakeAppts();
+  InterruptAnInsertion();
+  fs::remove("APPTS.IX");
+  Outcome r = Calvdb({"rebuild", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  ASSERT_EQ(r.OutLines().size(), 2u) << r.out;
+  EXPECT_EQ(r.OutLines()[0], "APPTS: the interrupted change in APPTS.DIA cannot be undone without "
+                             "the index; the records are rebuilt as they are");
+  EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 0);
+}
+
 TEST_F(CalvdbTest, RebuildNamesTheRecordsItDrops) {
   MakeAppts();
   {
