@@ -26,6 +26,11 @@ endif()
 
 function(calvora_warnings tgt)
   target_compile_options(${tgt} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 reports std::string concatenation at -O3 as overlapping memcpy
+    # (a known false positive of its -Wrestrict).
+    target_compile_options(${tgt} PRIVATE -Wno-restrict)
+  endif()
   if(CALVORA_WERROR)
     target_compile_options(${tgt} PRIVATE -Werror)
   endif()

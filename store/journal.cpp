@@ -113,7 +113,10 @@ bool OnFreeChain(TableBlock& t, uint32_t slot, bool& on) {
 // Undoes a page record whose count word was `count`.
 bool UndoPage(TableBlock& t, uint32_t& pos, uint16_t count, bool& eof) {
   uint8_t head[4];
-  if (!ReadJournal(t, pos, head, 4, eof) || eof) return StoreOK;
+  // A record cut short at the end describes a write that never began: the
+  // undo is complete there (eof stops the caller).
+  if (!ReadJournal(t, pos, head, 4, eof)) return false;
+  if (eof) return true;
   const uint16_t k = get_u16le(head);
   if (k < 1 || k > t.key_count) return Fail(kErrCorrupt);
   const KeyState& ks = t.keys[k];
@@ -121,9 +124,11 @@ bool UndoPage(TableBlock& t, uint32_t& pos, uint16_t count, bool& eof) {
   uint8_t* page = PageScratch();
   // Journal layout: items, page number, first child; the page wants count,
   // first child, items.
-  if (!ReadJournal(t, pos, page + kPageHeadSize, items, eof) || eof) return StoreOK;
+  if (!ReadJournal(t, pos, page + kPageHeadSize, items, eof)) return false;
+  if (eof) return true;
   uint8_t tail[8];
-  if (!ReadJournal(t, pos, tail, 8, eof) || eof) return StoreOK;
+  if (!ReadJournal(t, pos, tail, 8, eof)) return false;
+  if (eof) return true;
   const uint32_t no = get_u32le(tail);
   put_u16le(page, count);
   std::memcpy(page + 2, tail + 4, 4);
@@ -175,7 +180,8 @@ bool UndoKeyHeader(TableBlock& t, uint16_t k, const uint8_t* img, int32_t relink
 
 bool UndoHeader(TableBlock& t, uint32_t& pos, bool& eof) {
   uint8_t rec[kHeaderRecordSize - 2];
-  if (!ReadJournal(t, pos, rec, sizeof rec, eof) || eof) return StoreOK;
+  if (!ReadJournal(t, pos, rec, sizeof rec, eof)) return false;
+  if (eof) return true;  // cut short: see UndoPage
   const uint16_t k = get_u16le(rec);
   const int32_t relink = get_i32le(rec + 2 + kKeyHeaderSize);
   if (k == 0) return UndoDataHeader(t, rec + 2, relink);

@@ -386,5 +386,46 @@ TEST_F(JournalTest, OnlyTheFirstPageOfAChangeComesFromTheFreeChain) {
   StoreCloseTable(h);
 }
 
+// A full disk that cuts the journal flush inside a record: the complete
+// records before it are undone and the change reports its undone code.
+TEST_F(JournalTest, JournalRecordCutShortByAFullDiskIsUndone) {
+  TableHandle h = Filled(5);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  const uint32_t page = 14 + 5 * (16 + 9);  // the root's record: 5 items of key 1
+  struct Case {
+    const char* change;
+    uint32_t cut;
+    uint16_t undone;
+  };
+  const Case cases[] = {
+      {"insert key", 2, kErrInsertKeyUndone},        {"insert key", 6, kErrInsertKeyUndone},
+      {"insert key", 10, kErrInsertKeyUndone},       {"insert key", page + 6, kErrInsertKeyUndone},
+      {"remove key", page + 20, kErrRemoveKeyUndone}, {"remove key", 10, kErrRemoveKeyUndone},
+      {"insert record", 6, kErrInsertRecordUndone},  {"insert record", 20, kErrInsertRecordUndone},
+      {"free record", 6, kErrFreeRecordUndone},      {"free record", 20, kErrFreeRecordUndone},
+  };
+  const auto snap = Snapshot();
+  for (const Case& c : cases) {
+    Restore(snap);
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+    const TableState before = Capture(h);
+    FaultReset();
+    FaultShortWriteNth(1, c.cut);
+    const std::string change = c.change;
+    uint32_t r = 0;
+    uint16_t code = 0;
+    if (change == "insert key") code = StoreInsertKey(h, 1, 6, Text(6)).code();
+    if (change == "remove key") code = StoreRemoveKey(h, 1, 2, Text(2)).code();
+    if (change == "insert record") code = StoreInsertRecord(h, r, Record(kRl, "n")).code();
+    if (change == "free record") code = StoreFreeRecord(h, 3).code();
+    FaultReset();
+    EXPECT_EQ(code, c.undone) << change << " cut " << c.cut;
+    EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u) << change << " cut " << c.cut;
+    EXPECT_EQ(Capture(h), before) << change << " cut " << c.cut;
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+  }
+  Restore(snap);
+}
+
 }  // namespace
 }  // namespace calvora

@@ -132,5 +132,20 @@ TEST_F(TuiDemo, ResizedTerminalIsLaidOutAgain) {
   expectExit0();
 }
 
+TEST_F(TuiDemo, NoColorStillSetsInputFieldsApart) {
+  SessionOptions o;
+  o.env = {"NO_COLOR=1"};
+  ASSERT_NO_FATAL_FAILURE(start(o));
+  ASSERT_TRUE(s.press("F2"));
+  ASSERT_TRUE(s.waitForText("Every control"));
+  ASSERT_TRUE(s.waitStable());
+  // The cursor is in the empty name field; the row above is the dialog.
+  CursorInfo c = s.cursor();
+  EXPECT_NE(s.cell(c.x, c.y).pcAttribute() & 0x70, s.cell(c.x, c.y - 1).pcAttribute() & 0x70) << s.text();
+  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
 }  // namespace
 }  // namespace calvora::e2e

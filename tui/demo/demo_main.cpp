@@ -28,6 +28,13 @@ int main(int argc, char** argv) {
     calvora::tui::TerminalScreen screen(terminal);
     calvora::tui::demo::DemoApp app;
     app.attach(&screen);
+    // The palette follows what the terminal shows (NO_COLOR, no colours):
+    // colour attributes merely turned grey lose fields against their dialog.
+    switch (terminal.mode()) {
+      case calvora::ScreenMode::BlackWhite: app.setScreenMode(calvora::tui::smBW80); break;
+      case calvora::ScreenMode::Monochrome: app.setScreenMode(calvora::tui::smMono); break;
+      case calvora::ScreenMode::Colour: break;
+    }
     code = app.run() == calvora::tui::cmQuit ? 0 : 1;
     app.detach();
   }
