@@ -127,8 +127,9 @@ ssize_t TruncateHere(int handle) {
   return ::ftruncate(handle, here) == 0 ? 0 : -1;
 }
 
-// One write(2) with the write faults applied. Full disk -> success, fewer bytes.
-DosError WriteOnce(int handle, const void* buf, uint32_t count, uint32_t* done) {
+// One write with the write faults applied: write(2) at the current position
+// when pos < 0, else pwrite(2) at pos. Full disk -> success, fewer bytes.
+DosError WriteOnce(int handle, int64_t pos, const void* buf, uint32_t count, uint32_t* done) {
   *done = 0;
   uint32_t want = count;
   const FaultAction fault = FaultNextCall(FileOp::Write);
@@ -141,17 +142,41 @@ DosError WriteOnce(int handle, const void* buf, uint32_t count, uint32_t* done) 
     res = {-1, fault.err};
   } else {
     do {
-      res.r = count == 0 ? TruncateHere(handle) : want == 0 ? 0 : ::write(handle, buf, want);
+      if (count == 0) {
+        res.r = TruncateHere(handle);
+      } else if (want == 0) {
+        res.r = 0;
+      } else {
+        res.r = pos < 0 ? ::write(handle, buf, want)
+                        : ::pwrite(handle, buf, want, static_cast<off_t>(pos));
+      }
       res.err = res.r < 0 ? errno : 0;
     } while (res.r < 0 && res.err == EINTR);
   }
   if (fault.kind == FaultKind::TornCrash) _exit(kFaultCrashExit);
   if (res.r < 0 && (res.err == ENOSPC || res.err == EDQUOT)) return kDosOk;
   if (res.r < 0 && IsCritical(res.err) && RetryAfterCritical()) {
-    return WriteOnce(handle, buf, count, done);
+    return WriteOnce(handle, pos, buf, count, done);
   }
   if (res.r >= 0) *done = static_cast<uint32_t>(res.r);
   return Finish(res);
+}
+
+// Positioned writes of `count` bytes from `buf` (advanced by `step` per
+// piece; 0 repeats the same piece) in pieces of at most `piece_max`; stops at
+// the first short piece.
+DosError WritePiecesAt(int handle, uint32_t pos, const uint8_t* buf, size_t step,
+                       uint32_t count, uint32_t piece_max, uint32_t* done) {
+  *done = 0;
+  while (*done < count) {
+    const uint32_t piece = std::min(count - *done, piece_max);
+    uint32_t put = 0;
+    const uint8_t* from = step != 0 ? buf + *done : buf;
+    if (DosError e = WriteOnce(handle, int64_t{pos} + *done, from, piece, &put)) return e;
+    *done += put;
+    if (put < piece) break;  // disk full
+  }
+  return kDosOk;
 }
 
 }  // namespace
@@ -268,50 +293,39 @@ DosError FileRead(int handle, void* buf, uint32_t count, uint32_t* done) {
 }
 
 DosError FileWrite(int handle, const void* buf, uint32_t count, uint32_t* done) {
-  return WriteOnce(handle, buf, count, done);
+  return WriteOnce(handle, -1, buf, count, done);
 }
 
 DosError FileReadAt(int handle, uint32_t pos, void* buf, uint32_t count, uint32_t* done) {
   *done = 0;
-  if (DosError e = FileSeek(handle, pos)) return e;
   auto* p = static_cast<uint8_t*>(buf);
   while (*done < count) {
     const uint32_t piece = std::min(count - *done, kFileTransferPiece);
-    uint32_t got = 0;
-    if (DosError e = FileRead(handle, p + *done, piece, &got)) return e;
-    *done += got;
-    if (got < piece) break;  // end of file
+    const off_t at = static_cast<off_t>(int64_t{pos} + *done);
+    const CallResult res = Run(FileOp::Read, [&] { return ::pread(handle, p + *done, piece, at); });
+    if (res.r < 0) return Finish(res);
+    *done += static_cast<uint32_t>(res.r);
+    if (static_cast<uint32_t>(res.r) < piece) break;  // end of file
   }
   return kDosOk;
 }
 
 DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count,
                      uint32_t* done) {
-  *done = 0;
-  if (DosError e = FileSeek(handle, pos)) return e;
-  const auto* p = static_cast<const uint8_t*>(buf);
-  while (*done < count) {
-    const uint32_t piece = std::min(count - *done, kFileTransferPiece);
-    uint32_t put = 0;
-    if (DosError e = WriteOnce(handle, p + *done, piece, &put)) return e;
-    *done += put;
-    if (put < piece) break;  // disk full
-  }
-  return kDosOk;
+  return WritePiecesAt(handle, pos, static_cast<const uint8_t*>(buf), 1, count,
+                       kFileTransferPiece, done);
 }
 
 DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done) {
   static const uint8_t kZeros[kZeroFillPiece] = {};
-  *done = 0;
-  if (DosError e = FileSeek(handle, pos)) return e;
-  while (*done < count) {
-    const uint32_t piece = std::min(count - *done, kZeroFillPiece);
-    uint32_t put = 0;
-    if (DosError e = WriteOnce(handle, kZeros, piece, &put)) return e;
-    *done += put;
-    if (put < piece) break;
-  }
-  return kDosOk;
+  return WritePiecesAt(handle, pos, kZeros, 0, count, kZeroFillPiece, done);
+}
+
+DosError FileTruncate(int handle, uint32_t size) {
+  const CallResult res = Run(FileOp::Truncate, [&] {
+    return static_cast<ssize_t>(::ftruncate(handle, static_cast<off_t>(size)));
+  });
+  return Finish(res);
 }
 
 DosError FileCommit(int handle) {

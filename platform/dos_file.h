@@ -59,16 +59,20 @@ DosError FileRead(int handle, void* buf, uint32_t count, uint32_t* done);
 // One transfer at the current position. A count of 0 cuts the file at the
 // current position, as DOS does. OUT: done = bytes written.
 DosError FileWrite(int handle, const void* buf, uint32_t count, uint32_t* done);
-// Seek + reads in pieces of kFileTransferPiece; stops at end of file.
+// The transfers at a position below take no seek and leave the current
+// position where it was: each piece is one positioned call (pread/pwrite).
+// Reads in pieces of kFileTransferPiece; stops at end of file.
 // OUT: done = bytes read in total.
 DosError FileReadAt(int handle, uint32_t pos, void* buf, uint32_t count, uint32_t* done);
-// Seek + writes in pieces of kFileTransferPiece; stops at the first short piece.
+// Writes in pieces of kFileTransferPiece; stops at the first short piece.
 // OUT: done = bytes written in total.
 DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count,
                      uint32_t* done);
 // Writes `count` zero bytes from `pos` in pieces of kZeroFillPiece.
 // OUT: done = bytes written in total.
 DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done);
+// Cuts (or extends with zeros) the file to `size` bytes; the position stays.
+DosError FileTruncate(int handle, uint32_t size);
 // Forces the file's data to the disk (fsync).
 DosError FileCommit(int handle);
 

@@ -259,7 +259,7 @@ TEST_F(DosFileTest, TransfersAtAPositionGoInPiecesOf65520) {
   ASSERT_EQ(FileWriteAt(h, 3, out.data(), n, &done), kDosOk);
   EXPECT_EQ(done, n);
   EXPECT_EQ(FaultCallCount(FileOp::Write), 3);
-  EXPECT_EQ(FaultCallCount(FileOp::Seek), 1);
+  EXPECT_EQ(FaultCallCount(FileOp::Seek), 0);  // positioned calls: no seek
   std::vector<uint8_t> in(n + 10, 0xEE);
   ASSERT_EQ(FileReadAt(h, 3, in.data(), n + 10, &done), kDosOk);
   EXPECT_EQ(done, n);  // stops at end of file
@@ -268,7 +268,44 @@ TEST_F(DosFileTest, TransfersAtAPositionGoInPiecesOf65520) {
   EXPECT_EQ(FaultCallCount(FileOp::Read), 3);
   ASSERT_EQ(FileReadAt(h, 0, in.data(), kFileTransferPiece, &done), kDosOk);
   EXPECT_EQ(FaultCallCount(FileOp::Read), 4);  // exactly one piece: one call
+  EXPECT_EQ(FaultCallCount(FileOp::Seek), 0);
   FileClose(h);
+}
+
+// Transfers at a position leave the current position alone, so sequential
+// reads and writes between them go on where they were.
+TEST_F(DosFileTest, PositionedTransfersKeepTheCurrentPosition) {
+  int h = OpenWith("p", "abcdefgh");
+  uint32_t done = 0;
+  ASSERT_EQ(FileSeek(h, 2), kDosOk);
+  char got[2] = {};
+  ASSERT_EQ(FileReadAt(h, 6, got, 2, &done), kDosOk);
+  EXPECT_EQ(std::string(got, 2), "gh");
+  ASSERT_EQ(FileWriteAt(h, 0, "XY", 2, &done), kDosOk);
+  ASSERT_EQ(FileZeroFill(h, 7, 1, &done), kDosOk);
+  ASSERT_EQ(FileRead(h, got, 2, &done), kDosOk);
+  EXPECT_EQ(std::string(got, 2), "cd");  // still at 2
+  FileClose(h);
+  EXPECT_EQ(ReadAll(dir / "p"), std::string("XYcdefg\0", 8));
+}
+
+TEST_F(DosFileTest, TruncateCutsOrExtendsAndIsItsOwnFaultKind) {
+  int h = OpenWith("t", "abcdefgh");
+  EXPECT_EQ(FileTruncate(h, 3), kDosOk);
+  uint32_t size = 0;
+  ASSERT_EQ(FileSize(h, &size), kDosOk);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(FileTruncate(h, 5), kDosOk);  // extends with zeros
+  FaultFailNth(FileOp::Truncate, 3, EIO);
+  EXPECT_EQ(FileTruncate(h, 1), kDosGeneralFailure);
+  EXPECT_EQ(FaultCallCount(FileOp::Truncate), 3);
+  EXPECT_EQ(FaultCallCount(FileOp::Write), 0);
+  FileClose(h);
+  EXPECT_EQ(ReadAll(dir / "t"), std::string("abc\0\0", 5));  // the failed cut did nothing
+  int r = -1;
+  ASSERT_EQ(FileOpen(dir / "t", OpenMode::ReadOnly, &r), kDosOk);
+  EXPECT_NE(FileTruncate(r, 0), kDosOk);  // not open for writing
+  FileClose(r);
 }
 
 TEST_F(DosFileTest, ZeroFillGoesInPiecesOf1024) {

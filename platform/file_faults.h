@@ -10,7 +10,7 @@
 namespace calvora {
 
 enum class FileOp : uint8_t {
-  Create, Open, Close, Delete, Rename, Seek, Size, Read, Write, Commit,
+  Create, Open, Close, Delete, Rename, Seek, Size, Read, Write, Commit, Truncate,
 };
 
 // No faults armed, counters 0.
@@ -30,8 +30,8 @@ inline constexpr int kFaultCrashExit = 86;
 
 // For the file layer only: counts one call of `op` and says what the armed
 // faults make of it.
-inline constexpr size_t kFileOpCount = 10;
-static_assert(static_cast<size_t>(FileOp::Commit) + 1 == kFileOpCount);
+inline constexpr size_t kFileOpCount = 11;
+static_assert(static_cast<size_t>(FileOp::Truncate) + 1 == kFileOpCount);
 enum class FaultKind : uint8_t { None, Fail, ShortWrite, Crash, TornCrash };
 struct FaultAction {
   FaultKind kind = FaultKind::None;

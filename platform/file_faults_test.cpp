@@ -45,12 +45,13 @@ TEST_F(FileFaultsTest, CountsEveryCallOfEachKindUntilReset) {
   FileRead(h, buf, 2, &done);
   FileSize(h, &size);
   FileCommit(h);
+  FileTruncate(h, 1);
   FileRename(dir / "f", dir / "g");
   FileDelete(dir / "nothing");
   const std::pair<FileOp, int> want[] = {
       {FileOp::Create, 1}, {FileOp::Open, 0},   {FileOp::Close, 0}, {FileOp::Delete, 1},
       {FileOp::Rename, 1}, {FileOp::Seek, 1},   {FileOp::Size, 1},  {FileOp::Read, 1},
-      {FileOp::Write, 1},  {FileOp::Commit, 1},
+      {FileOp::Write, 1},  {FileOp::Commit, 1}, {FileOp::Truncate, 1},
   };
   for (auto [op, n] : want) EXPECT_EQ(FaultCallCount(op), n) << static_cast<int>(op);
   FaultReset();

@@ -1,10 +1,5 @@
 #include "store/file_record.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-
 #include "store/store_status.h"
 
 namespace calvora::store {
@@ -75,32 +70,19 @@ bool FileRecord::Check(FileStep step, DosError err) {
 
 bool FileRecord::Create() {
   if (path_.size() > kMaxPath) return Fail(kErrPathNotFound);
-  if (!Check(FileStep::Create, FileCreate(path_, &handle_))) return false;
-  Moved(0);
-  return true;
+  return Check(FileStep::Create, FileCreate(path_, &handle_));
 }
 
 bool FileRecord::Open(OpenMode mode) {
   if (path_.size() > kMaxPath) return Fail(kErrFileNotFound);
-  if (!Check(FileStep::Open, FileOpen(path_, mode, &handle_))) return false;
-  Moved(0);
-  return true;
+  return Check(FileStep::Open, FileOpen(path_, mode, &handle_));
 }
 
 bool FileRecord::Close() {
   if (handle_ < 0) return true;
   const DosError err = FileClose(handle_);
   handle_ = -1;
-  pos_known_ = false;
   return Check(FileStep::Other, err);
-}
-
-bool FileRecord::SeekTo(uint32_t pos) {
-  if (pos_known_ && pos_ == pos) return true;
-  pos_known_ = false;
-  if (!Check(FileStep::Other, FileSeek(handle_, pos))) return false;
-  Moved(pos);
-  return true;
 }
 
 bool FileRecord::Delete() { return Check(FileStep::Delete, FileDelete(path_)); }
@@ -111,28 +93,11 @@ bool FileRecord::RenameTo(const std::string& new_path) {
 
 bool FileRecord::Exists() const { return FileExists(path_); }
 
-bool FileRecord::Size(uint32_t& size) {
-  pos_known_ = false;
-  if (!Check(FileStep::Other, FileSize(handle_, &size))) return false;
-  Moved(size);
-  return true;
-}
+bool FileRecord::Size(uint32_t& size) { return Check(FileStep::Other, FileSize(handle_, &size)); }
 
 bool FileRecord::ReadSomeAt(uint32_t pos, void* buf, uint32_t count, uint32_t& done) {
   done = 0;
-  if (!SeekTo(pos)) return false;
-  auto* p = static_cast<uint8_t*>(buf);
-  while (done < count) {
-    const uint32_t piece = std::min(count - done, kFileTransferPiece);
-    uint32_t got = 0;
-    const DosError err = FileRead(handle_, p + done, piece, &got);
-    if (err != kDosOk) pos_known_ = false;
-    if (!Check(FileStep::Other, err)) return false;
-    done += got;
-    Moved(pos + done);
-    if (got < piece) break;  // end of file
-  }
-  return true;
+  return Check(FileStep::Other, FileReadAt(handle_, pos, buf, count, &done));
 }
 
 bool FileRecord::ReadAt(uint32_t pos, void* buf, uint32_t count) {
@@ -142,39 +107,21 @@ bool FileRecord::ReadAt(uint32_t pos, void* buf, uint32_t count) {
 }
 
 bool FileRecord::WriteAt(uint32_t pos, const void* buf, uint32_t count) {
-  if (!SeekTo(pos)) return false;
-  const auto* p = static_cast<const uint8_t*>(buf);
   uint32_t done = 0;
-  while (done < count) {
-    const uint32_t piece = std::min(count - done, kFileTransferPiece);
-    uint32_t put = 0;
-    const DosError err = FileWrite(handle_, p + done, piece, &put);
-    if (err != kDosOk) pos_known_ = false;
-    if (!Check(FileStep::Other, err)) return false;
-    done += put;
-    Moved(pos + done);
-    if (put < piece) return Fail(kErrWriteIncomplete);  // disk full
-  }
-  return true;
+  if (!Check(FileStep::Other, FileWriteAt(handle_, pos, buf, count, &done))) return false;
+  return done == count ? true : Fail(kErrWriteIncomplete);  // disk full
 }
 
 bool FileRecord::ZeroFill(uint32_t pos, uint32_t count) {
   uint32_t done = 0;
-  pos_known_ = false;
   if (!Check(FileStep::Other, FileZeroFill(handle_, pos, count, &done))) return false;
-  Moved(pos + done);
   return done == count ? true : Fail(kErrWriteIncomplete);
 }
 
 bool FileRecord::Commit() { return Check(FileStep::Other, FileCommit(handle_)); }
 
 bool FileRecord::Truncate(uint32_t length) {
-  // The layer has no truncation step; DOS truncates on a zero-byte write.
-  pos_known_ = false;
-  if (::ftruncate(handle_, static_cast<off_t>(length)) != 0) {
-    return Check(FileStep::Other, DosErrorFromErrno(errno));
-  }
-  return SeekTo(length);
+  return Check(FileStep::Other, FileTruncate(handle_, length));
 }
 
 bool FileRecord::Lock(bool exclusive, int wait_ms) {

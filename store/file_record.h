@@ -27,7 +27,6 @@ class FileRecord {
   void Prepare(std::string path) {
     handle_ = -1;
     path_ = std::move(path);
-    pos_known_ = false;
   }
   const std::string& path() const { return path_; }
   bool is_open() const { return handle_ >= 0; }
@@ -40,6 +39,7 @@ class FileRecord {
   bool RenameTo(const std::string& new_path);
   bool Exists() const;
   bool Size(uint32_t& size);  // OUT: size
+  // Transfers are positioned (one call per piece, no seek).
   // Reads exactly count bytes at pos; fewer fails with 10070.
   bool ReadAt(uint32_t pos, void* buf, uint32_t count);
   // Reads up to count bytes. OUT: done.
@@ -48,23 +48,14 @@ class FileRecord {
   bool WriteAt(uint32_t pos, const void* buf, uint32_t count);
   bool ZeroFill(uint32_t pos, uint32_t count);
   bool Commit();
-  // Cuts the file to `length` bytes and positions it there.
+  // Cuts the file to `length` bytes.
   bool Truncate(uint32_t length);
   bool Lock(bool exclusive, int wait_ms);
 
  private:
   bool Check(FileStep step, DosError err);
-  // Positions the file at pos unless it is known to be there already, so
-  // that sequential transfers cost no seek.
-  bool SeekTo(uint32_t pos);
-  void Moved(uint32_t pos) {
-    pos_ = pos;
-    pos_known_ = true;
-  }
   int handle_ = -1;
   std::string path_;
-  uint32_t pos_ = 0;
-  bool pos_known_ = false;
 };
 
 }  // namespace calvora::store

@@ -110,6 +110,17 @@ bool OnFreeChain(TableBlock& t, uint32_t slot, bool& on) {
   return true;
 }
 
+// The slot of an undone insertion that extended the file (see journal.h).
+bool DropUndoneSlot(TableBlock& t, uint32_t slot) {
+  if (slot <= t.data.slots) return true;  // within the restored table: not ours to touch
+  uint32_t size = 0;
+  if (!t.data_file.Size(size)) return false;
+  const uint64_t at = uint64_t{slot} * t.data.record_length;
+  if (at >= size) return true;  // the record never reached the file
+  if (at + t.data.record_length >= size) return t.data_file.Truncate(static_cast<uint32_t>(at));
+  return WriteLink(t.data_file, at, -1);
+}
+
 // Undoes a page record whose count word was `count`.
 bool UndoPage(TableBlock& t, uint32_t& pos, uint16_t count, bool& eof) {
   uint8_t head[4];
@@ -152,8 +163,9 @@ bool UndoDataHeader(TableBlock& t, const uint8_t* img, int32_t relink) {
   }
   t.data = d;
   if (!WriteDataHeader(t)) return false;
-  if (img[kDataHeaderSize] != kFreedMarker) return true;
   const uint32_t slot = get_u32le(img + kDataHeaderSize + 1);
+  if (img[kDataHeaderSize] == kInsertedMarker) return DropUndoneSlot(t, slot);
+  if (img[kDataHeaderSize] != kFreedMarker) return true;
   if (slot == 0 || slot > t.data.slots) return true;
   bool on = false;
   if (!OnFreeChain(t, slot, on)) return false;
@@ -235,6 +247,7 @@ void BeginChange(TableBlock& t, int k) {
   c.journaled_pages.clear();
   c.pages_taken = 0;
   c.freed_record = 0;
+  c.inserted_record = 0;
   CopyHeader(t, k, c.header_copy);
 }
 
@@ -268,6 +281,9 @@ bool JournalHeader(TableBlock& t, int32_t relink) {
   if (t.change.key == 0 && t.change.freed_record != 0) {
     rec[4 + kDataHeaderSize] = kFreedMarker;
     put_u32le(rec + 4 + kDataHeaderSize + 1, t.change.freed_record);
+  } else if (t.change.key == 0 && t.change.inserted_record != 0) {
+    rec[4 + kDataHeaderSize] = kInsertedMarker;
+    put_u32le(rec + 4 + kDataHeaderSize + 1, t.change.inserted_record);
   }
   put_i32le(rec + 4 + kKeyHeaderSize, relink);
   if (!Append(t, rec, kHeaderRecordSize)) return false;

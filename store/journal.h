@@ -23,10 +23,15 @@
 // End record (word 2000), 2 bytes: ends an undo; accepted, never written.
 //
 // The spare bytes of a data header image (image offsets 21..25) name the slot
-// a record freeing is about to link: byte 21 is 'F', bytes 22..25 the record
-// number. The undo zeroes that slot's link unless the slot is on the restored
+// a record change is about to write: byte 21 is 'F' (a freeing) or 'I' (an
+// insertion that adds a slot to the file), bytes 22..25 the record number.
+// 'F': the undo zeroes that slot's link unless the slot is on the restored
 // free chain, so an undone freeing never leaves a live record looking freed.
-// Older journals carry zeros there and are undone as before.
+// 'I': the slot lies beyond the restored slot count; the undo cuts the file
+// back to it when it is the file's last slot, else puts -1 in its link, so
+// that no rebuild (which reads slots to the end of the file) takes an undone
+// record for one in use. Older journals carry zeros there and are undone as
+// before.
 //
 // Rules (journal on):
 //  1. A page is never written to the index file, nor a freed page's link,
@@ -50,6 +55,7 @@ inline constexpr uint32_t kHeaderRecordSize = 34;
 inline constexpr uint32_t kPageRecordFixed = 14;
 inline constexpr int32_t kNoRelink = -2;
 inline constexpr uint8_t kFreedMarker = 'F';
+inline constexpr uint8_t kInsertedMarker = 'I';
 static_assert(kHeaderRecordSize == 4 + kKeyHeaderSize + 4);
 
 // Starts a change of key k (0: a record change): clears the journaled pages

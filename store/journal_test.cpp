@@ -427,5 +427,89 @@ TEST_F(JournalTest, JournalRecordCutShortByAFullDiskIsUndone) {
   Restore(snap);
 }
 
+// An insertion that added a slot and was undone, at once (a failure after the
+// record write) or at the next open (a crash): the record is gone for good,
+// also for a rebuild, which reads slots to the end of the file.
+TEST_F(JournalTest, UndoneInsertionStaysGoneAfterARebuild) {
+  TableHandle h = Filled(3);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  const auto snap = Snapshot();
+  const size_t dat_size = ReadFileBytes(Path("T.DAT")).size();
+  // Writes of the insertion: journal (1), record (2), header (3); commits:
+  // journal (1), data file (2).
+  struct Case {
+    const char* what;
+    std::function<void()> arm;
+    bool crash;
+  };
+  const Case cases[] = {
+      {"data commit fails", [] { FaultFailNth(FileOp::Commit, 2, EIO); }, false},
+      {"header write fails", [] { FaultShortWriteNth(3, 0); }, false},
+      {"crash at header write", [] { FaultCrashAtWrite(3); }, true},
+      {"torn record write", [] { FaultTornCrashAtWrite(2, 7); }, true},
+  };
+  const auto rebuild = [this] {
+    KeyDescriptions kd;
+    kd.Set(1, 16, false);
+    kd.Set(2, 30, true);
+    return StoreRebuildTable(Name(), kRl, 2, kd, [](std::span<const uint8_t> r, int k) {
+      return k == 1 ? std::string(reinterpret_cast<const char*>(r.data() + 4), 5)
+                    : std::string("same");
+    });
+  };
+  for (const Case& c : cases) {
+    Restore(snap);
+    const auto insert = [&] {
+      TableHandle t = nullptr;
+      if (!StoreOpenTable(t, Name(), true).ok()) return uint16_t{2};
+      FaultReset();
+      c.arm();
+      uint32_t r = 0;
+      const uint16_t code = StoreInsertRecord(t, r, Record(kRl, "gone")).code();
+      FaultReset();
+      StoreCloseTable(t);
+      return code;
+    };
+    if (c.crash) {
+      ASSERT_EQ(testing::RunInChild([&] { _exit(insert()); }), kFaultCrashExit) << c.what;
+    } else {
+      ASSERT_EQ(insert(), kErrInsertRecordUndone) << c.what;
+    }
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok()) << c.what;
+    EXPECT_EQ(StoreLiveCount(h), 3u) << c.what;
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+    EXPECT_EQ(ReadFileBytes(Path("T.DAT")).size(), dat_size) << c.what;
+    ASSERT_TRUE(rebuild().ok()) << c.what;
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+    EXPECT_EQ(StoreLiveCount(h), 3u) << c.what;
+    EXPECT_EQ(Entries(h, 1).size(), 3u) << c.what;
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+  }
+  Restore(snap);
+}
+
+// A stale slot beyond the count (left before the undo marked insertions) is
+// not the file's last: the undo marks the new one freed instead of cutting.
+TEST_F(JournalTest, UndoneInsertionBeforeAStaleSlotIsMarkedFreed) {
+  TableHandle h = Filled(3);
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  std::vector<uint8_t> dat = ReadFileBytes(Path("T.DAT"));
+  const size_t size = dat.size();
+  const std::vector<uint8_t> stale = Record(kRl, "stale");
+  dat.resize(size + kRl);  // slot 4, which the insertion takes; slot 5 stale
+  dat.insert(dat.end(), stale.begin(), stale.end());
+  WriteFileBytes(Path("T.DAT"), dat);
+  ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+  FaultReset();
+  FaultShortWriteNth(3, 0);
+  uint32_t r = 0;
+  EXPECT_EQ(StoreInsertRecord(h, r, Record(kRl, "gone")).code(), kErrInsertRecordUndone);
+  FaultReset();
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  dat = ReadFileBytes(Path("T.DAT"));
+  ASSERT_EQ(dat.size(), size + 2 * kRl);
+  EXPECT_EQ(get_i32le(&dat[size]), -1);  // slot 4, the undone insertion
+}
+
 }  // namespace
 }  // namespace calvora

@@ -1,7 +1,8 @@
 // Rebuilding a table from its records.
 //
 // Files: D.DAT (data), I.IX (index), D.DIA (journal), S.SAV (the old data
-// file while its records are copied), D.MSG (records dropped as duplicates).
+// file while its records are copied), S.SVC (a copy to S.SAV on another drive
+// until it is complete), D.MSG (records dropped as duplicates).
 // Message file, per dropped record:
 //   "Key " + key text + CR LF
 //   "with Number " + key number in decimal + " duplicate!" + CR LF
@@ -167,6 +168,27 @@ bool TakeUpSave(RebuildFiles& f, uint32_t rl) {
   return ok && StoreOK;
 }
 
+// Closes `f`, keeping the status of an earlier failure.
+void CloseKeeping(FileRecord& f) {
+  const uint16_t err = StoreError;
+  f.Close();
+  KeepStatus(false, err);
+}
+
+bool CopyBytes(FileRecord& from, FileRecord& to, std::vector<uint8_t>& buf) {
+  const uint32_t size = static_cast<uint32_t>(buf.size());
+  for (uint32_t pos = 0;;) {
+    uint32_t done = 0;
+    if (!from.ReadSomeAt(pos, buf.data(), size, done)) return false;
+    if (done == 0) return true;
+    if (!to.WriteAt(pos, buf.data(), done)) return false;
+    pos += done;
+  }
+}
+
+// Copies `from` into a new file `to`, forced. On a failure both files are
+// closed and `to` is deleted: a partial copy must never be taken for a save
+// file.
 bool CopyFile(FileRecord& from, FileRecord& to) {
   uint32_t size = kCopyMax;
   std::vector<uint8_t> buf;
@@ -178,23 +200,48 @@ bool CopyFile(FileRecord& from, FileRecord& to) {
     }
   }
   if (buf.empty()) return Fail(kErrCopyMemory);
-  if (!from.Open(OpenMode::ReadOnly) || !to.Create()) return false;
-  for (uint32_t pos = 0;;) {
-    uint32_t done = 0;
-    if (!from.ReadSomeAt(pos, buf.data(), size, done)) return false;
-    if (done == 0) break;
-    if (!to.WriteAt(pos, buf.data(), done)) return false;
-    pos += done;
+  if (!from.Open(OpenMode::ReadOnly)) return false;
+  if (!to.Create()) {
+    CloseKeeping(from);
+    return false;
   }
-  if (!to.Commit() || !from.Close() || !to.Close()) return false;
-  return from.Delete();
+  if (CopyBytes(from, to, buf) && to.Commit() && to.Close() && from.Close()) return true;
+  const uint16_t err = StoreError;
+  from.Close();
+  to.Close();
+  to.Delete();
+  KeepStatus(false, err);
+  return false;
+}
+
+// Step 3, save file out of the rename's reach: the copy goes to a scratch
+// name and becomes S.SAV only when complete and forced. D.DAT is marked
+// first, so that once S.SAV exists beside it the next rebuild takes S.SAV up
+// and discards D.DAT instead of appending D.DAT's records to it again.
+bool CopyAside(RebuildFiles& f) {
+  if (f.data.is_open() && !WriteMark(f.data)) return false;
+  FileRecord source, copy;
+  source.Prepare(f.data.path());
+  copy.Prepare(FileNameFor(f.parts.save, kExtSaveCopy));
+  if (!CopyFile(source, copy)) return false;
+  if (!copy.RenameTo(f.save.path())) {
+    const uint16_t err = StoreError;
+    copy.Delete();
+    KeepStatus(false, err);
+    return false;
+  }
+  return source.Delete();
 }
 
 // Step 3: sets the old records aside in S.SAV.
 bool SetAside(RebuildFiles& f, uint32_t rl) {
   const bool separate_save = f.parts.save != f.parts.data;
   if (f.data.Exists()) {
-    if (!f.data.Open(OpenMode::ReadWrite) || !f.data.Lock(true, State().lock_wait_ms)) return false;
+    if (!f.data.Open(OpenMode::ReadWrite)) return false;
+    if (!f.data.Lock(true, State().lock_wait_ms)) {
+      CloseKeeping(f.data);
+      return false;
+    }
   }
   const bool renamed = f.data.is_open() && f.data.RenameTo(f.save.path());
   ResetStatus();
@@ -207,15 +254,7 @@ bool SetAside(RebuildFiles& f, uint32_t rl) {
     } else {
       f.index.Delete();
       ResetStatus();
-      FileRecord source;
-      source.Prepare(f.data.path());
-      ok = CopyFile(source, f.save);
-      if (!ok) {
-        const uint16_t err = StoreError;
-        source.Close();
-        f.save.Close();
-        KeepStatus(false, err);
-      }
+      ok = CopyAside(f);
     }
   }
   const bool was_ok = StoreOK;
@@ -399,7 +438,13 @@ StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int
     KeepStatus(false, err);
     return Result();
   }
-  StoreCloseTable(t);
+  // A failed write-back must not leave the table open (and locked) behind a
+  // lost handle; its header is then unwritten, so the mark stays.
+  if (!StoreCloseTable(t).ok() && t != nullptr) {
+    const uint16_t close_err = StoreError;
+    CloseWithoutWriteBack(t);
+    KeepStatus(false, close_err);
+  }
   return Result();
 }
 

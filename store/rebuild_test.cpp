@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <set>
 
 #include "platform/bytes.h"
@@ -271,6 +272,62 @@ TEST_F(RebuildTest, OlderSaveFileAndNewRecordsAreBothKept) {
     Texts got = Contents();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (Texts{"a", "m", "n"})) << "write " << n;
+  }
+}
+
+// A save file on another drive (the rename fails across devices, so the data
+// file is copied): a copy cut short by a full disk or by a crash at any write
+// never leaves a partial save file, and the next rebuild keeps every record.
+TEST_F(RebuildTest, CopyToASeparateSaveFileLosesAndDoublesNothing) {
+  std::vector<std::vector<uint8_t>> recs;
+  Texts want;
+  for (int i = 0; i < 6; ++i) {
+    recs.push_back(Rec("r" + std::to_string(i), "s" + std::to_string(i)));
+    want.push_back("r" + std::to_string(i));
+  }
+  Prepare(recs, {});
+  const auto dat = ReadFileBytes(Path("T.DAT"));
+  const auto ix = ReadFileBytes(Path("T.IX"));
+  const std::string three = Name() + ";" + Name() + ";" + Name("S");
+  const auto rebuild = [&] { return StoreRebuildTable(three, kRl, 2, Keys(), Build); };
+  // The writes of setting the records aside: up to the copy's rename to S.SAV,
+  // here made to fail (the rebuild fails, the table is left as it was).
+  FaultReset();
+  FaultFailNth(FileOp::Rename, 1, EXDEV);
+  FaultFailNth(FileOp::Rename, 2, EIO);
+  ASSERT_FALSE(rebuild().ok());
+  const int writes = FaultCallCount(FileOp::Write) + 2;  // and into the new table
+  FaultReset();
+  EXPECT_FALSE(Exists(Path("S.SVC")));
+  EXPECT_FALSE(Exists(Path("S.SAV")));
+  ASSERT_TRUE(rebuild().ok()) << StoreError;
+  ASSERT_EQ(Contents(), want);
+  enum Kind { kFull, kCrash, kTorn };
+  for (Kind kind : {kFull, kCrash, kTorn}) {
+    for (int n = 1; n <= writes; ++n) {
+      WriteFileBytes(Path("T.DAT"), dat);
+      WriteFileBytes(Path("T.IX"), ix);
+      std::filesystem::remove(Path("S.SAV"));
+      std::filesystem::remove(Path("T.DIA"));
+      const auto arm = [&] {
+        FaultReset();
+        FaultFailNth(FileOp::Rename, 1, EXDEV);
+        if (kind == kFull) FaultShortWriteNth(n, 10);
+        if (kind == kCrash) FaultCrashAtWrite(n);
+        if (kind == kTorn) FaultTornCrashAtWrite(n, 10);
+      };
+      if (kind == kFull) {
+        arm();
+        rebuild();
+      } else {
+        ASSERT_EQ(testing::RunInChild([&] { arm(), rebuild(), _exit(3); }), kFaultCrashExit) << n;
+      }
+      FaultReset();
+      EXPECT_FALSE(Exists(Path("S.SVC")) && kind == kFull) << n;
+      ASSERT_TRUE(rebuild().ok()) << "write " << n << " kind " << kind << " " << StoreError;
+      EXPECT_EQ(Contents(), want) << "write " << n << " kind " << kind;
+      EXPECT_FALSE(Exists(Path("S.SAV")));
+    }
   }
 }
 

@@ -67,6 +67,15 @@ TEST_F(RecordFileTest, RecordNumberZeroAndReadsPastTheEnd) {
   EXPECT_EQ(StoreReadRecord(h, 1, small).code(), kErrBufferTooSmall);
   ASSERT_TRUE(StoreWriteRecord(h, 5, Record(24, "far")).ok());  // extends the file
   EXPECT_EQ(ReadFileBytes(Path("T.DAT")).size(), 6u * 24);
+  // Freeing beyond the slot count would head a chain no insertion can take.
+  const std::vector<uint8_t> written = ReadFileBytes(Path("T.DAT"));
+  EXPECT_EQ(StoreFreeRecord(h, 5).code(), kErrReadPastEnd);
+  EXPECT_EQ(ReadFileBytes(Path("T.DAT")), written);
+  ASSERT_TRUE(StoreInsertRecord(h, n, Record(24, "next")).ok());
+  EXPECT_EQ(n, 2u);
+  ASSERT_TRUE(StoreFreeRecord(h, 2).ok());  // the last slot may be freed
+  ASSERT_TRUE(StoreInsertRecord(h, n, Record(24, "again")).ok());
+  EXPECT_EQ(n, 2u);
   EXPECT_TRUE(StoreCloseTable(h).ok());
 }
 

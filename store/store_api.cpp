@@ -48,6 +48,7 @@ bool InsertRecordSteps(TableBlock& t, uint32_t& no, std::span<const uint8_t> rec
   BeginChange(t, 0);
   const int32_t old_first = t.data.first_free;
   if (!TakeSlot(t, no)) return false;
+  if (!t.data.last_reused) t.change.inserted_record = no;
   if (t.journal) {
     const int32_t relink = t.data.last_reused ? t.data.first_free : kNoRelink;
     if (!JournalHeader(t, relink) || !CommitJournal(t)) return false;
@@ -135,6 +136,9 @@ StoreStatus StoreFreeRecord(TableHandle handle, uint32_t record_number) {
   ResetStatus();
   if (!ValidateHandle(handle) || !ValidateWritable(handle)) return Result();
   if (record_number == 0) return (Fail(kErrFreeRecordZero), Result());
+  // A link beyond the slot count would head a chain that taking a slot
+  // rejects as damage: refused as a read of that slot would be.
+  if (record_number > handle->data.slots) return (Fail(kErrReadPastEnd), Result());
   const bool ok = FreeRecordSteps(*handle, record_number);
   EndChange(*handle, ok, kErrFreeRecordUndone);
   return Result();

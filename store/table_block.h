@@ -49,6 +49,7 @@ struct ChangeState {
   std::vector<uint32_t> journaled_pages;
   int pages_taken = 0;                // pages taken from the chain or file
   uint32_t freed_record = 0;          // record freeing: the slot being freed
+  uint32_t inserted_record = 0;       // record insertion: the slot added to the file
 };
 
 struct NameParts {

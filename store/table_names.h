@@ -15,6 +15,8 @@ inline constexpr const char* kExtData = "DAT";
 inline constexpr const char* kExtIndex = "IX";
 inline constexpr const char* kExtJournal = "DIA";
 inline constexpr const char* kExtSave = "SAV";
+// A copy to a save file on another drive, until it is complete and renamed.
+inline constexpr const char* kExtSaveCopy = "SVC";
 inline constexpr const char* kExtMessage = "MSG";
 
 NameParts SplitTableName(std::string_view name);

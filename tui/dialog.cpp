@@ -1,5 +1,7 @@
 #include "tui/dialog.h"
 
+#include <algorithm>
+
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 
@@ -28,6 +30,8 @@ void Dialog::handleEvent(Event& event) {
       }
       default: break;
     }
+  } else if (event.what == evBroadcast && event.message.command == cmScreenChanged) {
+    keepInView();
   } else if (event.what == evCommand) {
     switch (event.message.command) {
       case cmOK:
@@ -42,6 +46,15 @@ void Dialog::handleEvent(Event& event) {
       default: break;
     }
   }
+}
+
+// After the screen shrank: moved back so its top left, and as much of the
+// rest as fits, is on the owner. Its size is left alone (see calcBounds).
+void Dialog::keepInView() {
+  if (!owner) return;
+  Point o(std::clamp(origin.x, 0, std::max(0, owner->size.x - size.x)),
+          std::clamp(origin.y, 0, std::max(0, owner->size.y - size.y)));
+  if (o != origin) changeBounds(Rect(o, o + size));  // locate() would clamp the size
 }
 
 bool Dialog::valid(uint16_t command) {

@@ -16,6 +16,9 @@ class Dialog : public Window {
   void handleEvent(Event& event) override;
   bool valid(uint16_t command) override;
   const Palette* getPalette() const override;
+
+ private:
+  void keepInView();
 };
 
 }  // namespace calvora::tui

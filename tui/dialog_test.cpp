@@ -278,6 +278,22 @@ TEST_F(DialogTest, ValidVetoesTheEndingCommand) {
   EXPECT_EQ(exec(), cmCancel);
 }
 
+TEST_F(DialogTest, ScreenShrunkAndGrownBackLeavesTheDialogWhole) {
+  Dialog* dlg = static_cast<Dialog*>(app->desktop->insert(std::unique_ptr<View>(d.release())));
+  screen.pushResize(40, 12);
+  Rect small;
+  screen.pushCall([&] { small = dlg->getBounds(); });
+  screen.pushResize(80, 25);
+  pump();
+  // Moved to stay in view, never shrunk: its controls stay inside its frame.
+  EXPECT_EQ(small, Rect(0, 0, 50, 17));
+  EXPECT_EQ(dlg->getBounds(), Rect(0, 0, 50, 17));
+  EXPECT_EQ(radios->getBounds(), Rect(22, 5, 40, 8));
+  EXPECT_EQ(screen.cells().at(49, 1).ch, 0xBB);
+  EXPECT_EQ(screen.cells().at(49, 7).ch, 0xBA);
+  EXPECT_EQ(screen.text(22, 6, 9), " (\x07) Left");
+}
+
 TEST_F(DialogTest, DrawsFrameTitleAndControls) {
   app->desktop->insert(std::unique_ptr<View>(d.release()));
   app->flush();

@@ -81,7 +81,10 @@ bool MenuBar::barStep(bool* open, uint16_t* cmd) {
       current = i;
       *open = true;
     }
-  } else if (e.what == evCommand && e.message.command == cmMenu) {
+  } else if (e.what == evCommand) {
+    // F10 (cmMenu) leaves the menu; any other command (a key or a click the
+    // status line turned into one) closes it and is handled as usual.
+    if (e.message.command != cmMenu) putEvent(e);
     return true;
   }
   return false;

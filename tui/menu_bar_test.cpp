@@ -4,6 +4,7 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/menu_box.h"
+#include "tui/status_line.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {
@@ -64,6 +65,36 @@ TEST_F(MenuBarTest, KeyboardPathsChooseCommands) {
       {"a hot key in an open box runs its command", {kbAltH, kbF3}, {cmOpen}},
       {"a hot key in a sub-menu runs its command", {kbAltF, 'm', kbF2}, {cmSave}},
       {"a disabled item's hot key does nothing", {kbAltF, kbF4, kbEsc, kbEsc}, {}},
+  };
+  for (const Case& c : cases) {
+    recorder->seen.clear();
+    for (uint16_t k : c.keys) screen.pushKey(k);
+    pump();
+    EXPECT_EQ(recorder->seen, c.expected) << c.what;
+    EXPECT_EQ(app->menuBar->current, -1) << c.what;
+    EXPECT_EQ(MenuView::tracking, nullptr) << c.what;
+  }
+}
+
+TEST_F(MenuBarTest, StatusLineCommandsReachThroughAnOpenMenu) {
+  // The status line turns its keys into commands before the menu sees them:
+  // F10 must still leave the menu, and another bound key close it and run.
+  StatusDef def;
+  def.items = {{"~F9~ About", kbF9, cmAbout}, {"", kbF10, cmMenu}};
+  app->remove(app->statusLine);
+  app->statusLine = static_cast<StatusLine*>(
+      app->insert(std::make_unique<StatusLine>(Rect(0, 24, 80, 25), std::vector<StatusDef>{def})));
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    std::vector<uint16_t> expected;
+  };
+  const Case cases[] = {
+      {"a bound key on the bar", {kbF10, kbF9}, {cmAbout}},
+      {"a bound key in a box", {kbAltF, kbF9}, {cmAbout}},
+      {"a bound key in a sub-menu", {kbAltF, 'm', kbF9}, {cmAbout}},
+      {"F10 in a box leaves the menu", {kbAltF, kbF10, 'o'}, {}},
+      {"F10 in a sub-menu leaves the menu", {kbAltF, 'm', kbF10, 'd'}, {}},
   };
   for (const Case& c : cases) {
     recorder->seen.clear();

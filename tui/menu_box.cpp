@@ -5,6 +5,7 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/application.h"
 #include "tui/alt_keys.h"
+#include "tui/commands.h"
 
 namespace calvora::tui {
 
@@ -225,6 +226,13 @@ MenuTrack MenuBox::track() {
       bool done = false;
       MenuTrack t = key(e, &done);
       if (done) return t;
+    } else if (e.what == evCommand) {
+      // As on the bar: cmMenu (F10) leaves, another command closes the menus
+      // and is handled after them.
+      if (e.message.command != cmMenu) putEvent(e);
+      MenuTrack t;
+      t.kind = MenuTrack::CloseAll;
+      return t;
     }
   }
 }

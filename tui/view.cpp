@@ -64,10 +64,14 @@ void View::calcBounds(Rect& bounds, Point delta) {
   if (growMode & gfGrowHiX) grow(bounds.b.x, ownerSize.x, delta.x);
   if (growMode & gfGrowLoY) grow(bounds.a.y, ownerSize.y, delta.y);
   if (growMode & gfGrowHiY) grow(bounds.b.y, ownerSize.y, delta.y);
+  // Only an extent that follows the owner is held to the size limits. A view
+  // of fixed size (a dialog, a control) keeps its size and is clipped while
+  // the owner is smaller; shrunk, it would stay mangled once the owner grows.
   Point mn, mx;
   sizeLimits(mn, mx);
-  bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, mx.x);
-  bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, mx.y);
+  Rect old = getBounds();
+  if (bounds.width() != old.width()) bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, mx.x);
+  if (bounds.height() != old.height()) bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, mx.y);
 }
 
 void View::sizeLimits(Point& min, Point& max) {
