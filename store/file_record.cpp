@@ -1,5 +1,7 @@
 #include "store/file_record.h"
 
+#include <sys/stat.h>
+
 #include "store/store_status.h"
 
 namespace calvora::store {
@@ -126,6 +128,12 @@ bool FileRecord::Truncate(uint32_t length) {
 
 bool FileRecord::Lock(bool exclusive, int wait_ms) {
   return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms));
+}
+
+bool FileRecord::StillAtPath() const {
+  struct stat by_fd, by_path;
+  return handle_ >= 0 && ::fstat(handle_, &by_fd) == 0 && ::stat(path_.c_str(), &by_path) == 0 &&
+         by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;
 }
 
 }  // namespace calvora::store

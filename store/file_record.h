@@ -51,6 +51,9 @@ class FileRecord {
   // Cuts the file to `length` bytes.
   bool Truncate(uint32_t length);
   bool Lock(bool exclusive, int wait_ms);
+  // True when the open file is still the one its path names (not renamed
+  // or deleted meanwhile, e.g. while waiting for its lock).
+  bool StillAtPath() const;
 
  private:
   bool Check(FileStep step, DosError err);

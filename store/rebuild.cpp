@@ -59,15 +59,36 @@ constexpr uint32_t kCopyUnit = 2048;
 constexpr uint32_t kCopyMax = 63488;
 constexpr uint16_t kTextWriteError = 101;  // text file error: disk write error
 
-struct RebuildFiles {
-  NameParts parts;
-  FileRecord data, index, save, message;
-};
-
 void KeepStatus(bool ok, uint16_t err) {
   StoreOK = ok;
   StoreError = err;
 }
+
+// Closes `f` without touching the status pair.
+void CloseQuietly(FileRecord& f) {
+  const bool ok = StoreOK;
+  const uint16_t err = StoreError;
+  f.Close();
+  KeepStatus(ok, err);
+}
+
+// save_lock holds the exclusive lock of the save file's contents from the
+// moment they are set aside until the save file is deleted, so that no
+// other rebuild takes them up and no open of the missing data file gives up
+// meanwhile (see WaitForRebuild in table.cpp).
+struct RebuildFiles {
+  NameParts parts;
+  FileRecord data, index, save, message, save_lock;
+
+  RebuildFiles() = default;
+  RebuildFiles(const RebuildFiles&) = delete;
+  RebuildFiles& operator=(const RebuildFiles&) = delete;
+  ~RebuildFiles() {
+    CloseQuietly(save_lock);
+    CloseQuietly(save);
+    CloseQuietly(data);
+  }
+};
 
 bool ReadMark(FileRecord& f, bool& marked) {
   uint8_t mark = 0;
@@ -214,18 +235,42 @@ bool CopyFile(FileRecord& from, FileRecord& to) {
   return false;
 }
 
+// Takes the exclusive lock of `path` into f.save_lock. OUT: gone when the
+// file was deleted or replaced while we waited (nothing locked then).
+bool LockSave(RebuildFiles& f, const std::string& path, bool& gone) {
+  gone = false;
+  f.save_lock.Prepare(path);
+  if (!f.save_lock.Open(OpenMode::ReadOnly)) {
+    if (StoreError != kErrFileNotFound) return false;
+    ResetStatus();
+    gone = true;
+    return true;
+  }
+  if (!f.save_lock.Lock(true, State().lock_wait_ms)) {
+    CloseKeeping(f.save_lock);
+    return false;
+  }
+  if (f.save_lock.StillAtPath()) return true;
+  CloseQuietly(f.save_lock);
+  gone = true;
+  return true;
+}
+
 // Step 3, save file out of the rename's reach: the copy goes to a scratch
-// name and becomes S.SAV only when complete and forced. D.DAT is marked
-// first, so that once S.SAV exists beside it the next rebuild takes S.SAV up
-// and discards D.DAT instead of appending D.DAT's records to it again.
+// name and becomes S.SAV only when complete, forced and locked. D.DAT is
+// marked first, so that once S.SAV exists beside it the next rebuild takes
+// S.SAV up and discards D.DAT instead of appending D.DAT's records to it again.
 bool CopyAside(RebuildFiles& f) {
   if (f.data.is_open() && !WriteMark(f.data)) return false;
   FileRecord source, copy;
   source.Prepare(f.data.path());
   copy.Prepare(FileNameFor(f.parts.save, kExtSaveCopy));
   if (!CopyFile(source, copy)) return false;
-  if (!copy.RenameTo(f.save.path())) {
-    const uint16_t err = StoreError;
+  bool gone = false;
+  if (!LockSave(f, copy.path(), gone) || gone || !copy.RenameTo(f.save.path())) {
+    const bool ok = StoreOK;
+    const uint16_t err = ok ? kErrFileNotFound : StoreError;
+    CloseQuietly(f.save_lock);
     copy.Delete();
     KeepStatus(false, err);
     return false;
@@ -233,35 +278,61 @@ bool CopyAside(RebuildFiles& f) {
   return source.Delete();
 }
 
-// Step 3: sets the old records aside in S.SAV.
-bool SetAside(RebuildFiles& f, uint32_t rl) {
-  const bool separate_save = f.parts.save != f.parts.data;
-  if (f.data.Exists()) {
-    if (!f.data.Open(OpenMode::ReadWrite)) return false;
-    if (!f.data.Lock(true, State().lock_wait_ms)) {
-      CloseKeeping(f.data);
-      return false;
-    }
+// Opens and locks the data file if there is one. OUT: again when it was
+// renamed or deleted while we waited for its lock (nothing held then).
+bool LockData(RebuildFiles& f, bool& again) {
+  again = false;
+  if (!f.data.Exists()) return true;
+  if (!f.data.Open(OpenMode::ReadWrite)) return false;
+  if (!f.data.Lock(true, State().lock_wait_ms)) {
+    CloseKeeping(f.data);
+    return false;
   }
-  const bool renamed = f.data.is_open() && f.data.RenameTo(f.save.path());
+  if (f.data.StillAtPath()) return true;
+  CloseQuietly(f.data);
+  again = true;
+  return true;
+}
+
+// One attempt at step 3. OUT: again when another rebuild moved the files
+// while we waited for a lock; nothing is held then.
+bool SetAsideOnce(RebuildFiles& f, uint32_t rl, bool& again) {
+  const bool separate_save = f.parts.save != f.parts.data;
+  if (!LockData(f, again) || again) return false;
+  if (f.data.is_open() && f.data.RenameTo(f.save.path())) {
+    // The locked file is now the save file: its lock goes with it.
+    f.save_lock = f.data;
+    f.data.Prepare(f.data.path());
+    ResetStatus();
+    return true;
+  }
   ResetStatus();
   bool ok = true;
-  if (!renamed) {
-    if (f.save.Exists()) {
-      ok = TakeUpSave(f, rl);
-    } else if (!separate_save) {
-      ok = Fail(kErrNoSourceFile);
-    } else {
-      f.index.Delete();
-      ResetStatus();
-      ok = CopyAside(f);
-    }
+  if (f.save.Exists()) {
+    ok = LockSave(f, f.save.path(), again) && !again && TakeUpSave(f, rl);
+  } else if (!separate_save) {
+    ok = Fail(kErrNoSourceFile);
+  } else {
+    f.index.Delete();
+    ResetStatus();
+    ok = CopyAside(f);
   }
   const bool was_ok = StoreOK;
   const uint16_t err = StoreError;
   f.data.Close();
   KeepStatus(was_ok, err);
   return ok && was_ok;
+}
+
+// Step 3: sets the old records aside in S.SAV, under save_lock.
+bool SetAside(RebuildFiles& f, uint32_t rl) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    bool again = false;
+    const bool ok = SetAsideOnce(f, rl, again);
+    if (!again) return ok;
+    ResetStatus();
+  }
+  return Fail(kErrOtherDos);  // the files kept moving: another rebuild is at work
 }
 
 bool WriteText(FileRecord& f, uint32_t& pos, const void* bytes, uint32_t size) {
@@ -404,6 +475,7 @@ bool FillTable(TableHandle t, RebuildFiles& f, int key_count, const KeyBuilder& 
   }
   if (!CopyRecords(t, f.save, rl, chunk)) return false;
   if (!MarkTable(t) || !f.save.Close() || !f.save.Delete()) return false;
+  CloseQuietly(f.save_lock);  // the records are in the new, locked data file
   return BuildKeys(t, key_count, build, chunk, rec, msg);
 }
 
@@ -423,7 +495,9 @@ StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int
   f.save.Prepare(FileNameFor(f.parts.save, kExtSave));
   if (!SetAside(f, record_length)) return Result();
   const std::string table = f.parts.data + ";" + f.parts.index;
-  if (!CreateTable(table, record_length, key_count, keys, true).ok()) return Result();
+  if (!CreateTable(table, record_length, key_count, keys, true, State().lock_wait_ms).ok()) {
+    return Result();
+  }
   TableHandle t = nullptr;
   if (!OpenTable(t, table, false, false, true).ok()) return Result();
   MessageFile msg;

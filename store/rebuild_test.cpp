@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <set>
 
@@ -329,6 +334,99 @@ TEST_F(RebuildTest, CopyToASeparateSaveFileLosesAndDoublesNothing) {
       EXPECT_FALSE(Exists(Path("S.SAV")));
     }
   }
+}
+
+// Another process stands in for a rebuild in progress (the save file locked
+// from the rename until the new data file is complete) or for a planner
+// holding the table open; it tells us over a pipe when it holds the lock.
+class LockHolder {
+ public:
+  template <typename F>
+  explicit LockHolder(F hold) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      hold([&] { EXPECT_EQ(::write(fds[1], "x", 1), 1); });
+      _exit(0);
+    }
+    ::close(fds[1]);
+    char c = 0;
+    EXPECT_EQ(::read(fds[0], &c, 1), 1);
+    ::close(fds[0]);
+  }
+  ~LockHolder() { Wait(); }
+  void Wait() {
+    if (pid_ <= 0) return;
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(RebuildTest, ASecondPlannerNeverUndoesARebuildInProgress) {
+  Prepare({Rec("a", "1"), Rec("b", "2"), Rec("c", "3")}, {});
+  ASSERT_TRUE(Rebuild().ok());
+  const auto dat = ReadFileBytes(Path("T.DAT"));
+  const auto ix = ReadFileBytes(Path("T.IX"));
+  // The rebuild's view: the records set aside in the locked T.SAV, then the
+  // complete new table written before T.SAV goes.
+  const auto rebuilding = [&](auto ready) {
+    std::filesystem::rename(Path("T.DAT"), Path("T.SAV"));
+    const int fd = ::open(Path("T.SAV").c_str(), O_RDONLY);
+    ::flock(fd, LOCK_EX);
+    ready();
+    usleep(150 * 1000);
+    WriteFileBytes(Path("T.IX"), ix);
+    WriteFileBytes(Path("T.DAT"), dat);
+    std::filesystem::remove(Path("T.SAV"));
+    ::close(fd);
+  };
+  StoreSetLockWait(5000);
+  {
+    LockHolder p1(rebuilding);  // the data file is missing meanwhile: no 9903
+    TableHandle h = nullptr;
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok()) << StoreError;
+    StoreCloseTable(h);
+  }
+  EXPECT_EQ(Contents(), (Texts{"a", "b", "c"}));
+  {
+    LockHolder p1(rebuilding);  // a second rebuild waits, then redoes it whole
+    ASSERT_TRUE(Rebuild().ok()) << StoreError;
+  }
+  EXPECT_EQ(Contents(), (Texts{"a", "b", "c"}));
+  EXPECT_FALSE(Exists(Path("T.SAV")));
+  // A table held open elsewhere is neither replaced by a creation nor loses
+  // the journal an open created before the lock wait ran out.
+  std::filesystem::remove(Path("T.DIA"));
+  StoreSetLockWait(50);
+  {
+    LockHolder p2([&](auto ready) {
+      const int fd = ::open(Path("T.DAT").c_str(), O_RDONLY);
+      ::flock(fd, LOCK_EX);
+      ready();
+      usleep(400 * 1000);
+      ::close(fd);
+    });
+    EXPECT_EQ(StoreCreateTable(Name(), kRl, 2, Keys()).code(), kErrOtherDos);
+    TableHandle h = nullptr;
+    EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrOtherDos);
+    EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+    const auto open_files = [] {
+      const std::filesystem::directory_iterator fds("/proc/self/fd");
+      return std::distance(begin(fds), end(fds));
+    };
+    const auto before = open_files();
+    EXPECT_EQ(Rebuild().code(), kErrOtherDos);  // refused, and leaks no descriptor
+    EXPECT_EQ(open_files(), before);
+  }
+  EXPECT_EQ(ReadFileBytes(Path("T.DAT")), dat);
+  StoreSetLockWait(10000);
+  EXPECT_EQ(Contents(), (Texts{"a", "b", "c"}));
 }
 
 }  // namespace

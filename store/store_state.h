@@ -27,8 +27,10 @@ bool ValidateWritable(TableHandle h);
 // Creation and open with the modified mark under control: the rebuild
 // creates its new table already marked, so that every interruption until the
 // keys are built leads to another rebuild, and opens it all the same.
+// Creation deletes an existing data file only under its exclusive lock,
+// waiting up to lock_wait_ms for it (then kErrOtherDos).
 StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_count,
-                        const KeyDescriptions& keys, bool marked);
+                        const KeyDescriptions& keys, bool marked, int lock_wait_ms);
 StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal,
                       bool read_only, bool accept_marked);
 // Closes an open table without writing anything back: a failed rebuild keeps

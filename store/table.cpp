@@ -1,6 +1,4 @@
 // Store lifecycle and tables: start and stop, create, open, flush and close.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -127,19 +125,38 @@ bool CreateIndexFile(FileRecord& f, int key_count, const KeyDescriptions& keys) 
   return f.Close();
 }
 
+// A missing data file beside a save file may be a rebuild in progress, which
+// holds the save file's exclusive lock until the new data file is complete:
+// waits for that lock to go. Reports nothing: the caller opens again.
+void WaitForRebuild(const std::string& save_path) {
+  FileRecord save;
+  save.Prepare(save_path);
+  if (!save.Exists() || !save.Open(OpenMode::ReadOnly)) return;
+  save.Lock(false, State().lock_wait_ms);
+  save.Close();
+}
+
 // Opens the data file and takes its lock. A rebuild may rename the file
 // while we wait; the lock must then be taken again on the file now named.
-bool OpenLockedData(TableBlock& t, bool read_only) {
+// OUT: lock_refused when another process kept its lock past the wait.
+bool OpenLockedData(TableBlock& t, bool read_only, const std::string& save_path,
+                    bool& lock_refused) {
   const OpenMode mode = read_only ? OpenMode::ReadOnly : OpenMode::ReadWrite;
+  lock_refused = false;
+  bool waited = false;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (!t.data_file.Open(mode)) return false;
-    if (!t.data_file.Lock(!read_only, State().lock_wait_ms)) return false;
-    struct stat by_fd, by_path;
-    if (::fstat(t.data_file.handle(), &by_fd) == 0 &&
-        ::stat(t.data_file.path().c_str(), &by_path) == 0 && by_fd.st_dev == by_path.st_dev &&
-        by_fd.st_ino == by_path.st_ino) {
-      return true;
+    if (!t.data_file.Open(mode)) {
+      if (StoreError != kErrFileNotFound || waited) return false;
+      waited = true;
+      WaitForRebuild(save_path);
+      ResetStatus();
+      continue;
     }
+    if (!t.data_file.Lock(!read_only, State().lock_wait_ms)) {
+      lock_refused = true;
+      return false;
+    }
+    if (t.data_file.StillAtPath()) return true;
     if (!t.data_file.Close()) return false;
   }
   return Fail(kErrFileNotFound);
@@ -157,6 +174,9 @@ bool ReadDataHeader(TableBlock& t) {
   if (t.key_count > kMaxKeys) return Fail(kErrHeaderKeyCount);
   // A header never written (interrupted creation): only a rebuild helps.
   if (t.data.record_length < kMinRecordLength) return Fail(kErrNeedsRebuild);
+  // More freed slots than slots is damage (the live count would wrap); the
+  // rebuild reads the slots themselves and repairs it.
+  if (t.data.free_count > t.data.slots) return Fail(kErrNeedsRebuild);
   try {
     t.keys.assign(static_cast<size_t>(t.key_count) + 1, KeyState{});
     t.change.journaled_pages.reserve(64);
@@ -257,10 +277,16 @@ void AbandonOpen(TableBlock* t, bool journal_created) {
 }
 
 bool OpenSteps(TableBlock& t, bool use_journal, bool read_only, bool accept_marked,
-               bool& journal_created) {
+               const std::string& save_path, bool& journal_created) {
   bool existed = false;
   if (!read_only && !OpenJournal(t, use_journal, existed, journal_created)) return false;
-  if (!OpenLockedData(t, read_only)) return false;
+  bool lock_refused = false;
+  if (!OpenLockedData(t, read_only, save_path, lock_refused)) {
+    // The lock's holder may have opened the journal we created meanwhile: a
+    // 1-byte journal is clean, so it stays.
+    if (lock_refused) journal_created = false;
+    return false;
+  }
   if (!ReadDataHeader(t)) return false;
   if (!OpenIndex(t, read_only)) return false;
   if (t.modified && !accept_marked) return Fail(kErrNeedsRebuild);
@@ -296,7 +322,8 @@ StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journ
   t->journal = use_journal && !read_only;
   t->read_only = read_only;
   bool journal_created = false;
-  if (!OpenSteps(*t, use_journal, read_only, accept_marked, journal_created)) {
+  if (!OpenSteps(*t, use_journal, read_only, accept_marked, FileNameFor(parts.save, kExtSave),
+                 journal_created)) {
     AbandonOpen(t, journal_created);
     return Result();
   }
@@ -376,7 +403,7 @@ void StoreSetLockWait(int wait_ms) { State().lock_wait_ms = std::max(wait_ms, 0)
 namespace store {
 
 StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_count,
-                        const KeyDescriptions& keys, bool marked) {
+                        const KeyDescriptions& keys, bool marked, int lock_wait_ms) {
   ResetStatus();
   if (!ValidateStarted()) return Result();
   if (record_length < kMinRecordLength) return (Fail(kErrRecordTooShort), Result());
@@ -386,9 +413,19 @@ StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_c
   data.Prepare(FileNameFor(parts.data, kExtData));
   index.Prepare(FileNameFor(parts.index, kExtIndex));
   journal.Prepare(FileNameFor(parts.data, kExtJournal));
+  // Never delete a table another process has open: its lock must be ours
+  // first (held until the old files are gone).
+  FileRecord old_data;
+  old_data.Prepare(data.path());
+  if (old_data.Exists() && old_data.Open(OpenMode::ReadOnly) &&
+      !old_data.Lock(true, lock_wait_ms)) {
+    CloseQuietly(old_data);
+    return Result();
+  }
   index.Delete();
   journal.Delete();
   data.Delete();
+  old_data.Close();
   ResetStatus();
   if (!CreateDataFile(data, record_length, key_count, marked)) {
     DeleteQuietly(data);
@@ -405,7 +442,9 @@ StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_c
 
 StoreStatus StoreCreateTable(std::string_view name, uint32_t record_length, int key_count,
                              const KeyDescriptions& keys) {
-  return CreateTable(name, record_length, key_count, keys, false);
+  // No wait: a table someone holds open now was not there when the caller
+  // decided to create it (or is in use), and must not be replaced.
+  return CreateTable(name, record_length, key_count, keys, false, 0);
 }
 
 StoreStatus StoreOpenTable(TableHandle& handle, std::string_view name, bool use_journal) {

@@ -226,5 +226,26 @@ TEST_F(TableTest, SecondProcessWaitsForTheLock) {
   StoreCloseTable(h);
 }
 
+// More freed slots than slots in the header is damage: the open asks for a
+// rebuild, which brings every record back.
+TEST_F(TableTest, MoreFreedSlotsThanSlotsAsksForARebuild) {
+  TableHandle h = Make(30, {});
+  uint32_t r = 0;
+  ASSERT_TRUE(StoreInsertRecord(h, r, Record(30, "a")).ok());
+  ASSERT_TRUE(StoreInsertRecord(h, r, Record(30, "b")).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  const std::vector<uint8_t> good = ReadFileBytes(Path("T.DAT"));
+  for (uint32_t free_count : {3u, 0xFFFFFFFFu}) {
+    std::vector<uint8_t> dat = good;
+    put_u32le(&dat[4], free_count);
+    WriteFileBytes(Path("T.DAT"), dat);
+    EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrNeedsRebuild) << free_count;
+    ASSERT_TRUE(StoreRebuildTable(Name(), 30, 0, KeyDescriptions{}, nullptr).ok()) << StoreError;
+    ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
+    EXPECT_EQ(StoreLiveCount(h), 2u);
+    ASSERT_TRUE(StoreCloseTable(h).ok());
+  }
+}
+
 }  // namespace
 }  // namespace calvora

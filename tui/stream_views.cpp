@@ -10,16 +10,20 @@
 #include "tui/dialog.h"
 #include "tui/frame.h"
 #include "tui/help_window.h"
+#include "tui/history.h"
 #include "tui/input_line.h"
 #include "tui/label.h"
 #include "tui/list_box.h"
 #include "tui/menu_bar.h"
 #include "tui/menu_box.h"
+#include "tui/param_text.h"
 #include "tui/radio_buttons.h"
 #include "tui/scroll_bar.h"
+#include "tui/scroller.h"
 #include "tui/static_text.h"
 #include "tui/std_calculator.h"
 #include "tui/std_calendar.h"
+#include "tui/std_chdir_dialog.h"
 #include "tui/std_color_dialog.h"
 #include "tui/std_file_dialog.h"
 #include "tui/std_file_viewer.h"
@@ -190,6 +194,52 @@ void StoreMenuView(ObjStream& s, const M& m) {
     storeMenu(s, Menu{});
   }
   s.putI16(static_cast<int16_t>(m.current));
+}
+
+void LoadScroller(ObjStream& s, Scroller& v) {
+  loadView(s, v);
+  readPeer(s, v.hScrollBar);
+  readPeer(s, v.vScrollBar);
+  v.delta = GetPoint(s);
+  v.limit = GetPoint(s);
+  Check(s, PointIn(v.limit, 0, 32767) && InRange(v.delta.x, 0, std::max(v.limit.x - v.size.x, 0)) &&
+               InRange(v.delta.y, 0, std::max(v.limit.y - v.size.y, 0)));
+}
+void StoreScroller(ObjStream& s, const Scroller& v) {
+  storeView(s, v);
+  writePeer(s, v.hScrollBar);
+  writePeer(s, v.vScrollBar);
+  PutPoint(s, v.delta);
+  PutPoint(s, v.limit);
+}
+
+void LoadHistory(ObjStream& s, History& h) {
+  loadView(s, h);
+  readPeer(s, h.link);
+  h.historyId = s.getU8();
+}
+void StoreHistory(ObjStream& s, const History& h) {
+  storeView(s, h);
+  writePeer(s, h.link);
+  s.putU8(h.historyId);
+}
+
+void LoadParamText(ObjStream& s, ParamText& t) {
+  loadStaticText(s, t);
+  int count = s.getU16();
+  std::string bytes = readLongText(s);
+  if (!s.ok()) return;
+  std::vector<size_t> layout = paramLayout(t.text);
+  size_t total = 0;
+  for (size_t n : layout) total += n;
+  if (!Check(s, count == static_cast<int>(layout.size()) && bytes.size() == total)) return;
+  t.paramCount = count;
+  t.params.assign(bytes.begin(), bytes.end());
+}
+void StoreParamText(ObjStream& s, const ParamText& t) {
+  storeStaticText(s, t);
+  s.putU16(static_cast<uint16_t>(t.paramCount));
+  writeLongText(s, std::string(t.params.begin(), t.params.end()));
 }
 
 void LoadStatusLine(ObjStream& s, StatusLine& l) {
@@ -472,6 +522,7 @@ void RegisterFrameworkKinds(StreamRegistry& r) {
   Add<View>(r, kViewKind, "View", loadView, storeView);
   Add<Frame>(r, kFrameKind, "Frame", LoadFrame, StoreFrame);
   Add<ScrollBar>(r, kScrollBarKind, "ScrollBar", loadScrollBar, storeScrollBar);
+  Add<Scroller>(r, kScrollerKind, "Scroller", LoadScroller, StoreScroller);
   Add<Group>(r, kGroupKind, "Group", loadGroup, storeGroup);
   Add<Window>(r, kWindowKind, "Window", loadWindow, storeWindow);
   Add<Dialog>(r, kDialogKind, "Dialog", LoadDialog, StoreDialog);
@@ -484,6 +535,8 @@ void RegisterFrameworkKinds(StreamRegistry& r) {
   Add<ListBox>(r, kListBoxKind, "ListBox", LoadListBox, StoreListBox);
   Add<StaticText>(r, kStaticTextKind, "StaticText", loadStaticText, storeStaticText);
   Add<Label>(r, kLabelKind, "Label", LoadLabel, StoreLabel);
+  Add<History>(r, kHistoryKind, "History", LoadHistory, StoreHistory);
+  Add<ParamText>(r, kParamTextKind, "ParamText", LoadParamText, StoreParamText);
   Add<Background>(r, kBackgroundKind, "Background", LoadBackground, StoreBackground);
   Add<Desktop>(r, kDesktopKind, "Desktop", LoadDesktop, StoreDesktop);
   Add<MenuBar>(r, kMenuBarKind, "MenuBar", LoadMenuView<MenuBar>, StoreMenuView<MenuBar>);
@@ -498,6 +551,7 @@ void RegisterFrameworkKinds(StreamRegistry& r) {
   RegisterMouseDialogKinds(r);
   RegisterColorDialogKinds(r);
   RegisterFileDialogKinds(r);
+  RegisterChDirDialogKinds(r);
 }
 
 }  // namespace calvora::tui

@@ -13,6 +13,9 @@
 //   ScrollBar   View; value, min, max, page step, arrow step (5 x i32,
 //               each within 2^26, steps not negative); 4 characters;
 //               keyboard u8
+//   Scroller    View; hScrollBar peer; vScrollBar peer; delta x, y;
+//               limit x, y (4 x i16; 0 <= delta <= limit - size, limit
+//               at most 32767)
 //   ListViewer  View; hScrollBar peer; vScrollBar peer; numCols i16;
 //               topItem, focused, range (3 x i32)
 //   ListBox     ListViewer (the list itself is the program's: not stored,
@@ -24,6 +27,10 @@
 //   Dialog      Window
 //   StaticText  View; long text
 //   Label       StaticText; link peer
+//   History     View; link peer (an InputLine); historyId u8
+//   ParamText   StaticText; paramCount u16 (the format's directives that
+//               take a value); the parameter record as a long text (its
+//               length is what the format lays out)
 //   Button      View; title text; command u16; flags u8; amDefault u8
 //   Cluster     View; value u16; sel i16; count u8; count texts
 //   RadioButtons, CheckBoxes   Cluster
@@ -76,7 +83,8 @@ inline constexpr uint16_t kStoredState = sfVisible | sfCursorVis | sfCursorIns |
 
 // Registers every framework kind in registry: the views above, the
 // collections, and the ready-made views (help, clock, free memory, calendar,
-// calculator, file viewer, mouse, colour and file dialogs), whose stored
+// calculator, file viewer, mouse, colour, file and change-directory
+// dialogs), whose stored
 // forms are described beside each of them.
 void RegisterFrameworkKinds(StreamRegistry& registry = StreamRegistry::global());
 

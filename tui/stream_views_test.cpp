@@ -15,17 +15,21 @@
 #include "tui/desktop.h"
 #include "tui/dialog.h"
 #include "tui/help_window.h"
+#include "tui/history.h"
 #include "tui/input_line.h"
 #include "tui/label.h"
 #include "tui/list_box.h"
 #include "tui/menu_bar.h"
 #include "tui/menu_box.h"
+#include "tui/param_text.h"
 #include "tui/radio_buttons.h"
 #include "tui/scroll_bar.h"
+#include "tui/scroller.h"
 #include "tui/static_text.h"
 #include "tui/status_line.h"
 #include "tui/std_calculator.h"
 #include "tui/std_calendar.h"
+#include "tui/std_chdir_dialog.h"
 #include "tui/std_clock.h"
 #include "tui/std_color_dialog.h"
 #include "tui/std_file_dialog.h"
@@ -126,6 +130,31 @@ std::map<uint16_t, std::function<std::unique_ptr<View>()>> Samples() {
     b->setParams(3, 0, 10, 4, 1);
     return b;
   };
+  s[kScrollerKind] = [] {
+    auto v = std::make_unique<Scroller>(Rect(0, 0, 20, 5), nullptr, nullptr);
+    v->setLimit(50, 30);
+    v->scrollTo(3, 7);
+    return v;
+  };
+  s[kHistoryKind] = [] { return std::make_unique<History>(Rect(0, 0, 3, 1), nullptr, 7); };
+  s[kParamTextKind] = [] {
+    auto t = std::make_unique<ParamText>(Rect(0, 0, 30, 2), "%-5s|%03d|%X%x|%c|%%");
+    std::vector<uint8_t> rec(t->dataSize());
+    rec[0] = 2;
+    rec[1] = 'o';
+    rec[2] = 'k';
+    put_u32le(rec.data() + 256, 7);
+    put_u32le(rec.data() + 260, 0xBEEF);
+    rec[264] = '!';
+    t->setData(rec.data());
+    return t;
+  };
+  s[kDirListBoxKind] = [] {
+    auto l = std::make_unique<DirListBox>(Rect(0, 0, 30, 8), nullptr);
+    l->newDirectory(std::filesystem::current_path().string());
+    return l;
+  };
+  s[kChDirDialogKind] = [] { return std::make_unique<ChDirDialog>(Point(2, 1)); };
   s[kGroupKind] = [] {
     auto g = std::make_unique<Group>(Rect(0, 0, 30, 5));
     g->add<StaticText>(Rect(0, 0, 10, 1), "in a group");
@@ -315,7 +344,10 @@ TEST(StreamObjects, CollectionKindsRoundTrip) {
   EXPECT_EQ(files.entry(0)->name, "..");
   EXPECT_EQ(files.entry(1)->name, "src");
   EXPECT_EQ(files.entry(2)->name, "alpha.txt");
-  for (const Object* o : std::initializer_list<const Object*>{&texts, &files}) {
+  DirCollection dirs;
+  dirs.insert(std::make_unique<DirEntry>("/", "/"));
+  dirs.insert(std::make_unique<DirEntry>("\xC0\xC4tmp", "/tmp"));
+  for (const Object* o : std::initializer_list<const Object*>{&texts, &files, &dirs}) {
     MemoryStream m;
     ObjStream out(m, Registry());
     out.writeObject(o);

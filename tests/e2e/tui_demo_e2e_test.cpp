@@ -57,6 +57,24 @@ TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
   expectExit0();
 }
 
+TEST_F(TuiDemo, HotKeysWorkWhileTheMenuIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(s.press("F10"));       // the bar, no box
+  ASSERT_TRUE(s.waitStable());
+  ASSERT_TRUE(s.press("F2"));
+  ASSERT_TRUE(s.waitForText("Every control")) << s.text();
+  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.waitForNoText("Every control"));
+  ASSERT_TRUE(s.press("Alt+W"));     // a box open
+  ASSERT_TRUE(s.waitForText("Cascade"));
+  ASSERT_TRUE(s.press("F10"));       // leaves the menu
+  ASSERT_TRUE(s.waitForNoText("Cascade")) << s.text();
+  ASSERT_TRUE(s.press("Alt+F"));
+  ASSERT_TRUE(s.waitForText("List window"));
+  ASSERT_TRUE(s.press("Alt+X"));
+  expectExit0();
+}
+
 TEST_F(TuiDemo, DialogControlsByKeysAndMouse) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(s.press("F2"));
