@@ -25,11 +25,8 @@
 
 namespace calvora {
 
-class ApptRecord : public RecordBytes<236> {
+class ApptRecord : public DatedRecord<236> {
  public:
-  static constexpr size_t kStampOffset = 4, kStampMax = 16;
-  static constexpr size_t kDateOffset = 21;
-  static constexpr size_t kTagOffset = 25, kTagMax = 8;
   static constexpr size_t kStartTimeOffset = 34;
   static constexpr size_t kEndTimeOffset = 38;
   static constexpr size_t kProjectOffset = 42, kProjectMax = 30;
@@ -41,12 +38,6 @@ class ApptRecord : public RecordBytes<236> {
   // A new record: all zero, then Stamp and Tag "CMP".
   static ApptRecord Blank(std::string_view stamp);
 
-  std::string Stamp() const { return Text(kStampOffset, kStampMax); }
-  void SetStamp(std::string_view s) { SetText(kStampOffset, kStampMax, s); }
-  DayNumber Date() const { return I32(kDateOffset); }
-  void SetDate(DayNumber d) { SetI32(kDateOffset, d); }
-  std::string Tag() const { return Text(kTagOffset, kTagMax); }
-  void SetTag(std::string_view s) { SetText(kTagOffset, kTagMax, s); }
   DaySeconds StartTime() const { return I32(kStartTimeOffset); }
   void SetStartTime(DaySeconds t) { SetI32(kStartTimeOffset, t); }
   DaySeconds EndTime() const { return I32(kEndTimeOffset); }

@@ -25,11 +25,8 @@
 
 namespace calvora {
 
-class ExpenseRecord : public RecordBytes<114> {
+class ExpenseRecord : public DatedRecord<114> {
  public:
-  static constexpr size_t kStampOffset = 4, kStampMax = 16;
-  static constexpr size_t kDateOffset = 21;
-  static constexpr size_t kTagOffset = 25, kTagMax = 8;
   static constexpr size_t kAmountOffset = 34;
   static constexpr size_t kNoteOffset = 40, kNoteMax = 40;
   static constexpr size_t kProjectOffset = 81, kProjectMax = 30;
@@ -42,12 +39,6 @@ class ExpenseRecord : public RecordBytes<114> {
   // A new record: all zero (Amount 0), then Stamp and Tag "CMP".
   static ExpenseRecord Blank(std::string_view stamp);
 
-  std::string Stamp() const { return Text(kStampOffset, kStampMax); }
-  void SetStamp(std::string_view s) { SetText(kStampOffset, kStampMax, s); }
-  DayNumber Date() const { return I32(kDateOffset); }
-  void SetDate(DayNumber d) { SetI32(kDateOffset, d); }
-  std::string Tag() const { return Text(kTagOffset, kTagMax); }
-  void SetTag(std::string_view s) { SetText(kTagOffset, kTagMax, s); }
   double Amount() const { return Real(kAmountOffset); }
   // False, and Amount unchanged, for a value the 6-byte real cannot hold.
   [[nodiscard]] bool SetAmount(double v) { return SetReal(kAmountOffset, v); }

@@ -70,4 +70,28 @@ class RecordBytes {
   std::array<uint8_t, N> bytes_;
 };
 
+// The head shared by the dated layouts (APPTS, DAILYLOG, EXPENSE, TODO and
+// DONE), after StoreLink:
+//
+// | offset | size | field | type                  |
+// |--------|------|-------|-----------------------|
+// | 4      | 17   | Stamp | text <= 16 (key 1)    |
+// | 21     | 4    | Date  | DayNumber             |
+// | 25     | 9    | Tag   | text <= 8, "CMP"      |
+template <size_t N>
+class DatedRecord : public RecordBytes<N> {
+ public:
+  static constexpr size_t kStampOffset = 4, kStampMax = 16;
+  static constexpr size_t kDateOffset = 21;
+  static constexpr size_t kTagOffset = 25, kTagMax = 8;
+  static constexpr size_t kHeadEnd = kTagOffset + kTagMax + 1;  // 34
+
+  std::string Stamp() const { return this->Text(kStampOffset, kStampMax); }
+  void SetStamp(std::string_view s) { this->SetText(kStampOffset, kStampMax, s); }
+  int32_t Date() const { return this->I32(kDateOffset); }
+  void SetDate(int32_t d) { this->SetI32(kDateOffset, d); }
+  std::string Tag() const { return this->Text(kTagOffset, kTagMax); }
+  void SetTag(std::string_view s) { this->SetText(kTagOffset, kTagMax, s); }
+};
+
 }  // namespace calvora

@@ -23,11 +23,8 @@
 
 namespace calvora {
 
-class TodoRecord : public RecordBytes<326> {
+class TodoRecord : public DatedRecord<326> {
  public:
-  static constexpr size_t kStampOffset = 4, kStampMax = 16;
-  static constexpr size_t kDateOffset = 21;
-  static constexpr size_t kTagOffset = 25, kTagMax = 8;
   static constexpr size_t kDueDateOffset = 34;
   static constexpr size_t kDoneOffset = 38;
   static constexpr size_t kItemOffset = 39, kItemMax = 255;
@@ -37,12 +34,6 @@ class TodoRecord : public RecordBytes<326> {
   // A new record: all zero (not done), then Stamp and Tag "CMP".
   static TodoRecord Blank(std::string_view stamp);
 
-  std::string Stamp() const { return Text(kStampOffset, kStampMax); }
-  void SetStamp(std::string_view s) { SetText(kStampOffset, kStampMax, s); }
-  DayNumber Date() const { return I32(kDateOffset); }
-  void SetDate(DayNumber d) { SetI32(kDateOffset, d); }
-  std::string Tag() const { return Text(kTagOffset, kTagMax); }
-  void SetTag(std::string_view s) { SetText(kTagOffset, kTagMax, s); }
   DayNumber DueDate() const { return I32(kDueDateOffset); }
   void SetDueDate(DayNumber d) { SetI32(kDueDateOffset, d); }
   bool Done() const { return Bool(kDoneOffset); }
