@@ -162,16 +162,16 @@ DosError WriteOnce(int handle, int64_t pos, const void* buf, uint32_t count, uin
   return Finish(res);
 }
 
-// Positioned writes of `count` bytes from `buf` (advanced by `step` per
-// piece; 0 repeats the same piece) in pieces of at most `piece_max`; stops at
-// the first short piece.
-DosError WritePiecesAt(int handle, uint32_t pos, const uint8_t* buf, size_t step,
+// Positioned writes of `count` bytes in pieces of at most `piece_max`, taken
+// from `buf` onwards (advance) or each from `buf` itself (a fill pattern);
+// stops at the first short piece.
+DosError WritePiecesAt(int handle, uint32_t pos, const uint8_t* buf, bool advance,
                        uint32_t count, uint32_t piece_max, uint32_t* done) {
   *done = 0;
   while (*done < count) {
     const uint32_t piece = std::min(count - *done, piece_max);
     uint32_t put = 0;
-    const uint8_t* from = step != 0 ? buf + *done : buf;
+    const uint8_t* from = advance ? buf + *done : buf;
     if (DosError e = WriteOnce(handle, int64_t{pos} + *done, from, piece, &put)) return e;
     *done += put;
     if (put < piece) break;  // disk full
@@ -312,13 +312,13 @@ DosError FileReadAt(int handle, uint32_t pos, void* buf, uint32_t count, uint32_
 
 DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count,
                      uint32_t* done) {
-  return WritePiecesAt(handle, pos, static_cast<const uint8_t*>(buf), 1, count,
+  return WritePiecesAt(handle, pos, static_cast<const uint8_t*>(buf), true, count,
                        kFileTransferPiece, done);
 }
 
 DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done) {
   static const uint8_t kZeros[kZeroFillPiece] = {};
-  return WritePiecesAt(handle, pos, kZeros, 0, count, kZeroFillPiece, done);
+  return WritePiecesAt(handle, pos, kZeros, false, count, kZeroFillPiece, done);
 }
 
 DosError FileTruncate(int handle, uint32_t size) {

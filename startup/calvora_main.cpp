@@ -3,15 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_chain.h"
 #include "startup/command_line.h"
 #include "startup/start_flags.h"
 
 int main(int argc, char** argv) {
   using namespace calvora;
+  // SIGHUP, SIGTERM and SIGINT run the exit chain at the next safe point; every
+  // other end (return, exit()) runs it from atexit.
+  InstallExitSignals();
   const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine line = ReadCommandLine(params, StartFlags);
   StartFlags = line.flags;
   if (line.option != LongOption::None) return RunLongOption(line, std::cout);
+  ExitIfSignalled();
   std::cout << "calvora: the windowed planner is not built yet\n";
   return 0;
 }

@@ -40,6 +40,7 @@
 
 #include "platform/bytes.h"
 #include "platform/dos_file.h"
+#include "platform/exit_chain.h"
 #include "store/data_file.h"
 #include "store/file_record.h"
 #include "store/store.h"
@@ -483,6 +484,9 @@ bool FillTable(TableHandle t, RebuildFiles& f, int key_count, const KeyBuilder& 
 
 StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int key_count,
                               const KeyDescriptions& keys, const KeyBuilder& build_key) {
+  // The inner operations' ends are no safe points: closing the new table
+  // before its keys are built would clear its modified mark.
+  ExitDeferral defer;
   ResetStatus();
   if (!ValidateStarted()) return Result();
   if (record_length >= 65536) return (Fail(kErrRebuildRecordLength), Result());

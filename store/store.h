@@ -136,8 +136,9 @@ struct KeyStats {
 
 // ---- Store lifecycle ------------------------------------------------------------
 
-// Program start: installs the drive-not-ready handler and resets the store.
-// StartStore calls it when it has not run yet.
+// Program start: installs the drive-not-ready handler, resets the store when
+// it is not started and enters StoreExit in the exit chain (once: again only
+// after the chain has run it). StartStore calls it; a repeat changes nothing.
 void StoreInstall();
 // Program end (exit chain): closes every open table if started, stops the
 // store and puts the previous critical-error handler back.

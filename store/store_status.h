@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/exit_chain.h"
 #include "store/store.h"
 
 namespace calvora::store {
@@ -19,6 +20,12 @@ inline bool Fail(uint16_t code) {
   return false;
 }
 
-inline StoreStatus Result() { return StoreStatus::Current(); }
+// The epilogue of every public operation, and so its safe point: the table is
+// consistent here, so an exit signal that came meanwhile is acted on (the
+// exit chain closes every table and the process ends).
+inline StoreStatus Result() {
+  ExitIfSignalled();
+  return StoreStatus::Current();
+}
 
 }  // namespace calvora::store

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/exit_chain.h"
 #include "store/journal.h"
 #include "store/page_cache.h"
 #include "store/pager.h"
@@ -356,8 +357,23 @@ bool CloseFiles(TableBlock& t) {
 
 using namespace store;
 
+namespace {
+bool g_exit_step_queued = false;  // StoreExit waits in the exit chain
+}  // namespace
+
 void StoreInstall() {
   InstallCriticalHandler();
+  if (!State().started) {
+    State().open.clear();
+    ResetStatus();
+  }
+  if (!g_exit_step_queued) {
+    g_exit_step_queued = true;
+    AddExitStep([] {
+      g_exit_step_queued = false;
+      StoreExit();
+    });
+  }
 }
 
 void StoreExit() {
@@ -375,7 +391,7 @@ StoreStatus StartStore(uint32_t reserve) {
     Fail(kErrAlreadyStarted);
     return Result();
   }
-  InstallCriticalHandler();
+  StoreInstall();
   State().open.clear();
   const int n = BufferBudget(reserve);
   if (n < kPlannerBuffers || !Cache().Allocate(n)) {

@@ -1,11 +1,14 @@
 #include "tui/application.h"
 
+#include <algorithm>
+
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/menu_bar.h"
 #include "tui/message_box.h"
 #include "tui/render_target.h"
 #include "tui/status_line.h"
+#include "tui/std_mouse_dialog.h"
 
 namespace calvora::tui {
 
@@ -73,6 +76,7 @@ void Application::attach(Screen* screen) {
   screen_ = screen;
   presented_ = CellBuffer();
   initViews();
+  applyMouseSpeed();
   if (screen_) layout(screen_->width(), screen_->height());
   redrawScreen();
 }
@@ -80,6 +84,14 @@ void Application::attach(Screen* screen) {
 void Application::detach() {
   screen_ = nullptr;
   pending_.clear();
+}
+
+// Set at every poll rather than on change: the options are a plain record
+// anyone may edit, and a terminal opened again starts from its own timings.
+void Application::applyMouseSpeed() {
+  if (!screen_) return;
+  screen_->setDoubleClickMs(
+      std::clamp(mouseOptions().doubleClickMs, MouseOptions::kMinMs, MouseOptions::kMaxMs));
 }
 
 void Application::layout(int width, int height) {
@@ -158,7 +170,7 @@ Event Application::translate(const InputEvent& in) {
     case InputKind::None: return e;
   }
   e.mouse.where = {in.x, in.y};
-  e.mouse.buttons = in.buttons;
+  e.mouse.buttons = applyButtonReversal(in.buttons);
   e.mouse.shift = in.shift;
   e.mouse.doubleClick = in.double_click;
   e.mouse.wheel = in.wheel;
@@ -190,6 +202,7 @@ void Application::getEvent(Event& event) {
     pending_.pop_front();
   } else {
     flush();
+    applyMouseSpeed();
     InputEvent in;
     if (screen_ && screen_->poll(in, idleTimeoutMs)) {
       event = translate(in);

@@ -16,6 +16,9 @@
 //    loop ends with cmCancel and run() with cmQuit: nothing waits forever.
 // 5. Global keys handled here: Ctrl+L redraws every cell; Alt+digit selects
 //    a numbered window; a resize lays every view out again.
+// 6. The mouse options (mouseOptions()) hold at every poll: the screen is
+//    given the double-click speed before it is read, and every translated
+//    mouse event has its buttons as the user means them (reversed or not).
 #pragma once
 #include <deque>
 #include <memory>
@@ -112,6 +115,7 @@ class Application : public Group {
 
  private:
   void layout(int width, int height);
+  void applyMouseSpeed();
   bool built_ = false;
   void render();
   void placeCursor();

@@ -4,6 +4,7 @@
 #include "tui/commands.h"
 #include "tui/menu_bar.h"
 #include "tui/status_line.h"
+#include "tui/std_mouse_dialog.h"
 #include "tui/tui_test_fixture.h"
 #include "tui/window.h"
 #include "tui/dialog.h"
@@ -51,6 +52,96 @@ TEST_F(ApplicationTest, GetEventHookSeesEveryEventAndPutEventKeepsOrder) {
   EXPECT_EQ(f->run(), cmQuit);
   EXPECT_EQ(f->seen, (std::vector<uint16_t>{100, 101}));
   EXPECT_EQ(f->menuBar->current, -1);  // the right click did not open the menu
+}
+
+// Records the mouse presses that reach it; covers the desktop.
+struct PressProbe : View {
+  PressProbe() : View(Rect(0, 0, 80, 23)) {}
+  void handleEvent(Event& e) override {
+    if (e.what == evMouseDown) presses.push_back(e.mouse);
+    if (e.what & evMouse) clearEvent(e);
+  }
+  std::vector<MouseEvent> presses;
+};
+
+class ApplicationMouseTest : public TuiTest {
+ public:
+  void SetUp() override {
+    mouseOptions() = MouseOptions{};
+    TuiTest::SetUp();
+    probe = static_cast<PressProbe*>(app->desktop->insert(std::make_unique<PressProbe>()));
+  }
+  void TearDown() override {
+    TuiTest::TearDown();
+    mouseOptions() = MouseOptions{};
+  }
+  PressProbe* probe = nullptr;
+};
+
+TEST_F(ApplicationMouseTest, ReversedButtonsSwapLeftAndRight) {
+  struct Case {
+    bool reverse;
+    uint8_t pressed, seen;
+  } cases[] = {{false, mbRightButton, mbRightButton}, {true, mbRightButton, mbLeftButton},
+               {true, mbLeftButton, mbRightButton}, {true, 0x04, 0x04}};
+  for (const Case& c : cases) {
+    mouseOptions().reverseButtons = c.reverse;
+    probe->presses.clear();
+    screen.pushMouse(InputKind::MouseDown, 10, 5, c.pressed);
+    screen.pushMouse(InputKind::MouseUp, 10, 5, c.pressed);
+    pump();
+    ASSERT_EQ(probe->presses.size(), 1u);
+    EXPECT_EQ(probe->presses[0].buttons, c.seen) << c.reverse << " " << int(c.pressed);
+  }
+}
+
+TEST_F(ApplicationMouseTest, RightClickActsAsLeftClickWhenReversed) {
+  // A program that takes left presses only; a click on the menu bar's
+  // "Exit" quits at once only when the right button counts as the left.
+  struct LeftOnly : Application {
+    void getEvent(Event& e) override {
+      Application::getEvent(e);
+      if (e.what == evMouseDown && e.mouse.buttons != mbLeftButton) e.what = evNothing;
+    }
+  };
+  for (bool reverse : {false, true}) {
+    app.reset();
+    mouseOptions().reverseButtons = reverse;
+    auto a = std::make_unique<LeftOnly>();
+    a->attach(&screen);
+    bool reached = false;
+    screen.pushMouse(InputKind::MouseDown, 3, 0, mbRightButton);
+    screen.pushMouse(InputKind::MouseUp, 3, 0, mbRightButton);
+    screen.pushCall([&] { reached = true; });
+    screen.pushKey(kbAltX);
+    EXPECT_EQ(a->run(), cmQuit);
+    EXPECT_EQ(reached, !reverse) << reverse;
+    while (!screen.scriptEmpty()) {
+      InputEvent rest;
+      screen.poll(rest, 0);
+    }
+  }
+}
+
+TEST_F(ApplicationMouseTest, DoubleClickSpeedFollowsTheOptions) {
+  // Two clicks at one cell, `gap` ms apart, under the speed in force then.
+  struct Case {
+    int ms, gap;
+    bool isDouble;
+  } cases[] = {{100, 150, false}, {100, 60, true}, {1000, 600, true}, {40, 90, true}};  // 40 -> 100
+  screen.setTrackMouse(true);
+  for (const Case& c : cases) {
+    probe->presses.clear();
+    screen.pushWait(5000);  // no pair with the last case
+    screen.pushCall([&] { mouseOptions().doubleClickMs = c.ms; });
+    screen.pushClick(10, 5);
+    screen.pushWait(c.gap);
+    screen.pushClick(10, 5);
+    pump();
+    ASSERT_EQ(probe->presses.size(), 2u);
+    EXPECT_FALSE(probe->presses[0].doubleClick);
+    EXPECT_EQ(probe->presses[1].doubleClick, c.isDouble) << c.ms << " " << c.gap;
+  }
 }
 
 TEST_F(ApplicationTest, OutOfMemoryShowsItsBox) {

@@ -1,6 +1,9 @@
 // A line of cells that a view composes before writing it with writeLine.
 // Texts are CP437 bytes. In "control" texts a '~' toggles between the
 // normal and the highlight attribute (shortcut letters).
+//
+// Every write is bounds-checked: what falls outside the line is dropped, so
+// a view of any size (even 0 wide, from damaged bytes) draws safely.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -17,8 +20,10 @@ class DrawBuffer {
 
   int width() const { return static_cast<int>(cells_.size()); }
   const Cell* data() const { return cells_.data(); }
-  Cell& operator[](int i) { return cells_[i]; }
-  const Cell& operator[](int i) const { return cells_[i]; }
+  // Out of range: a spare cell, so writes through it are lost and reads
+  // see a blank.
+  Cell& operator[](int i);
+  const Cell& operator[](int i) const;
 
   // Each writes from column `at` and stops at the buffer's end. attr 0 keeps
   // the attribute already there; ch 0 keeps the character.
@@ -33,6 +38,7 @@ class DrawBuffer {
 
  private:
   std::vector<Cell> cells_;
+  Cell spare_;
 };
 
 // Length of a control text as shown (without the '~' marks).

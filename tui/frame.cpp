@@ -37,12 +37,15 @@ void Frame::draw() {
   uint8_t frameAttr = mapColor(active ? 2 : 1);
   uint8_t iconAttr = mapColor(3);
   int width = size.x;
+  // Below 2x2 (a window loaded from damaged bytes, a squeezed one) the
+  // corners and sides that fit are drawn, each cell once.
+  if (width <= 0 || size.y <= 0) return;
   DrawBuffer b(width);
 
   // Top line: corner, [■], title, number, [↑], corner.
   b.moveChar(0, box[4], frameAttr, width);
   b.putChar(0, box[0]);
-  b.putChar(width - 1, box[1]);
+  if (width > 1) b.putChar(width - 1, box[1]);
   if (w) {
     bool numbered = w->number > 0 && w->number < 10;
     int numberAt = width - 4 - ((w->flags & wfZoom) ? 4 : 0);
@@ -76,17 +79,17 @@ void Frame::draw() {
   writeLine(0, 0, width, 1, b);
 
   // Sides.
-  DrawBuffer side(width);
-  side.moveChar(0, ' ', frameAttr, width);
-  side.putChar(0, box[5]);
-  side.putChar(width - 1, box[5]);
-  for (int y = 1; y < size.y - 1; ++y) writeBuf(0, y, 1, 1, &side[0]), writeBuf(width - 1, y, 1, 1, &side[width - 1]);
+  const Cell side{box[5], frameAttr};
+  for (int y = 1; y < size.y - 1; ++y) {
+    writeBuf(0, y, 1, 1, &side);
+    if (width > 1) writeBuf(width - 1, y, 1, 1, &side);
+  }
 
   // Bottom line with the resize corner.
   DrawBuffer bottom(width);
   bottom.moveChar(0, box[4], frameAttr, width);
   bottom.putChar(0, box[2]);
-  bottom.putChar(width - 1, box[3]);
+  if (width > 1) bottom.putChar(width - 1, box[3]);
   if (active && w && (w->flags & wfGrow) && width > 2) {
     bottom.moveChar(width - 2, kSingle[4], iconAttr, 1);
     bottom.moveChar(width - 1, kSingle[3], iconAttr, 1);

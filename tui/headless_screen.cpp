@@ -32,6 +32,9 @@ bool HeadlessScreen::poll(InputEvent& event, int /*timeout_ms*/) {
     if (auto* e = std::get_if<InputEvent>(&step)) {
       if (e->kind == InputKind::Resize) cells_.resize(e->width, e->height);
       event = *e;
+      bool isMouse = e->kind == InputKind::MouseDown || e->kind == InputKind::MouseUp ||
+                     e->kind == InputKind::MouseMove || e->kind == InputKind::MouseWheel;
+      if (trackMouse_ && isMouse) event = mouse_.process(*e, clockMs_);
       return true;
     }
     std::get<std::function<void()>>(step)();

@@ -3,12 +3,17 @@
 // screen in the middle of a modal loop); output is the last presented
 // CellBuffer. When the script is used up the screen is closed, which ends
 // every modal loop (so a test never hangs).
+//
+// Mouse events are taken as scripted (double-click flag included) unless
+// setTrackMouse(true): then they pass through a MouseTracker, as a real
+// terminal's do, at a script clock that only pushWait() moves.
 #pragma once
 #include <deque>
 #include <functional>
 #include <string>
 #include <variant>
 
+#include "platform/terminal/mouse_tracker.h"
 #include "tui/screen.h"
 
 namespace calvora::tui {
@@ -25,6 +30,7 @@ class HeadlessScreen : public Screen {
   bool closed() const override { return script_.empty() && closeWhenEmpty_; }
   void invalidate() override { ++invalidations_; }
   bool requestRows(int rows) override;
+  void setDoubleClickMs(int ms) override { mouse_.setDoubleClickMs(ms); }
 
   // Script.
   void push(const InputEvent& e) { script_.push_back(e); }
@@ -36,6 +42,10 @@ class HeadlessScreen : public Screen {
   void pushClick(int x, int y, bool dbl = false);
   void pushResize(int width, int height);
   void pushCall(std::function<void()> fn) { script_.push_back(std::move(fn)); }
+  // Moves the script clock on by ms when reached.
+  void pushWait(int ms) { pushCall([this, ms] { clockMs_ += ms; }); }
+  void setTrackMouse(bool v) { trackMouse_ = v; }
+  const MouseTracker& mouse() const { return mouse_; }
   bool scriptEmpty() const { return script_.empty(); }
   // When false, an empty script only means "no input yet".
   void setCloseWhenEmpty(bool v) { closeWhenEmpty_ = v; }
@@ -61,6 +71,9 @@ class HeadlessScreen : public Screen {
   CellBuffer cells_;
   std::deque<Step> script_;
   bool closeWhenEmpty_ = true;
+  bool trackMouse_ = false;
+  MouseTracker mouse_;
+  int64_t clockMs_ = 0;
   int cursorX_ = 0, cursorY_ = 0;
   bool cursorVisible_ = false, cursorBlock_ = false;
   int presents_ = 0, invalidations_ = 0, changed_ = 0;

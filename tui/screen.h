@@ -28,6 +28,9 @@ class Screen {
   virtual void resume() {}
   // Asks for a number of rows (the 43/50-line mode); false when impossible.
   virtual bool requestRows(int /*rows*/) { return false; }
+  // The longest gap between two presses that still makes a double click;
+  // the screen's input layer decides double clicks.
+  virtual void setDoubleClickMs(int /*ms*/) {}
 };
 
 }  // namespace calvora::tui

@@ -1,12 +1,17 @@
 #include "tui/scroll_bar.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/group.h"
 
 namespace calvora::tui {
+
+namespace {
+constexpr int kMaxWheelNotches = 1024;
+}  // namespace
 
 ScrollBar::ScrollBar(const Rect& bounds) : View(bounds) {
   if (vertical()) {
@@ -30,8 +35,8 @@ int ScrollBar::barLength() const { return (vertical() ? size.y : size.x) - 2; }
 int ScrollBar::thumbPos() const {
   int len = barLength();
   if (len <= 1 || maxVal <= minVal) return 1;
-  long span = static_cast<long>(maxVal) - minVal;
-  return 1 + static_cast<int>(((static_cast<long>(value) - minVal) * (len - 1) + span / 2) / span);
+  int64_t span = static_cast<int64_t>(maxVal) - minVal;
+  return 1 + static_cast<int>(((static_cast<int64_t>(value) - minVal) * (len - 1) + span / 2) / span);
 }
 
 void ScrollBar::draw() {
@@ -62,8 +67,13 @@ int ScrollBar::partAt(Point p) const {
 }
 
 int ScrollBar::scrollStep(int part) const {
-  int step = (part & 2) ? pgStep : arStep;
-  return (part & 1) ? step : -step;
+  int64_t step = (part & 2) ? pgStep : arStep;
+  if (!(part & 1)) step = -step;
+  return static_cast<int>(std::clamp<int64_t>(step, -INT_MAX, INT_MAX));
+}
+
+int ScrollBar::offsetValue(int64_t delta) const {
+  return static_cast<int>(std::clamp<int64_t>(value + delta, minVal, std::max(minVal, maxVal)));
 }
 
 void ScrollBar::setParams(int aValue, int aMin, int aMax, int aPgStep, int aArStep) {
@@ -90,8 +100,9 @@ void ScrollBar::dragThumb(Event& event) {
     int at = std::clamp(vertical() ? p.y : p.x, 1, std::max(1, len));
     if (at == lastAt) continue;
     lastAt = at;
-    long span = static_cast<long>(maxVal) - minVal;
-    setValue(len > 1 ? minVal + static_cast<int>(((at - 1) * span + (len - 1) / 2) / (len - 1)) : minVal);
+    int64_t span = static_cast<int64_t>(maxVal) - minVal;
+    int64_t offset = len > 1 ? ((at - 1) * span + (len - 1) / 2) / (len - 1) : 0;
+    setValue(static_cast<int>(std::clamp<int64_t>(minVal + offset, minVal, maxVal)));
   }
 }
 
@@ -99,20 +110,20 @@ void ScrollBar::dragThumb(Event& event) {
 std::optional<int> ScrollBar::keyValue(uint16_t k) const {
   if (vertical()) {
     switch (k) {
-      case kbUp: return value - arStep;
-      case kbDown: return value + arStep;
-      case kbPgUp: return value - pgStep;
-      case kbPgDn: return value + pgStep;
+      case kbUp: return offsetValue(-static_cast<int64_t>(arStep));
+      case kbDown: return offsetValue(arStep);
+      case kbPgUp: return offsetValue(-static_cast<int64_t>(pgStep));
+      case kbPgDn: return offsetValue(pgStep);
       case kbCtrlPgUp: return minVal;
       case kbCtrlPgDn: return maxVal;
       default: return std::nullopt;
     }
   }
   switch (k) {
-    case kbLeft: return value - arStep;
-    case kbRight: return value + arStep;
-    case kbCtrlLeft: return value - pgStep;
-    case kbCtrlRight: return value + pgStep;
+    case kbLeft: return offsetValue(-static_cast<int64_t>(arStep));
+    case kbRight: return offsetValue(arStep);
+    case kbCtrlLeft: return offsetValue(-static_cast<int64_t>(pgStep));
+    case kbCtrlRight: return offsetValue(pgStep);
     case kbHome: return minVal;
     case kbEnd: return maxVal;
     default: return std::nullopt;
@@ -131,16 +142,19 @@ void ScrollBar::handleEvent(Event& event) {
         // Steps at the press and at each auto-repeat while over the part.
         Event e = event;
         do {
-          if (partAt(makeLocal(e.mouse.where)) == part) setValue(value + scrollStep(part));
+          if (partAt(makeLocal(e.mouse.where)) == part) setValue(offsetValue(scrollStep(part)));
         } while (mouseEvent(e, evMouseAuto));
       }
       clearEvent(event);
       break;
     }
-    case evMouseWheel:
-      setValue(value + event.mouse.wheel * std::max(1, arStep) * 3);
+    case evMouseWheel: {
+      // Bounded so the product stays well inside 64 bits.
+      int64_t notches = std::clamp(event.mouse.wheel, -kMaxWheelNotches, kMaxWheelNotches);
+      setValue(offsetValue(notches * std::max(1, arStep) * 3));
       clearEvent(event);
       break;
+    }
     case evKeyDown:
       if (keyboard && getState(sfVisible)) {
         if (auto v = keyValue(event.keyDown.keyCode)) {

@@ -2,8 +2,11 @@
 // Clicks and auto-repeat step by arStep/pgStep; dragging the thumb sets the
 // value. A change is broadcast to the owner as cmScrollBarChanged
 // (infoPtr: the bar); a click as cmScrollBarClicked.
+// Invariant: minVal <= value <= maxVal. Step arithmetic is done in 64 bits
+// and clamped, so any int steps and ranges are safe.
 // Palette (onto the owner's 4-5): 1 page area, 2 arrows, 3 thumb.
 #pragma once
+#include <cstdint>
 #include <optional>
 
 #include "tui/view.h"
@@ -36,7 +39,7 @@ class ScrollBar : public View {
   void setValue(int aValue) { setParams(aValue, minVal, maxVal, pgStep, arStep); }
   void setRange(int aMin, int aMax) { setParams(value, aMin, aMax, pgStep, arStep); }
   void setStep(int aPgStep, int aArStep) { setParams(value, minVal, maxVal, aPgStep, aArStep); }
-  // The value change for an area (sbUpArrow ...).
+  // The value change for an area (sbUpArrow ...), within ±INT_MAX.
   virtual int scrollStep(int part) const;
   bool vertical() const { return size.x == 1; }
 
@@ -51,6 +54,9 @@ class ScrollBar : public View {
   int partAt(Point local) const;
   void dragThumb(Event& event);
   std::optional<int> keyValue(uint16_t keyCode) const;
+  // value + delta, clamped to the range; 64-bit so no step or range
+  // overflows.
+  int offsetValue(int64_t delta) const;
 };
 
 }  // namespace calvora::tui

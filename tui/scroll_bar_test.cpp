@@ -1,5 +1,8 @@
 #include "tui/scroll_bar.h"
 
+#include <climits>
+
+#include "platform/terminal/key_codes.h"
 #include "platform/terminal/input_event.h"
 #include "tui/commands.h"
 #include "tui/dialog.h"
@@ -71,6 +74,53 @@ TEST_F(ScrollBarTest, ParamsAreClamped) {
   EXPECT_EQ(bar->minVal, 10);
   EXPECT_EQ(bar->maxVal, 10);
   EXPECT_EQ(bar->value, 10);
+}
+
+TEST_F(ScrollBarTest, HugeStepsAndRangesClampWithoutOverflow) {
+  // Every step is taken from a value at the far end it moves towards.
+  struct Case {
+    int value, min, max, pg, ar;
+    uint16_t key;
+    int expected;
+  } cases[] = {
+      {INT_MAX - 1, 0, INT_MAX, INT_MAX, INT_MAX, kbDown, INT_MAX},
+      {INT_MAX - 1, 0, INT_MAX, INT_MAX, INT_MAX, kbPgDn, INT_MAX},
+      {INT_MIN + 1, INT_MIN, INT_MAX, INT_MAX, INT_MAX, kbUp, INT_MIN},
+      {INT_MIN + 1, INT_MIN, INT_MAX, INT_MIN, INT_MIN, kbPgUp, 1},  // a negative step turns round
+      {INT_MIN, INT_MIN, INT_MAX, 1, 1, kbCtrlPgDn, INT_MAX},
+      {5, INT_MIN, INT_MAX, INT_MAX, INT_MAX, kbDown, INT_MAX},
+  };
+  bar->keyboard = true;
+  for (const Case& c : cases) {
+    bar->setParams(c.value, c.min, c.max, c.pg, c.ar);
+    Event e = Event::key(c.key);
+    bar->handleEvent(e);
+    EXPECT_EQ(e.what, evNothing);
+    EXPECT_EQ(bar->value, c.expected) << c.value << " key " << c.key;
+  }
+  // Arrow clicks, the wheel and a thumb drag over the widest range.
+  bar->setParams(INT_MAX - 1, INT_MIN, INT_MAX, INT_MAX, INT_MAX);
+  screen.pushClick(21, 11);
+  pump();
+  EXPECT_EQ(bar->value, INT_MAX);
+  Event wheel;
+  wheel.what = evMouseWheel;
+  wheel.mouse.wheel = INT_MIN;
+  bar->handleEvent(wheel);
+  EXPECT_EQ(bar->value, INT_MIN);
+  EXPECT_EQ(bar->scrollStep(sbPageUp), -INT_MAX);
+  bar->setParams(0, INT_MIN, INT_MAX, INT_MIN, INT_MIN);
+  EXPECT_EQ(bar->scrollStep(sbUpArrow), INT_MAX);
+  EXPECT_EQ(bar->scrollStep(sbDownArrow), -INT_MAX);
+  app->flush();
+  int thumbRow = 0;
+  for (int y = 2; y <= 11; ++y)
+    if (screen.cells().at(21, y).ch == 0xFE) thumbRow = y;
+  screen.pushMouse(InputKind::MouseDown, 21, thumbRow);
+  screen.pushMouse(InputKind::MouseMove, 21, 10);
+  screen.pushMouse(InputKind::MouseUp, 21, 10);
+  pump();
+  EXPECT_EQ(bar->value, INT_MAX);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class TerminalScreen : public Screen {
   void invalidate() override { terminal_.invalidate(); }
   void suspend() override { terminal_.suspend(); }
   void resume() override { terminal_.resume(); }
+  void setDoubleClickMs(int ms) override { terminal_.mouse().setDoubleClickMs(ms); }
 
  private:
   Terminal& terminal_;

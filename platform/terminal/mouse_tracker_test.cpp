@@ -43,6 +43,24 @@ TEST(MouseTracker, DoubleClicks) {
   }
 }
 
+TEST(MouseTracker, DoubleClickSpeedCanChange) {
+  // The interval set between the two presses decides; repeat timings stay.
+  struct Case {
+    int ms;
+    int64_t second_at;
+    bool is_double;
+  } cases[] = {{100, 90, true}, {100, 150, false}, {-5, 0, true}, {-5, 1, false}, {1000, 900, true}};
+  for (const auto& c : cases) {
+    MouseTracker t;
+    t.process(report(InputKind::MouseDown, 5, 5, kMouseLeft), 0);
+    t.process(report(InputKind::MouseUp, 5, 5, kMouseLeft), 0);
+    t.setDoubleClickMs(c.ms);
+    auto e = t.process(report(InputKind::MouseDown, 5, 5, kMouseLeft), c.second_at);
+    EXPECT_EQ(e.double_click, c.is_double) << c.ms << " " << c.second_at;
+    EXPECT_EQ(t.timings().repeat_delay_ms, MouseTimings{}.repeat_delay_ms);
+  }
+}
+
 TEST(MouseTracker, AutoRepeatWhileHeld) {
   MouseTracker t({.double_click_ms = 400, .repeat_delay_ms = 400, .repeat_ms = 100});
   auto down = t.process(report(InputKind::MouseDown, 2, 3, kMouseLeft), 1000);

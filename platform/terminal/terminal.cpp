@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/exit_chain.h"
 #include "platform/terminal/key_codes.h"
 #include "platform/terminal/terminal_env.h"
 
@@ -28,11 +29,10 @@ char g_restore[160];                // bytes that undo our modes
 size_t g_restore_len = 0;
 std::atomic<int> g_wake_fd{-1};     // write end of the wake pipe
 std::atomic<bool> g_suspended{false};  // the terminal is given to another program
-bool g_atexit_registered = false;
 
+// Restored at once, in the handler. SIGHUP, SIGTERM and SIGINT go to the exit
+// chain instead, whose step closes the terminal at the next safe point.
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP};
-// Signals that end the program: taken only when nobody handles them already.
-constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 constexpr int kMaxSignal = 65;
 struct sigaction g_old[kMaxSignal];
 bool g_installed[kMaxSignal];
@@ -87,13 +87,8 @@ void install(int sig, void (*handler)(int), void (*action)(int, siginfo_t*, void
 
 void installSignals() {
   for (int sig : kFatalSignals) install(sig, nullptr, onFatalSignal);
-  for (int sig : kEndSignals) {
-    struct sigaction cur {};
-    sigaction(sig, nullptr, &cur);
-    bool has_handler = (cur.sa_flags & SA_SIGINFO) ? cur.sa_sigaction != nullptr
-                                                   : cur.sa_handler != SIG_DFL;
-    if (!has_handler) install(sig, nullptr, onFatalSignal);
-  }
+  InstallExitSignals();
+  AddExitAtOnceAction(&Terminal::emergencyRestore);  // a repeated signal ends us at once
   for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) install(sig, onNotifySignal, nullptr);
 }
 
@@ -104,8 +99,6 @@ void removeSignals() {
     g_installed[sig] = false;
   }
 }
-
-void atExitRestore() { Terminal::emergencyRestore(); }
 
 int64_t nowMs() {
   using namespace std::chrono;
@@ -180,7 +173,7 @@ bool Terminal::open(const TerminalOptions& options, std::string* error) {
   g_wake_fd = wake_pipe_[1];
   readSize();
   if (options.handle_signals) installSignals();
-  if (!g_atexit_registered) g_atexit_registered = std::atexit(atExitRestore) == 0;
+  exit_step_ = AddExitStep([this] { close(); });  // exit(), end signals
   if (!enterScreen()) {
     std::string why = std::string("cannot set up the terminal: ") + std::strerror(errno);
     close();
@@ -237,6 +230,8 @@ void Terminal::leaveScreen(bool keep_raw) {
 
 void Terminal::close() {
   if (fd_ < 0) return;
+  if (exit_step_ != 0) RemoveExitStep(exit_step_);
+  exit_step_ = 0;
   if (!suspended_) {
     flush();
     leaveScreen();
@@ -463,6 +458,7 @@ std::optional<InputEvent> Terminal::poll(int timeout_ms) {
   flush();
   int64_t start = nowMs();
   for (;;) {
+    ExitIfSignalled();  // a safe point: the program is between two events
     int64_t now = nowMs();
     if (!suspended_) collect(now);
     if (!queue_.empty()) {
@@ -472,16 +468,17 @@ std::optional<InputEvent> Terminal::poll(int timeout_ms) {
     }
     bool expired = timeout_ms >= 0 && now - start >= timeout_ms;
     int wait = expired ? 0 : nextTimeout(timeout_ms, start, now);
-    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {fd_, POLLIN, 0}};
-    int nfds = suspended_ || hung_up_ ? 1 : 2;
+    pollfd fds[3] = {{wake_pipe_[0], POLLIN, 0}, {ExitSignalFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
+    int nfds = suspended_ || hung_up_ ? 2 : 3;
     int r = ::poll(fds, static_cast<nfds_t>(nfds), wait);
     if (r < 0 && errno != EINTR) return std::nullopt;
     if (r <= 0) {
       if (expired) return std::nullopt;
       continue;
     }
+    if (fds[1].revents & POLLIN) OnExitSignalFd();
     if ((fds[0].revents & POLLIN) && drainWakePipe() && queue_.empty()) return std::nullopt;
-    if (nfds == 2 && fds[1].revents) readInput(nowMs());
+    if (nfds == 3 && fds[2].revents) readInput(nowMs());
   }
 }
 

@@ -8,10 +8,13 @@
 // is held.
 //
 // The terminal is restored (modes, cursor, main screen, termios) by close(),
-// by the destructor, at exit(), and on fatal signals (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT, SIGQUIT, SIGHUP, SIGTERM, SIGINT) before the signal goes on
-// to the handler that was there before open() (or its default action).
-// SIGTSTP suspends (terminal restored) and SIGCONT resumes with a full redraw.
+// by the destructor, and on fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGQUIT, SIGSYS, SIGTRAP) before the signal goes on to the handler
+// that was there before open() (or its default action). close() is a step of
+// the exit chain while the terminal is open, so exit() and SIGHUP, SIGTERM and
+// SIGINT (routed to the chain at open) restore it too; poll() is a safe point
+// of the chain and wakes for those signals. SIGTSTP suspends (terminal
+// restored) and SIGCONT resumes with a full redraw.
 //
 // States: closed -> open (open) -> suspended (suspend / SIGTSTP) -> open
 // (resume / SIGCONT) -> closed (close). Only one Terminal is open at a time.
@@ -126,6 +129,7 @@ class Terminal {
   bool skip_cont_ = false;
   bool frame_pending_ = false;  // out_ holds cells still to be sent
   int wake_pipe_[2] = {-1, -1};
+  int exit_step_ = 0;  // close() in the exit chain while open
   termios saved_termios_{};
   int width_ = 80, height_ = 25;
   int saved_width_ = 0, saved_height_ = 0;  // size before a 50-row request

@@ -237,7 +237,8 @@ TEST(Terminal, ResizeSuspendResumeAndWake) {
 }
 
 // A child opens the terminal and dies of a signal, or calls exit() without
-// closing it (sig 0); the terminal must be restored either way.
+// closing it (sig 0); the terminal must be restored either way, and the child
+// still ends as killed by the signal.
 TEST(Terminal, RestoredOnFatalSignalsAndExit) {
   for (int sig : {SIGABRT, SIGTERM, 0}) {
     Pty pty;
@@ -249,6 +250,7 @@ TEST(Terminal, RestoredOnFatalSignalsAndExit) {
       if (sig == SIGABRT) std::abort();
       if (sig == 0) std::exit(5);
       raise(sig);
+      t.poll(0);  // SIGTERM goes to the exit chain, acted on at this safe point
       _exit(98);
     }
     int status = 0;
@@ -266,6 +268,34 @@ TEST(Terminal, RestoredOnFatalSignalsAndExit) {
     EXPECT_TRUE(contains(out.substr(out.find("\x1b[?1049h")), "\x1b[?1049l")) << sig;
     EXPECT_EQ(pty.now().c_lflag, pty.original().c_lflag) << sig;
   }
+}
+
+// SIGTERM from another process wakes a poll() that waits without limit; the
+// exit chain restores the terminal and the child ends as killed by SIGTERM.
+TEST(Terminal, EndSignalWakesPollAndRestores) {
+  Pty pty;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Terminal t;
+    if (!t.open(onPty(pty))) _exit(99);
+    if (::write(ready[1], "r", 1) != 1) _exit(96);
+    for (;;) t.poll(-1);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::string out = pty.drain();
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) out += pty.drain(5);
+  out += pty.drain(5);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(contains(out.substr(out.find("\x1b[?1049h")), "\x1b[?1049l"));
+  EXPECT_EQ(pty.now().c_lflag, pty.original().c_lflag);
+  for (int fd : ready) ::close(fd);
 }
 
 }  // namespace

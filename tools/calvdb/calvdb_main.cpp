@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_chain.h"
 #include "records/db_tool.h"
 #include "records/store_error_text.h"
 #include "reports/report_cli.h"
@@ -42,6 +43,10 @@ int Main(const std::vector<std::string>& args) {
     std::cerr << "calvdb: unknown command " << first << " (see calvdb --help)\n";
     return kExitUsage;
   }
+  // Ctrl+C, a hang-up or kill end the work at the next store operation's end,
+  // with every table closed (the chain's store step); twice ends it at once.
+  InstallExitSignals();
+  ExitIfSignalled();
   StoreStatus s = StartStore(kPlannerReserve);
   if (!s.ok()) {
     std::cerr << "calvdb: the record store cannot start: " << StoreErrorText(s.code()) << "\n";
@@ -51,7 +56,8 @@ int Main(const std::vector<std::string>& args) {
   SetTableUi(&ui);
   int rc = Dispatch(args);
   SetTableUi(nullptr);
-  StoreExit();
+  ExitIfSignalled();
+  RunExitChain();  // closes the tables now, so that their failures come first
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "calvdb: writing the output failed\n";
