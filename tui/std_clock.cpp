@@ -6,7 +6,7 @@
 
 namespace calvora::tui {
 
-ClockView::ClockView(const Rect& bounds) : View(bounds) { text = FormatClock(now()); }
+ClockView::ClockView(const Rect& bounds) : GadgetView(bounds) { text = FormatClock(now()); }
 
 std::tm ClockView::localNow() {
   std::time_t t = std::time(nullptr);
@@ -21,26 +21,7 @@ std::string FormatClock(const std::tm& t) {
   return buf;
 }
 
-const Palette* ClockView::getPalette() const {
-  static const Palette p = {2};
-  return &p;
-}
-
-void ClockView::update() {
-  std::string t = FormatClock(now());
-  if (t == text) return;
-  text = std::move(t);
-  drawView();
-}
-
-void ClockView::draw() {
-  DrawBuffer b(size.x);
-  uint8_t c = mapColor(1);
-  b.moveChar(0, ' ', c, size.x);
-  int x = std::max(size.x - static_cast<int>(text.size()), 0);
-  b.moveStr(x, text, c);
-  writeLine(0, 0, size.x, 1, b);
-}
+void ClockView::update() { show(FormatClock(now())); }
 
 void RegisterClockKind(StreamRegistry& r) {
   r.add<View, ClockView>(

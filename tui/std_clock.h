@@ -9,22 +9,19 @@
 #include <string>
 
 #include "tui/stream_registry.h"
-#include "tui/view.h"
+#include "tui/std_gadget.h"
 
 namespace calvora::tui {
 
-class ClockView : public View {
+class ClockView : public GadgetView {
  public:
   ClockView() = default;
   explicit ClockView(const Rect& bounds);
   const char* kind() const override { return "ClockView"; }
 
-  void draw() override;
-  const Palette* getPalette() const override;
   // Reads the time; redraws when the shown text changes.
   void update();
 
-  std::string text;  // what is shown
   // The local time; tests replace it.
   std::function<std::tm()> now = localNow;
 

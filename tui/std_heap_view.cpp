@@ -14,7 +14,7 @@ std::string Shown(std::optional<uint64_t> kb) {
 
 }  // namespace
 
-HeapView::HeapView(const Rect& bounds) : View(bounds) { text = Shown(available()); }
+HeapView::HeapView(const Rect& bounds) : GadgetView(bounds) { text = Shown(available()); }
 
 std::optional<uint64_t> ParseMemAvailableKb(std::string_view info) {
   constexpr std::string_view kKey = "MemAvailable:";
@@ -47,26 +47,7 @@ std::optional<uint64_t> HeapView::systemAvailableKb() {
   return ParseMemAvailableKb(s.str());
 }
 
-const Palette* HeapView::getPalette() const {
-  static const Palette p = {2};
-  return &p;
-}
-
-void HeapView::update() {
-  std::string t = Shown(available());
-  if (t == text) return;
-  text = std::move(t);
-  drawView();
-}
-
-void HeapView::draw() {
-  DrawBuffer b(size.x);
-  uint8_t c = mapColor(1);
-  b.moveChar(0, ' ', c, size.x);
-  int x = std::max(size.x - static_cast<int>(text.size()), 0);
-  b.moveStr(x, text, c);
-  writeLine(0, 0, size.x, 1, b);
-}
+void HeapView::update() { show(Shown(available())); }
 
 void RegisterHeapKind(StreamRegistry& r) {
   r.add<View, HeapView>(

@@ -12,21 +12,18 @@
 #include <string_view>
 
 #include "tui/stream_registry.h"
-#include "tui/view.h"
+#include "tui/std_gadget.h"
 
 namespace calvora::tui {
 
-class HeapView : public View {
+class HeapView : public GadgetView {
  public:
   HeapView() = default;
   explicit HeapView(const Rect& bounds);
   const char* kind() const override { return "HeapView"; }
 
-  void draw() override;
-  const Palette* getPalette() const override;
   void update();
 
-  std::string text;
   // Available memory in kilobytes; tests replace it.
   std::function<std::optional<uint64_t>()> available = systemAvailableKb;
 
