@@ -1,7 +1,11 @@
 // One use of a table, from its open to its close:
 //   OpenTable -> CheckTableOpen -> (the caller's operations) -> StoreCloseTable.
 // The destructor closes a table still open, so no table outlives the use.
+// An exit signal (SIGTERM, SIGHUP, SIGINT) that arrives during the use is acted
+// on when the frame ends, so a user action (a record and its keys) is never
+// cut between two of its store operations.
 #pragma once
+#include "platform/exit_chain.h"
 #include "records/table_def.h"
 #include "store/store.h"
 
@@ -26,6 +30,7 @@ class TableFrame {
   StoreStatus Close();
 
  private:
+  ExitDeferral defer_;  // first in, last out: alive through the close
   TableId id_;
   TableHandle handle_ = nullptr;
   StoreStatus status_;
