@@ -87,26 +87,21 @@ void Heading(ReportOutput& out, int w) {
 }  // namespace
 
 void PrintExpenseReport(ReportOutput& out, ReportTally& tally, int month, int year) {
-  DayNumber first = DayNumberOf(1, month, year);
-  DayNumber last = DayNumberOf(MonthLength(month, year), month, year);
+  const ReportMonth m = MonthOf(month, year);
   out.WriteText(out.Landscape() + out.Compressed());
   int w = out.LineWidth();
-  out.TitleBlock(" Expense Report for " + FormatDate("mm/dd/yy", first) + " through " +
-                 FormatDate("mm/dd/yy", last));
+  out.TitleBlock(" Expense Report for " + FormatDate("mm/dd/yy", m.first) + " through " +
+                 FormatDate("mm/dd/yy", m.last));
   Heading(out, w);
 
   ReportTable expenses(TableId::Expense, tally);
   ReportTable projects(TableId::Projects, tally);
   ExpenseTotals totals(out, projects, w);
-  // Undated expenses (key of NoDate) sort after every month and belong to
-  // none: without a valid month nothing is listed, and a scan that reaches
-  // them stops.
-  if (first != NoDate) expenses.Seek(3, DateKey(first));
+  if (m.valid()) expenses.Seek(3, DateKey(m.first));
   ExpenseRecord r;
   std::string code;
   bool any = false;
-  while (first != NoDate && expenses.Next(r) && r.Tag() == kPlannerTag && r.Date() >= first &&
-         r.Date() <= last) {
+  while (m.valid() && expenses.Next(r) && m.Holds(r.Tag(), r.Date())) {
     if (!any || r.Project() != code) {
       if (any) totals.ProjectLine(code);
       code = r.Project();

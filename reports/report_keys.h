@@ -18,4 +18,22 @@ inline std::string DateKey(DayNumber day) {
 // APPTS and DAILYLOG.
 inline std::string DayStartKey(DayNumber day) { return DateKey(day) + TimeSortKey(0); }
 
+// The days of the month a monthly report covers; both NoDate when the month
+// or the year is not valid, and then nothing is scanned.
+struct ReportMonth {
+  DayNumber first = NoDate;
+  DayNumber last = NoDate;
+
+  bool valid() const { return first != NoDate; }
+  // Whether a record met in the month's scan belongs to it. Undated records
+  // (key of NoDate) sort after every month and belong to none, so a scan that
+  // reaches them stops.
+  bool Holds(std::string_view tag, DayNumber date) const {
+    return tag == kPlannerTag && date >= first && date <= last;
+  }
+};
+inline ReportMonth MonthOf(int month, int year) {
+  return {DayNumberOf(1, month, year), DayNumberOf(MonthLength(month, year), month, year)};
+}
+
 }  // namespace calvora

@@ -99,26 +99,21 @@ class TimeGrid {
 }  // namespace
 
 void PrintTimeSummary(ReportOutput& out, ReportTally& tally, int month, int year) {
-  DayNumber first = DayNumberOf(1, month, year);
-  DayNumber last = DayNumberOf(MonthLength(month, year), month, year);
+  const ReportMonth m = MonthOf(month, year);
   out.WriteText(out.Landscape() + out.Compressed());
   int w = out.LineWidth();
-  out.TitleBlock(" Time Summary for  " + FormatDate("mm/yy", first));
+  out.TitleBlock(" Time Summary for  " + FormatDate("mm/yy", m.first));
   out.HeadingCell(LeftField("Project", w - 130));
   out.WriteLine(out.UnderlineOn() + std::string(kDayHeading) + out.UnderlineOff());
 
   ReportTable log(TableId::DailyLog, tally);
   ReportTable projects(TableId::Projects, tally);
   TimeGrid grid(out, projects, w);
-  // Undated entries (key of NoDate) sort after every month and belong to
-  // none: without a valid month nothing is read, and a scan that reaches
-  // them stops.
-  if (first != NoDate) log.Seek(3, DateKey(first));
+  if (m.valid()) log.Seek(3, DateKey(m.first));
   DailyLogRecord r;
   std::string code;
   bool any = false;
-  while (first != NoDate && log.Next(r) && r.Tag() == kPlannerTag && r.Date() >= first &&
-         r.Date() <= last) {
+  while (m.valid() && log.Next(r) && m.Holds(r.Tag(), r.Date())) {
     if (any && r.Project() != code) grid.ProjectLine(code);
     code = r.Project();
     any = true;
