@@ -1,0 +1,37 @@
+// The validating date and time fields of the record dialogs: input lines
+// that, before their dialog may end with any command but Cancel (or the
+// plain validity request), parse their text with the pictures "mm/dd/yy"
+// and "hh:mm te" and refuse a text that gives no date or time: the line is
+// selected, an error box says "Entry is not a valid Date" / "Entry is not a
+// valid time", the whole text is selected and the command is refused. The
+// text itself is never changed.
+// Stored form: the framework's input line (kinds 399 and 398).
+#pragma once
+#include <string_view>
+
+#include "tui/input_line.h"
+
+namespace calvora::shell {
+
+inline constexpr std::string_view kDatePicture = "mm/dd/yy";
+inline constexpr std::string_view kTimePicture = "hh:mm te";
+inline constexpr std::string_view kBadDateText = "Entry is not a valid Date";
+inline constexpr std::string_view kBadTimeText = "Entry is not a valid time";
+
+class TimeInputLine : public tui::InputLine {
+ public:
+  TimeInputLine() = default;
+  TimeInputLine(const tui::Rect& bounds, int maxLen) : tui::InputLine(bounds, maxLen) {}
+  const char* kind() const override { return "TimeInputLine"; }
+  bool valid(uint16_t command) override;
+};
+
+class DateInputLine : public tui::InputLine {
+ public:
+  DateInputLine() = default;
+  DateInputLine(const tui::Rect& bounds, int maxLen) : tui::InputLine(bounds, maxLen) {}
+  const char* kind() const override { return "DateInputLine"; }
+  bool valid(uint16_t command) override;
+};
+
+}  // namespace calvora::shell
