@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "config/config_layout.h"
+#include "platform/terminal/input_event.h"
 
 namespace calvora {
 
@@ -18,11 +19,8 @@ enum class ControlCode : uint8_t {
 };
 inline constexpr int kControlCodeCount = 11;
 
-// Shift-state bits of the hot key's high byte.
-inline constexpr uint8_t kShiftRight = 0x01;
-inline constexpr uint8_t kShiftLeft = 0x02;
-inline constexpr uint8_t kShiftCtrl = 0x04;
-inline constexpr uint8_t kShiftAlt = 0x08;
+// Shift-state bits of the hot key's high byte: the BIOS bits kShiftRight,
+// kShiftLeft, kShiftCtrl and kShiftAlt of the terminal layer.
 
 // A view of 598 bytes it does not own. Reads never fail: a damaged length
 // byte reads as the field's maximum. Setters cut texts to the field's maximum

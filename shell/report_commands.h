@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "reports/report_run.h"
 #include "shell/resource_entry.h"
 
 namespace calvora::shell {
@@ -12,6 +13,11 @@ namespace calvora::shell {
 // Runs the report dialog of `command` and prints on OK. False when the
 // command is not a report command (nothing happens then).
 bool HandleReportCommand(uint16_t command);
+
+// The printer definition of the configuration block and the printer-codes
+// byte, which each report sets from its dialog's options and which keeps
+// that value afterwards (the resident swap image saves it).
+ReportSettings& PlannerReportSettings();
 
 // The seven report dialogs, as CALVORA.REZ holds them.
 ResourceEntries ReportResources();

@@ -1,0 +1,73 @@
+#include "shell/report_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "reports/report_run.h"
+#include "shell/planner_resources.h"
+#include "shell/report_dialogs.h"
+#include "shell/working_date.h"
+#include "tui/application.h"
+#include "tui/commands.h"
+#include "tui/message_box.h"
+
+namespace calvora::shell {
+namespace {
+
+// The planner tells report failures in an error box; the message names the
+// destination and the reason.
+class BoxReportUser : public ReportUser {
+ public:
+  void ReportError(std::string_view message) override {
+    tui::messageBox(std::string(message), tui::mfError | tui::mfOKButton);
+  }
+};
+
+void ReportMissingDialog(const char* key) {
+  tui::ResourceFile* file = PlannerResources();
+  // A damaged object has set the resource stream's status, which the
+  // application reports itself.
+  if (file != nullptr && !file->ok()) return;
+  tui::messageBox(std::string("The dialog \"") + key + "\" is not in the resource file.",
+                  tui::mfError | tui::mfOKButton);
+}
+
+}  // namespace
+
+ReportSettings& PlannerReportSettings() {
+  static ReportSettings settings = SettingsOfConfig();
+  return settings;
+}
+
+bool HandleReportCommand(uint16_t command) {
+  std::optional<ReportKind> kind = ReportOfCommand(command);
+  if (!kind) return false;
+  tui::Application* app = tui::Application::instance();
+  if (app == nullptr) return true;
+  const char* key = ReportDialogKey(*kind);
+  std::unique_ptr<tui::Dialog> dialog = LoadResourceViewAs<tui::Dialog>(key);
+  if (dialog == nullptr || dialog->dataSize() != ReportDialogRecordSize(*kind)) {
+    ReportMissingDialog(key);
+    return true;
+  }
+  DayNumber working = WorkingDate();
+  std::vector<uint8_t> record = ReportDialogRecord(PresetRequest(*kind, working));
+  uint16_t ended = app->executeDialog(dialog.get(), record.data());
+  dialog.reset();
+  if (ended != tui::cmOK) return true;
+  BoxReportUser user;
+  RunReport(RequestOfDialogRecord(*kind, working, record), PlannerReportSettings(), user);
+  return true;
+}
+
+ResourceEntries ReportResources() {
+  ResourceEntries entries;
+  for (ReportKind kind : {ReportKind::Daily, ReportKind::Weekly, ReportKind::Work,
+                          ReportKind::Time, ReportKind::Projects, ReportKind::ToDo,
+                          ReportKind::Expenses}) {
+    entries.push_back({ReportDialogKey(kind), [kind] { return MakeReportDialog(kind); }});
+  }
+  return entries;
+}
+
+}  // namespace calvora::shell
