@@ -1,0 +1,65 @@
+#include "shell/dos_shell.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace calvora::shell {
+
+namespace {
+
+std::string FromEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+std::string CommandInterpreter() {
+  std::string p = FromEnv("COMSPEC");
+  if (p.empty()) p = FromEnv("SHELL");
+  if (p.empty()) p = "/bin/sh";
+  return p;
+}
+
+int RunCommandInterpreter() {
+  const std::string program = CommandInterpreter();
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old_int {};
+  struct sigaction old_quit {};
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  const pid_t child = fork();
+  if (child == 0) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGINT, &dfl, nullptr);
+    sigaction(SIGQUIT, &dfl, nullptr);
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigaction(SIGTTOU, &dfl, nullptr);
+    sigaction(SIGTTIN, &dfl, nullptr);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    execvp(program.c_str(), argv);
+    _exit(127);
+  }
+  int status = -1;
+  if (child > 0) {
+    int ws = 0;
+    while (waitpid(child, &ws, 0) < 0) {
+      if (errno != EINTR) break;
+    }
+    status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  return status;
+}
+
+}  // namespace calvora::shell

@@ -1,0 +1,110 @@
+// The planner's application: the desktop with the menu bar and status line
+// of CALVORA.REZ, the clock, free-memory and date views, and the command
+// table (record windows, reports, desk accessories, help, the command
+// interpreter, colours, mouse, desktop save and restore).
+//
+// Construction, in this order: install the resource file (its stream's
+// error hook shows "Resource Stream Error <status>:<info>" and ends the
+// program with 255); the menu bar ("MenuBar") and status line
+// ("StatusLine"); the screen: the terminal's own kind, then B, M, C as
+// switched, then V adds the 8x8 font to the mode reached; draw the desktop;
+// the clock (top line, rightmost 9 columns), the free-memory view (bottom
+// line, 9 columns ending one before the right edge) and the date view (top
+// line, 10 columns ending 10 before the right edge); the saved desktop when
+// asked; the about dialog when not resident.
+//
+// get-event: the help key opens CALVORA.HLP at the context of the focused
+// view (one help window at a time); a mouse press with any button but the
+// left alone becomes no event.
+// idle: the framework's, the clock and free-memory views, and tile and
+// cascade enabled exactly while the desktop holds a tileable window.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tui/application.h"
+#include "tui/resource_file.h"
+#include "tui/screen.h"
+#include "tui/std_clock.h"
+#include "tui/std_heap_view.h"
+
+namespace calvora::shell {
+
+class DateView;
+class NoticeLine;
+
+// What the start switches ask of the application.
+struct PlannerStart {
+  bool blackWhite = false;      // B
+  bool mono = false;            // M
+  bool color = false;           // C
+  bool manyLines = false;       // V
+  bool restoreDesktop = false;  // R
+  bool resident = true;         // cleared by X: the about dialog is shown
+  // The mode the screen starts in before any switch: the terminal's kind
+  // (black-and-white with NO_COLOR or a terminal without colours).
+  uint16_t terminalMode = tui::smCO80;
+};
+
+class PlannerApp : public tui::Application {
+ public:
+  // `resources` is the opened CALVORA.REZ (its index already checked);
+  // `screen` may be nullptr (then nothing modal can run). Every stream kind
+  // must be registered before.
+  PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen* screen,
+             const PlannerStart& start);
+  ~PlannerApp() override;
+  const char* kind() const override { return "PlannerApp"; }
+
+  void initMenuBar() override;
+  void initStatusLine() override;
+  void getEvent(tui::Event& event) override;
+  void handleEvent(tui::Event& event) override;
+  void idle() override;
+
+  // --- the command table (each also callable on its own) ---
+  // Opens the record window kept under `key`, or brings the open one (the
+  // one that answers `findCommand`) to the front. Returns it, or nullptr.
+  tui::View* openRecordWindow(uint16_t findCommand, const char* key);
+  // The appointment pair: the day window ends in front of the list window.
+  void openAppointmentWindows();
+  void openFileViewer();
+  void about();
+  void calendar();
+  void calculator();
+  void mouseOptionsDialog();
+  void colors();
+  void dosShell();
+  void selectDate();
+  // Help for the focused view; false when a help window is already shown.
+  bool help();
+  // Shows `text` on the status line row for `ms` milliseconds or until the
+  // next key or mouse press.
+  void showNotice(const std::string& text, int ms);
+
+  tui::ClockView* clock = nullptr;
+  tui::HeapView* heap = nullptr;
+  DateView* dateView = nullptr;
+  NoticeLine* notice = nullptr;
+  bool helpInUse = false;
+  // Runs the command interpreter between suspend and resume (tests replace it).
+  std::function<void()> runShell;
+  // How a fatal error ends the program (tests replace it); std::exit.
+  std::function<void(int)> endProgram;
+
+  // The box text of a resource stream error.
+  static std::string ResourceErrorText(int status, int info);
+
+ private:
+  void applyScreenModes(const PlannerStart& start);
+  void insertGadgets();
+  void onResourceError(int status, int info);
+  void dropNotice();
+  void updateTileCommands();
+
+  std::unique_ptr<tui::ResourceFile> resources_;
+};
+
+}  // namespace calvora::shell
