@@ -123,6 +123,8 @@ class SearchBrowserWindow : public BrowserWindow {
                       std::unique_ptr<SortedRecordList> list, std::string heading);
   const char* kind() const override { return "SearchBrowserWindow"; }
   void handleEvent(tui::Event& event) override;
+  // The dialog, then the search text in palette entry 28 (with a heading).
+  void draw() override;
 
  protected:
   void AddItem() override;
@@ -130,8 +132,8 @@ class SearchBrowserWindow : public BrowserWindow {
 
  private:
   SortedRecordList* sorted() const;
-  void TypeAhead(const tui::Event& key);
-  void ShowSearchText();
+  // True when the key belonged to the search text (then it is cleared).
+  bool TypeAhead(tui::Event& key);
   // Takes the item out and in again so the order holds; focuses it.
   void Resort(tui::Object* item);
 };

@@ -72,7 +72,6 @@ enum class ReadWay {
 // Each shows an error box naming the failure ("<what>" and the store's
 // words for it) and returns false when a step fails.
 bool ReadRecords(TableId table, ReadWay way, const RecordVisitor& visit);
-bool StoreNewRecord(TableId table, std::span<const uint8_t> record);
 bool StoreChangedRecord(TableId table, std::span<const uint8_t> old_record,
                         std::span<const uint8_t> new_record);
 bool RemoveStoredRecord(TableId table, std::span<const uint8_t> record);
@@ -81,7 +80,8 @@ bool RemoveStoredRecord(TableId table, std::span<const uint8_t> record);
 void ShowStoreFailure(std::string_view what, StoreStatus status);
 // The box's text.
 std::string StoreFailureText(std::string_view what, StoreStatus status);
-// Tag of the stored record bytes at `offset`, a text of at most 8.
+// The Tag text (at most 8) of stored record bytes at `offset`; empty when
+// the record is too short.
 std::string TagAt(std::span<const uint8_t> record, size_t offset);
 
 // A record list over one table, items of kind Item (a RecordItem<R>).
@@ -135,18 +135,18 @@ class TableRecordList : public RecordList {
 
 template <class Item>
 bool TableRecordList<Item>::StoreNew(Record& record) {
-  bool made = false;
+  StoreStatus s;
   {
     TableFrame frame(table_);
     if (!frame.ok()) return false;
-    StoreStatus s = MakeRecord(frame.handle(), record);
+    s = MakeRecord(frame.handle(), record);
     uint32_t number = 0;
     if (s.ok()) s = InsertWithKeys(frame.handle(), table_, record.bytes(), number);
-    if (s.ok()) s = frame.Close();
-    made = s.ok();
-    if (!made) ShowStoreFailure("The new record could not be stored.", s);
+    StoreStatus closed = frame.Close();
+    if (s.ok()) s = closed;
   }
-  return made;
+  if (!s.ok()) ShowStoreFailure("The new record could not be stored.", s);
+  return s.ok();
 }
 
 template <class Item>

@@ -80,8 +80,11 @@ class RecordList : public tui::Collection, public RecordHooks {
 
 class SortedRecordList : public tui::SortedCollection, public RecordHooks {
  public:
+  // Equal keys are allowed: two records may order alike.
   explicit SortedRecordList(int limit = kRecordListLimit, int delta = kRecordListDelta)
-      : tui::SortedCollection(limit, delta) {}
+      : tui::SortedCollection(limit, delta) {
+    setDuplicates(true);
+  }
   tui::Collection& items() override { return *this; }
   using RecordHooks::items;
   int count() const override { return tui::SortedCollection::count(); }
