@@ -61,21 +61,16 @@ std::unique_ptr<tui::Dialog> MakeEditorDialog(tui::Point origin, std::string tit
 tui::View* AddField(tui::Dialog& dialog, std::unique_ptr<tui::View> control, const tui::Rect& bounds,
                     const std::string& label) {
   control->setBounds(bounds);
-  tui::View* c = dialog.insertBefore(std::move(control), nullptr);
+  tui::View* c = dialog.insert(std::move(control));
   int w = tui::cstrLen(label) + 1;
-  dialog.insertBefore(std::make_unique<tui::Label>(
-                          tui::Rect(bounds.a.x, bounds.a.y - 1, bounds.a.x + w, bounds.a.y), label, c),
-                      nullptr);
+  dialog.insert(std::make_unique<tui::Label>(
+      tui::Rect(bounds.a.x, bounds.a.y - 1, bounds.a.x + w, bounds.a.y), label, c));
   return c;
 }
 
 void AddEditorButtons(tui::Dialog& dialog, int y) {
-  dialog.insertBefore(std::make_unique<tui::Button>(tui::Rect(2, y, 12, y + 2), " ~O~k ", tui::cmOK,
-                                                    tui::bfNormal),
-                      nullptr);
-  dialog.insertBefore(std::make_unique<tui::Button>(tui::Rect(14, y, 26, y + 2), " ~C~ancel ",
-                                                    tui::cmCancel, tui::bfNormal),
-                      nullptr);
+  dialog.add<tui::Button>(tui::Rect(2, y, 12, y + 2), " ~O~k ", tui::cmOK, tui::bfNormal);
+  dialog.add<tui::Button>(tui::Rect(14, y, 26, y + 2), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
 }
 
 std::unique_ptr<tui::View> MakeYesNoButtons(const tui::Rect& bounds) {
