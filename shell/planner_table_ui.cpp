@@ -16,7 +16,7 @@ std::string PlannerTableUi::NotOpenText(std::string_view text, StoreStatus reaso
   if (reason.ok()) return out;
   out += "\r";
   if (reason.code() == kErrOtherDos) {
-    out += "The table is in use by another program.";
+    out += "It is in use by another program.";
   } else {
     out += StoreErrorText(reason.code());
   }

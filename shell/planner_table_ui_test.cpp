@@ -40,7 +40,7 @@ TEST_F(PlannerTableUiTest, NotOpenTellsWhyAndEndsWithZero) {
   }
   EXPECT_EQ(PlannerTableUi::NotOpenText(kNotOpenText, StoreStatus()), "Requested file is not open");
   bool seen = false;
-  ExpectOnScreenThen("another program", &seen);
+  ExpectOnScreenThen("in use by another program", &seen);
   ui.TableNotOpen(kNotOpenText, StoreStatus(kErrOtherDos));
   EXPECT_TRUE(seen);
   EXPECT_EQ(ended, 0);
