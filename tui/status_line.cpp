@@ -22,7 +22,7 @@ const StatusDef* StatusLine::items() const {
   return nullptr;
 }
 
-std::string StatusLine::hint(uint16_t) { return {}; }
+std::string StatusLine::hint(uint16_t helpCtx) { return hintSource ? hintSource(helpCtx) : std::string(); }
 
 void StatusLine::update() {
   Application* app = Application::instance();

@@ -6,6 +6,7 @@
 // its text does too. Bindings with an empty text are keys only.
 // Palette (onto the application's 2-7): as the menu.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class StatusLine : public View {
   void draw() override;
   void handleEvent(Event& event) override;
   const Palette* getPalette() const override;
-  // Text shown at the right for a help context (default: none).
+  // Text shown at the right for a help context (default: what hintSource
+  // gives, else none).
   virtual std::string hint(uint16_t helpCtx);
   // Picks the definition for helpCtx and redraws.
   void update();
@@ -42,6 +44,10 @@ class StatusLine : public View {
   std::vector<StatusDef> defs;
   const StatusDef* items() const;  // the chosen definition, or nullptr
   uint16_t shownCtx = 0xFFFF;
+  // The program's hints by help context. Not part of the stored form: a
+  // status line loaded from a resource file has none until the program
+  // installs them.
+  std::function<std::string(uint16_t)> hintSource;
 
  private:
   int itemAt(Point local) const;

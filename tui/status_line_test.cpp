@@ -3,6 +3,8 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/dialog.h"
+#include "tui/objstream.h"
+#include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {
@@ -86,6 +88,31 @@ TEST_F(StatusLineTest, KeysAndClicksRunCommandsAndDisabledOnesDoNot) {
   EXPECT_TRUE(c->seen.empty());
   // Shown in the disabled colour after the command set change.
   EXPECT_NE(screen.attr(14, 24), screen.attr(3, 24));
+}
+
+TEST(StatusLineHints, HintSourceIsShownAndNotStored) {
+  HeadlessScreen screen(60, 3);
+  Application app;
+  app.attach(&screen);
+  StatusLine* line = app.statusLine;
+  line->hintSource = [](uint16_t ctx) { return "context " + std::to_string(ctx); };
+  line->shownCtx = 0xFFFE;
+  line->update();
+  app.flush();
+  EXPECT_NE(screen.row(2).find("\xB3 context 0"), std::string::npos) << screen.row(2);
+
+  StreamRegistry registry;
+  RegisterFrameworkKinds(registry);
+  MemoryStream m;
+  ObjStream out(m, registry);
+  out.writeObject<View>(line);
+  m.seek(0);
+  ObjStream in(m, registry);
+  std::unique_ptr<View> loaded = in.readObject<View>();
+  auto* copy = dynamic_cast<StatusLine*>(loaded.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->hintSource);
+  EXPECT_EQ(copy->hint(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// What CALVORA.REZ holds and how it is written: the stream kinds a reader
+// must know, every entry (the application's own views, the record kinds'
+// windows and editors, the report dialogs) and the build of the file.
+// The same entries serve the builder and the tests, so the file always
+// holds exactly what the code builds.
+#pragma once
+#include <string>
+
+#include "shell/resource_entry.h"
+#include "tui/stream_registry.h"
+
+namespace calvora::resources {
+
+// Registers every kind that CALVORA.REZ or CALVORA.DSK can hold.
+void RegisterPlannerStreams(tui::StreamRegistry& registry = tui::StreamRegistry::global());
+
+// "MenuBar", "StatusLine", "AboutDialog", "FileOpenDialog", "Calculator",
+// "ColorSelectDialog", "GoResDialog", "UnloadDialog".
+shell::ResourceEntries AppResources();
+
+// AppResources, then the record kinds' and the report dialogs' entries.
+shell::ResourceEntries PlannerRezEntries();
+
+// Builds every entry and writes the resource file at path (through a
+// temporary file renamed over it). Returns 0, or the stream status with
+// a message in *error.
+int WriteRez(const std::string& path, const tui::StreamRegistry& registry, std::string* error);
+
+}  // namespace calvora::resources

@@ -1,0 +1,103 @@
+#include "shell/status_hints.h"
+
+#include <array>
+
+#include "shell/help_contexts.h"
+#include "tui/menu_view.h"
+
+namespace calvora::shell {
+
+namespace {
+
+// "\xFA" is the middle dot of the screen's character set.
+#define SEP " \xFA "
+
+struct Hint {
+  uint16_t ctx;
+  const char* shown;  // in the window or dialog
+  const char* menu;   // on a menu item that opens it; nullptr: as shown
+};
+
+// Texts fit beside the widest key set of their context on 80 columns.
+constexpr std::array kHints = {
+    Hint{hcFileOpenDialog, "Tab next field" SEP "Enter open" SEP "Esc cancel",
+         "Open a text file and read it in a window"},
+    Hint{hcFileViewer, "Arrows, PgUp/PgDn scroll", nullptr},
+    Hint{hcCalculator, "Type digits and + - * / =" SEP "C clears", "A pocket calculator"},
+    Hint{hcCalendar, "PgUp/PgDn or + - change the month", "A month calendar"},
+    Hint{hcColorDialog, "Group, item, then colours" SEP "Enter keeps them",
+         "Change the screen colours"},
+    Hint{hcAboutDialog, "Enter or Esc closes", "Version of the planner"},
+    Hint{hcGoResDialog, "OK stays in memory" SEP "Cancel ends the planner", nullptr},
+    Hint{hcUnloadDialog, "OK removes the planner from memory", nullptr},
+    Hint{hcDesktop, "F2 To do" SEP "F3 Appointments" SEP "Ctrl+D Date", nullptr},
+    Hint{hcMouseOptions, "Double-click speed, reversed buttons", "Mouse speed and buttons"},
+    Hint{hcRecordsMenu, "Your records and the working date", nullptr},
+    Hint{hcReportsMenu, "Print a report to the printer or a file", nullptr},
+    Hint{hcToolsMenu, "Viewer, calculator, calendar, DOS shell", nullptr},
+    Hint{hcWindowMenu, "Arrange, move and close windows", nullptr},
+    Hint{hcOptionsMenu, "Colours, mouse and the saved desktop", nullptr},
+    Hint{hcDosShell, "Type EXIT to come back", "Run DOS commands; EXIT comes back"},
+    Hint{hcSaveDesktop, nullptr, "Keep the open windows and colours"},
+    Hint{hcRestoreDesktop, nullptr, "Reopen the windows last saved"},
+    Hint{hcQuit, nullptr, "Leave the planner"},
+    Hint{hcSelectDate, nullptr, "Choose the day the windows show"},
+    Hint{hcToDoWindow, "Alt+E edit" SEP "mark done in the editor", "Your open things to do"},
+    Hint{hcExpenseWindow, "Alt+E edits the highlighted line", "Expenses of the working date"},
+    Hint{hcWorkLogWindow, "Alt+E edits the highlighted line", "Work done on the working date"},
+    Hint{hcApptWindow, "Alt+E edits the highlighted line", "Appointments of the working date"},
+    Hint{hcTimeWindow, "Alt+E edits the slot's appointment", nullptr},
+    Hint{hcProjectWindow, "Type a code to find it" SEP "Alt+E edit", "Projects and their codes"},
+    Hint{hcNameWindow, "Type to find" SEP "Alt+E edit", "Your address book"},
+    Hint{hcToDoEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
+    Hint{hcExpenseEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
+    Hint{hcWorkLogEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
+    Hint{hcApptEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
+    Hint{hcProjectEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
+    Hint{hcNameEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
+    Hint{hcProjectPick, "Type to find" SEP "Enter chooses" SEP "Esc cancels", nullptr},
+    Hint{hcDatePicker, "Arrows move" SEP "PgUp/PgDn month" SEP "Enter choose" SEP "Esc close",
+         nullptr},
+    Hint{hcDailyReport, "Enter prints" SEP "Esc cancels", "Everything of the working date"},
+    Hint{hcWeeklyReport, "Enter prints" SEP "Esc cancels", "The week around a date, day by day"},
+    Hint{hcTimeReport, "Enter prints" SEP "Esc cancels", "Hours per project and day of a month"},
+    Hint{hcExpenseReport, "Enter prints" SEP "Esc cancels", "A month of expenses by project"},
+    Hint{hcWorkReport, "Enter prints" SEP "Esc cancels", "Work logged on one day"},
+    Hint{hcProjectReport, "Enter prints" SEP "Esc cancels", "Every project, due date and manager"},
+    Hint{hcToDoReport, "Enter prints" SEP "Esc cancels", "Every open thing to do"},
+    Hint{hcMessageBox, "Enter answers with the default button", nullptr},
+    Hint{hcHelpWindow, "Tab next link" SEP "Enter follow" SEP "Esc close", "Help on what you are doing"},
+};
+
+#undef SEP
+
+const Hint* Find(uint16_t ctx) {
+  for (const Hint& h : kHints) {
+    if (h.ctx == ctx) return &h;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string StatusHint(uint16_t ctx) {
+  // Nothing focused is the bare desktop.
+  const Hint* h = Find(ctx == 0 ? hcDesktop : ctx);
+  return h && h->shown ? h->shown : "";
+}
+
+std::string MenuHint(uint16_t ctx) {
+  const Hint* h = Find(ctx);
+  if (!h) return "";
+  if (h->menu) return h->menu;
+  return h->shown ? h->shown : "";
+}
+
+void InstallStatusHints(tui::StatusLine& line) {
+  line.hintSource = [](uint16_t ctx) {
+    return tui::MenuView::tracking ? MenuHint(ctx) : StatusHint(ctx);
+  };
+  line.drawView();
+}
+
+}  // namespace calvora::shell
