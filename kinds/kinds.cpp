@@ -1,7 +1,12 @@
 #include "kinds/kinds.h"
 
+#include "kinds/appt_kind.h"
+#include "kinds/expense_kind.h"
 #include "kinds/name_kind.h"
 #include "kinds/project_kind.h"
+#include "kinds/time_window.h"
+#include "kinds/todo_kind.h"
+#include "kinds/worklog_kind.h"
 
 namespace calvora::kinds {
 
@@ -17,6 +22,11 @@ struct KindRow {
 constexpr KindRow kKinds[] = {
     {RegisterProjectStreams, ProjectResources},
     {RegisterNameStreams, NameResources},
+    {RegisterToDoStreams, ToDoResources},
+    {RegisterWorkStreams, WorkResources},
+    {RegisterExpenseStreams, ExpenseResources},
+    {RegisterApptStreams, ApptResources},
+    {RegisterTimeStreams, TimeResources},
 };
 
 }  // namespace
