@@ -1,10 +1,11 @@
-// The planner's entry: reads the command line into StartFlags, then acts.
+// The planner's entry: reads the command line into StartFlags, then starts.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/exit_chain.h"
 #include "startup/command_line.h"
+#include "startup/planner_start.h"
 #include "startup/start_flags.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,5 @@ int main(int argc, char** argv) {
   StartFlags = line.flags;
   if (line.option != LongOption::None) return RunLongOption(line, std::cout);
   ExitIfSignalled();
-  std::cout << "calvora: the windowed planner is not built yet\n";
-  return 0;
+  return RunPlanner(StartFlags, std::cout, std::cerr);
 }
