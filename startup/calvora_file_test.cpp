@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -38,9 +39,11 @@ struct ProgramRun {
   std::string out;
 };
 
-// Runs `exe` with `arg`; paths come from TempDir and hold no quote.
-ProgramRun RunProgram(const std::string& exe, const std::string& arg) {
-  const std::string cmd = "'" + exe + "' " + arg + " 2>&1";
+// Runs `exe` with `arg` in a session of its own, so it has no terminal even
+// when the tests run in one; paths come from TempDir and hold no quote.
+ProgramRun RunProgram(const std::string& exe, const std::string& arg,
+                      const std::string& dir = ".") {
+  const std::string cmd = "cd '" + dir + "' && setsid -w '" + exe + "' " + arg + " </dev/null 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   ProgramRun r{-1, ""};
   if (!p) return r;
@@ -88,13 +91,38 @@ TEST(CalvoraFileTest, PatchedCopyReportsThePatchedValues) {
 }
 
 TEST(CalvoraFileTest, ExitCodesOfThePlanner) {
+  // Without a terminal: one line naming the reason.
   const ProgramRun plain = RunProgram(CALVORA_EXE, "/x");
-  EXPECT_EQ(plain.code, 0);
-  EXPECT_EQ(plain.out, "calvora: the windowed planner is not built yet\n");
+  EXPECT_EQ(plain.code, 1);
+  EXPECT_EQ(plain.out.rfind("calvora: ", 0), 0u) << plain.out;
+  EXPECT_NE(plain.out.find("terminal"), std::string::npos) << plain.out;
+  EXPECT_EQ(std::count(plain.out.begin(), plain.out.end(), '\n'), 1) << plain.out;
+  // An unload request finds no resident copy and still ends with 0.
+  const ProgramRun unload = RunProgram(CALVORA_EXE, "/UX");
+  EXPECT_EQ(unload.code, 0);
+  EXPECT_EQ(unload.out, "Calvora/TSR not Installed\n");
   const ProgramRun bad = RunProgram(CALVORA_EXE, "--nope");
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.out, "calvora: unknown option \"--nope\" (--help lists the options)\n");
   EXPECT_EQ(RunProgram(CALVORA_EXE, "--help").code, 0);
+}
+
+TEST(CalvoraFileTest, MissingOrDamagedResourceFileEndsWith255BeforeAnyScreen) {
+  TempDir dir;
+  const std::vector<uint8_t> file = ReadFile(CALVORA_EXE);
+  const std::string copy = dir / "calvora";
+  std::ofstream(copy, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+  const ProgramRun missing = RunProgram(copy, "/x", dir.path());
+  EXPECT_EQ(missing.code, 255);
+  EXPECT_NE(missing.out.find("CALVORA.REZ not found"), std::string::npos) << missing.out;
+  EXPECT_EQ(std::count(missing.out.begin(), missing.out.end(), '\n'), 1) << missing.out;
+  std::ofstream(dir / "CALVORA.REZ") << "not a resource file at all";
+  const ProgramRun damaged = RunProgram(copy, "/x", dir.path());
+  EXPECT_EQ(damaged.code, 255);
+  EXPECT_NE(damaged.out.find("CALVORA.REZ cannot be read"), std::string::npos) << damaged.out;
+  EXPECT_EQ(damaged.out.find("\x1b"), std::string::npos) << "no screen before the message";
 }
 
 }  // namespace
