@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/terminal/key_codes.h"
+#include "shell/browser_window.h"
 #include "shell/commands.h"
 #include "shell/data_files.h"
 #include "shell/date_picker.h"
@@ -52,10 +53,15 @@ constexpr RecordCommand kRecordCommands[] = {
     {cmNameWindow, cmFindNameWindow, kNameWindowKey},
 };
 
-// A record window re-reads its table on cmReloadRecords, which is what a
-// window taken from the resource file needs before it is shown.
+// A window taken from the resource file has no list yet: it reads its
+// table before it is shown. A record window of another make than the
+// browser window re-reads on cmReloadRecords.
 void Reload(tui::View* window) {
-  tui::message(window, tui::evBroadcast, cmReloadRecords, nullptr);
+  if (auto* browser = dynamic_cast<BrowserWindow*>(window)) {
+    browser->Reload();
+  } else {
+    tui::message(window, tui::evBroadcast, cmReloadRecords, nullptr);
+  }
 }
 
 }  // namespace
