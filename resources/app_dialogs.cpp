@@ -66,14 +66,14 @@ std::vector<tui::ColorItem> WindowItems(int first) {
 }  // namespace
 
 std::unique_ptr<tui::Dialog> AboutDialog() {
-  auto d = Centred(46, 13, "About", shell::hcAboutDialog);
-  d->add<tui::StaticText>(Rect(2, 2, 44, 9),
+  auto d = Centred(46, 14, "About", shell::hcAboutDialog);
+  d->add<tui::StaticText>(Rect(2, 2, 44, 10),
                           C "Calvora" BR C "Version " CALVORA_VERSION BR BR
                           C "Appointments, things to do, a work log," BR
                           C "expenses, projects and names, with" BR
                           C "reports for the printer or a file." BR BR
                           C "F1 gives help wherever you are.");
-  d->add<tui::Button>(Rect(18, 10, 28, 12), "~O~K", tui::cmOK, tui::bfDefault);
+  d->add<tui::Button>(Rect(18, 11, 28, 13), "~O~K", tui::cmOK, tui::bfDefault);
   return d;
 }
 

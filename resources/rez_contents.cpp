@@ -48,8 +48,7 @@ shell::ResourceEntries PlannerRezEntries() {
   return all;
 }
 
-int WriteRez(const std::string& path, const tui::StreamRegistry& registry, std::string* error) {
-  tui::ResourceFile::Writer writer(registry);
+int PutRezEntries(tui::ResourceFile::Writer& writer, std::string* error) {
   for (const shell::ResourceEntry& e : PlannerRezEntries()) {
     std::unique_ptr<tui::View> view = e.make();
     int status = view ? writer.put<tui::View>(e.key, view.get()) : tui::stError;
@@ -58,8 +57,15 @@ int WriteRez(const std::string& path, const tui::StreamRegistry& registry, std::
       return status;
     }
   }
+  return tui::stOk;
+}
+
+int WriteRez(const std::string& path, const tui::StreamRegistry& registry, std::string* error) {
+  tui::ResourceFile::Writer writer(registry);
+  int status = PutRezEntries(writer, error);
+  if (status != tui::stOk) return status;
   int info = 0;
-  int status = writer.save(path, &info);
+  status = writer.save(path, &info);
   if (status != tui::stOk) {
     *error = "cannot write " + path + " (status " + std::to_string(status) + ", " + std::to_string(info) + ")";
   }

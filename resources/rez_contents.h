@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/resource_entry.h"
+#include "tui/resource_file.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::resources {
@@ -20,6 +21,10 @@ shell::ResourceEntries AppResources();
 
 // AppResources, then the record kinds' and the report dialogs' entries.
 shell::ResourceEntries PlannerRezEntries();
+
+// Builds every entry into writer. Returns 0, or the status of the entry
+// that could not be stored with a message in *error.
+int PutRezEntries(tui::ResourceFile::Writer& writer, std::string* error);
 
 // Builds every entry and writes the resource file at path (through a
 // temporary file renamed over it). Returns 0, or the stream status with

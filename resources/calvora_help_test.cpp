@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "resources/help_context_list.h"
+#include "tui/help_file.h"
+
+namespace calvora::resources {
+namespace {
+
+TEST(CalvoraHelp, EveryHelpContextHasATopic) {
+  std::vector<NamedContext> declared = DeclaredHelpContexts(CALVORA_HELP_CONTEXTS);
+  ASSERT_GE(declared.size(), 40u);
+  auto help = tui::HelpFile::open(CALVORA_HLP);
+  ASSERT_TRUE(help->ok()) << CALVORA_HLP;
+  for (const NamedContext& c : declared) {
+    std::optional<tui::HelpTopic> t = help->topic(c.number);
+    ASSERT_TRUE(t.has_value()) << c.name << " = " << c.number << " has no topic";
+    EXPECT_FALSE(t->title.empty()) << c.name;
+    EXPECT_FALSE(t->paragraphs.empty()) << c.name;
+  }
+  // "No context" opens the overview, and the index lists the rest.
+  EXPECT_TRUE(help->has(0));
+  EXPECT_TRUE(help->has(help->indexContext()));
+}
+
+TEST(CalvoraHelp, EveryCrossReferenceLeadsToATopic) {
+  auto help = tui::HelpFile::open(CALVORA_HLP);
+  ASSERT_TRUE(help->ok());
+  std::set<uint16_t> reached;
+  for (uint16_t c : help->contexts()) {
+    std::optional<tui::HelpTopic> t = help->topic(c);
+    ASSERT_TRUE(t.has_value()) << c;
+    for (const tui::HelpCrossRef& r : t->refs) {
+      EXPECT_TRUE(help->has(r.target)) << "topic " << c << " refers to " << r.target;
+      if (c != help->indexContext()) reached.insert(r.target);
+    }
+  }
+  // Apart from the index, every topic but the entry points is referred to
+  // by another, so nothing is only reachable through F1 on its view.
+  for (uint16_t c : {100, 101, 102, 103, 104}) EXPECT_TRUE(reached.count(c)) << c;
+}
+
+}  // namespace
+}  // namespace calvora::resources
