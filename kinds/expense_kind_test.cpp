@@ -1,0 +1,111 @@
+#include "kinds/expense_kind.h"
+
+#include "kinds/kind_test_fixture.h"
+#include "records/project_record.h"
+#include "reports/daily_summary.h"
+#include "shell/pick_list.h"
+#include "tui/input_line.h"
+#include "tui/radio_buttons.h"
+
+namespace calvora::kinds {
+namespace {
+
+using namespace std::string_literals;
+
+using ExpenseTest = testing::KindTest;
+
+TEST(ExpenseAmount, ShownWithTwoDecimals) {
+  EXPECT_EQ(AmountField(12.5), "       12.50");
+  EXPECT_EQ(AmountField(0), "        0.00");
+  EXPECT_EQ(AmountField(123456789012.0), "123456789012");  // the first 12
+  ExpenseRecord r = ExpenseRecord::Blank("S");
+  r.SetNote("Taxi");
+  ASSERT_TRUE(r.SetAmount(12.5));
+  EXPECT_EQ(ExpenseLine(r, 30), "Taxi" + std::string(17, ' ') + " 12.50");
+  ASSERT_TRUE(r.SetAmount(1234.5));
+  EXPECT_EQ(ExpenseLine(r, 30).substr(21), "1234.50");
+  EXPECT_EQ(ExpenseLine(r, 20), "Taxi" + std::string(7, ' ') + "1234.50"s.substr(0, 9));
+}
+
+TEST(ExpenseAmount, OnlyADecimalNumberIsRead) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"12.50", 12.5}, {"   7", 7},    {"-3.5e2", -350}, {"+.5", 0.5},  {"12.", 12},
+      {"12,50", 0},    {"12.50 ", 0},  {"", 0},          {"abc", 0},    {".", 0},
+      {"1e", 0},       {"1e+", 0},     {"--1", 0},       {"1e999", 0},  {"0x10", 0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(AmountOfField(c.text), c.value) << c.text;
+}
+
+TEST_F(ExpenseTest, EveryOfferedCategoryIsStoredAsItsValue) {
+  for (uint16_t category = 0; category < kOfferedCategories; ++category) {
+    ExpenseList list;
+    Answer([category] {
+      Control<tui::InputLine>(1)->setText(" 19.99");
+      Control<tui::RadioButtons>(0)->value = category;
+      Control<tui::RadioButtons>(1)->value = 1;
+    });
+    ASSERT_NE(list.NewItem(tui::Point(1, 1)), nullptr);
+  }
+  std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
+  ASSERT_EQ(stored.size(), 8u);
+  std::vector<int> categories;
+  for (const ExpenseRecord& r : stored) {
+    categories.push_back(r.Category());
+    EXPECT_NEAR(r.Amount(), 19.99, 1e-9);
+    EXPECT_FALSE(r.Billable());
+  }
+  EXPECT_EQ(categories, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_STREQ(ExpenseCategoryName(1), "Miscellaneous");
+  ExpectSound(TableId::Expense);
+}
+
+TEST_F(ExpenseTest, AnUnreadableAmountIsStoredAsZeroAndShownAsZero) {
+  ExpenseList list;
+  std::string shown;
+  Answer([&] {
+    shown = Control<tui::InputLine>(1)->data;
+    Control<tui::InputLine>(1)->setText("12,50");
+    Control<tui::InputLine>(2)->setText("Parking");
+  });
+  std::unique_ptr<tui::Object> made = list.NewItem(tui::Point(1, 1));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(shown, "        0.00");
+  std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Amount(), 0);
+  EXPECT_EQ(stored[0].Note(), "Parking");
+  EXPECT_TRUE(stored[0].Billable());
+  EXPECT_EQ(stored[0].Category(), 0);
+}
+
+TEST_F(ExpenseTest, UntouchedNewExpenseKeepsTheFirstProjectWhenThereAreProjects) {
+  ProjectRecord p;
+  p.SetCode("ZED");
+  Store(TableId::Projects, p);
+  p.SetCode("ABLE");
+  Store(TableId::Projects, p);
+  ExpenseList list;
+  AnswerOk();
+  ASSERT_NE(list.NewItem(tui::Point(1, 1)), nullptr);
+  std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Project(), "ABLE");
+  // Without projects an untouched new expense is no change: nothing stays.
+  ExpenseList empty_list;
+  {
+    TableFrame f(TableId::Projects);
+    ASSERT_TRUE(RemoveWithKeys(f.handle(), TableId::Projects, p.bytes()).ok());
+    p.SetCode("ZED");
+    ASSERT_TRUE(RemoveWithKeys(f.handle(), TableId::Projects, p.bytes()).ok());
+  }
+  AnswerOk();
+  EXPECT_EQ(empty_list.NewItem(tui::Point(1, 1)), nullptr);
+  EXPECT_EQ(Records<ExpenseRecord>(TableId::Expense).size(), 1u);
+}
+
+}  // namespace
+}  // namespace calvora::kinds
