@@ -1,11 +1,13 @@
 #include "resources/rez_contents.h"
 
+#include "kinds/kinds.h"
 #include "resources/app_dialogs.h"
 #include "resources/planner_menu_bar.h"
 #include "resources/planner_status_line.h"
 #include "shell/commands.h"
 #include "shell/date_picker.h"
 #include "shell/report_commands.h"
+#include "shell/shell_streams.h"
 #include "tui/resource_file.h"
 #include "tui/stream_views.h"
 
@@ -26,7 +28,9 @@ void Append(shell::ResourceEntries& to, shell::ResourceEntries more) {
 
 void RegisterPlannerStreams(tui::StreamRegistry& registry) {
   tui::RegisterFrameworkKinds(registry);
+  shell::RegisterShellStreams(registry);
   shell::RegisterDatePickerKind(registry);
+  kinds::RegisterKindStreams(registry);
 }
 
 shell::ResourceEntries AppResources() {
@@ -44,6 +48,7 @@ shell::ResourceEntries AppResources() {
 
 shell::ResourceEntries PlannerRezEntries() {
   shell::ResourceEntries all = AppResources();
+  Append(all, kinds::KindResources());
   Append(all, shell::ReportResources());
   return all;
 }
