@@ -43,8 +43,10 @@ Items DialogKeys() {
 
 std::unique_ptr<tui::StatusLine> PlannerStatusLine() {
   const Items dialog = DialogKeys();
-  const Items records = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd},
-                              {"~Del~ Delete", kbDel, cmBrowseDelete}, kMenu},
+  // Enter edits (a window on the desktop has nothing to choose); the pick
+  // list's modal browser keeps Enter for choosing (the dialog set).
+  const Items records = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, {"~Enter~ Edit", kbEnter, cmBrowseEdit},
+                              {"~Del~ Delete", kbDel, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
                              WindowKeys());
   const Items desktop = Join({kHelp, kMenu, {"~Alt+X~ Exit", kbAltX, tui::cmQuit}}, WindowKeys());
   std::vector<StatusDef> defs = {
