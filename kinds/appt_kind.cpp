@@ -1,6 +1,7 @@
 #include "kinds/appt_kind.h"
 
 #include "datetime/text.h"
+#include "kinds/editor_place.h"
 #include "kinds/line_text.h"
 #include "kinds/project_kind.h"
 #include "kinds/time_window.h"
@@ -28,6 +29,7 @@ constexpr int kProjectRow = 8;
 
 std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pick) {
   auto d = shell::MakeEditorDialog(origin, "Appointment", kDialogHeight);
+  KeepOnDesktop(*d);
   d->helpCtx = shell::hcApptEditor;
   shell::AddField(*d,
                   std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),

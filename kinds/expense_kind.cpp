@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "datetime/text.h"
+#include "kinds/editor_place.h"
 #include "kinds/line_text.h"
 #include "kinds/project_kind.h"
 #include "shell/commands.h"
@@ -35,6 +36,7 @@ const std::vector<std::string>& CategoryChoices() {
 
 std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pick) {
   auto d = shell::MakeEditorDialog(origin, "Expense", kDialogHeight);
+  KeepOnDesktop(*d);
   d->helpCtx = shell::hcExpenseEditor;
   shell::AddField(*d,
                   std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),

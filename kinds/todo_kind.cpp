@@ -1,6 +1,7 @@
 #include "kinds/todo_kind.h"
 
 #include "datetime/text.h"
+#include "kinds/editor_place.h"
 #include "kinds/line_text.h"
 #include "kinds/project_kind.h"
 #include "records/record_writer.h"
@@ -28,6 +29,7 @@ bool NotFound(StoreStatus s) { return s.code() == kErrLookupNotFound; }
 
 std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pick) {
   auto d = shell::MakeEditorDialog(origin, "To Do Item", kDialogHeight);
+  KeepOnDesktop(*d);
   d->helpCtx = shell::hcToDoEditor;
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 3, 38, 4), kItemFieldMax),
                   tui::Rect(2, 3, 38, 4), "~I~tem");

@@ -1,6 +1,7 @@
 #include "kinds/worklog_kind.h"
 
 #include "datetime/text.h"
+#include "kinds/editor_place.h"
 #include "kinds/line_text.h"
 #include "kinds/project_kind.h"
 #include "shell/commands.h"
@@ -23,6 +24,7 @@ constexpr int kProjectRow = 11;
 
 std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pick) {
   auto d = shell::MakeEditorDialog(origin, "Work Record", kDialogHeight);
+  KeepOnDesktop(*d);
   d->helpCtx = shell::hcWorkLogEditor;
   shell::AddField(*d,
                   std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 12, 3), kDateFieldMax),

@@ -1,5 +1,6 @@
 #include "shell/report_dialogs.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "shell/help_contexts.h"
 #include "tui/button.h"
 #include "tui/check_boxes.h"
+#include "tui/draw_buffer.h"
 #include "tui/commands.h"
 #include "tui/input_line.h"
 #include "tui/label.h"
@@ -57,21 +59,27 @@ constexpr int kDialogWidth = 52;
 
 // Inserts an input line of `max` characters at (x, y) with its label on the
 // row above.
+// The label is as wide as its text needs, the line as `width`.
 void AddField(tui::Dialog& d, int x, int y, int width, int max, const std::string& label) {
   auto* line = d.add<tui::InputLine>(tui::Rect(x, y + 1, x + width, y + 2), max);
-  d.add<tui::Label>(tui::Rect(x, y, x + width, y + 1), label, line);
+  int label_width = std::max(width, tui::cstrLen(label) + 2);
+  d.add<tui::Label>(tui::Rect(x, y, x + label_width, y + 1), label, line);
 }
+
+// Columns an input line of `max` characters needs to show all of them with
+// the cursor after the last.
+int LineWidthFor(size_t max) { return static_cast<int>(max) + 3; }
 
 // Adds the fields of the report's period; returns the next free row.
 int AddPeriodFields(tui::Dialog& d, ReportKind kind, int y) {
   if (UsesDateText(kind)) {
-    AddField(d, 3, y, static_cast<int>(kDateTextMax) + 2, kDateTextMax, "Report ~d~ate");
+    AddField(d, 3, y, LineWidthFor(kDateTextMax), kDateTextMax, "Report ~d~ate");
     return y + 3;
   }
   if (UsesMonthAndYear(kind)) {
     int max = static_cast<int>(MonthYearMax(kind));
-    AddField(d, 3, y, max + 2, max, "~M~onth");
-    AddField(d, 17, y, max + 2, max, "~Y~ear");
+    AddField(d, 3, y, LineWidthFor(max), max, "~M~onth");
+    AddField(d, 19, y, LineWidthFor(max), max, "~Y~ear");
     return y + 3;
   }
   return y;
