@@ -149,6 +149,7 @@ void PlannerApp::insertGadgets() {
   dateView = static_cast<DateView*>(insert(std::move(d)));
   clock->update();
   heap->update();
+  heapReadAt_ = std::chrono::steady_clock::now();
 }
 
 void PlannerApp::getEvent(tui::Event& event) {
@@ -342,10 +343,16 @@ void PlannerApp::updateTileCommands() {
   }
 }
 
+// The free-memory figure moves by a few kilobytes all the time: read once
+// a second, as the clock changes, so an idle screen stays quiet between.
 void PlannerApp::idle() {
   tui::Application::idle();
   if (clock) clock->update();
-  if (heap) heap->update();
+  const auto now = std::chrono::steady_clock::now();
+  if (heap && now - heapReadAt_ >= std::chrono::seconds(1)) {
+    heapReadAt_ = now;
+    heap->update();
+  }
   if (notice && notice->expired()) dropNotice();
   updateTileCommands();
 }

@@ -19,6 +19,7 @@
 // idle: the framework's, the clock and free-memory views, and tile and
 // cascade enabled exactly while the desktop holds a tileable window.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,7 @@ class PlannerApp : public tui::Application {
   void updateTileCommands();
 
   std::unique_ptr<tui::ResourceFile> resources_;
+  std::chrono::steady_clock::time_point heapReadAt_;
 };
 
 }  // namespace calvora::shell

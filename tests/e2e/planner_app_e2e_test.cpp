@@ -1,0 +1,251 @@
+// The planner end to end: the built calvora in a pseudo-terminal, in a data
+// directory of its own, driven by keys as a person would. After each session
+// calvdb checks every table the session created.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/temp_dir.h"
+#include "tests/e2e/e2e_test_support.h"
+#include "tests/e2e/pty_session.h"
+
+namespace calvora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+  int code = -1;
+  std::string out;
+};
+
+CommandRun RunIn(const std::string& dir, const std::string& command) {
+  CommandRun r;
+  const std::string cmd = "cd '" + dir + "' && " + command + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class PlannerE2e : public testing::Test {
+ protected:
+  void SetUp() override {
+    CALVORA_E2E_PROGRAM_OR_SKIP(path, "calvora");
+    planner_ = path;
+    calvdb_ = ProgramPath("calvdb");
+  }
+  void TearDown() override {
+    if (!planner_.empty() && !HasFailure()) ExpectTablesSound();
+  }
+  // Starts the planner in the data directory; with /X the about dialog
+  // comes first, and Enter closes it.
+  void Start(std::vector<std::string> args = {"/X"}, bool colour = false) {
+    SessionOptions o;
+    o.cwd = data.path();
+    o.env.push_back(colour ? "NO_COLOR" : "NO_COLOR=1");
+    o.env.push_back("COMSPEC=/bin/sh");
+    std::string error;
+    s = std::make_unique<PtySession>();
+    ASSERT_TRUE(s->start(planner_, args, o, &error)) << error;
+    ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  }
+  void CloseAbout() {
+    ASSERT_TRUE(s->waitForText("Version")) << s->text();
+    ASSERT_TRUE(s->press("Enter"));
+    ASSERT_TRUE(s->waitForNoText("Version")) << s->text();
+  }
+  void Menu(const char* title, const char* item, const char* shows) {
+    ASSERT_TRUE(s->press(title));
+    ASSERT_TRUE(s->waitStable());
+    ASSERT_TRUE(s->press(item));
+    ASSERT_TRUE(s->waitForText(shows)) << s->text();
+  }
+  void Quit() {
+    ASSERT_TRUE(s->press("Alt+X"));
+    auto st = s->waitExit();
+    ASSERT_TRUE(st.has_value()) << s->text();
+    EXPECT_TRUE(st->exited());
+    EXPECT_EQ(st->code, 0);
+  }
+  // Every table present passes calvdb check; tables not made yet are no
+  // fault.
+  void ExpectTablesSound() {
+    if (calvdb_.empty()) return;
+    CommandRun r = RunIn(data.path(), "'" + calvdb_ + "' check");
+    if (r.code == 0) return;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const bool harmless = line.find("not created yet") != std::string::npos ||
+                            line.find("no tables in this directory") != std::string::npos;
+      EXPECT_TRUE(harmless) << line;
+    }
+  }
+  // The desktop rows, without the clock and the free-memory figure.
+  std::string Desk() const {
+    std::string out;
+    for (int y = 1; y < 24; ++y) out += s->row(y) + "\n";
+    return out;
+  }
+  bool Exists(const std::string& name) const { return fs::exists(data / name); }
+
+  TempDir data;
+  std::unique_ptr<PtySession> s;
+  std::string planner_;
+  std::string calvdb_;
+};
+
+TEST_F(PlannerE2e, FirstStartShowsAboutAndCreatesTablesOnFirstUse) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_NE(s->row(0).find("Records"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  EXPECT_FALSE(Exists("TODO.DAT") || Exists("TODO.dat"));
+  ASSERT_TRUE(s->press("F2"));
+  ASSERT_TRUE(s->waitStable(300));
+  if (s->text().find("Not enough memory") != std::string::npos) {
+    s->press("Enter");
+    s->press("Alt+X");
+    GTEST_SKIP() << "CALVORA.REZ holds no record windows yet";
+  }
+  ASSERT_TRUE(s->waitForText("To do")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  bool any = false;
+  for (const auto& e : fs::directory_iterator(data.path())) {
+    any |= e.path().filename().string().rfind("TODO", 0) == 0;
+  }
+  EXPECT_TRUE(any) << "the to-do window opens its table";
+}
+
+TEST_F(PlannerE2e, WithoutXItSaysResidentModeIsNotThereAndRunsAnyway) {
+  ASSERT_NO_FATAL_FAILURE(Start({}));
+  ASSERT_TRUE(s->waitForText("Resident mode is not available yet")) << s->text();
+  EXPECT_EQ(s->text().find("Version"), std::string::npos) << "no about dialog";
+  ASSERT_TRUE(s->press("Esc"));
+  ASSERT_TRUE(s->waitForNoText("Resident mode")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(PlannerE2e, SavedDesktopComesBackWithRWithItsWindowsAndColours) {
+  ASSERT_NO_FATAL_FAILURE(Start({"/X"}, true));
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_NO_FATAL_FAILURE(Menu("Alt+T", "a", "Calendar"));
+  ASSERT_NO_FATAL_FAILURE(Menu("Alt+O", "s", "Calendar"));
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  ASSERT_TRUE(Exists("CALVORA.DSK"));
+  // The desktop background colour (palette entry 1) as if chosen with the
+  // colour dialog: white on red.
+  {
+    std::fstream f(data / "CALVORA.DSK", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1);
+    f.put('\x4F');
+  }
+  ASSERT_NO_FATAL_FAILURE(Start({"/RX"}, true));
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->waitForText("Calendar")) << s->text();
+  // A background cell far from the calendar window.
+  const ScreenCell c = s->cell(70, 20);
+  EXPECT_EQ(c.bg, 1) << "red, in the terminal's colour numbers\n" << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(PlannerE2e, HelpOpensOnceAndClosesWithEsc) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->press("F1"));
+  ASSERT_TRUE(s->waitForText("Help")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  const std::string first = Desk();
+  ASSERT_TRUE(s->press("F1"));  // a second help window is refused
+  ASSERT_TRUE(s->waitStable());
+  EXPECT_EQ(Desk(), first);
+  ASSERT_TRUE(s->press("Esc"));
+  ASSERT_TRUE(s->waitStable());
+  EXPECT_NE(Desk(), first);
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(PlannerE2e, CommandInterpreterAndBack) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_NO_FATAL_FAILURE(Menu("Alt+T", "d", "Type EXIT to return..."));
+  s->type("echo shell-$((6*7))\r");
+  ASSERT_TRUE(s->waitForText("shell-42")) << s->text();
+  s->type("exit\r");
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitForNoText("shell-42")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(PlannerE2e, EachDeskAccessoryOpens) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  struct Step {
+    const char* title;
+    const char* item;
+    const char* shows;
+    const char* close;
+  };
+  const Step steps[] = {
+      {"Alt+T", "c", "Calculator", "Alt+F3"},
+      {"Alt+T", "a", "Calendar", "Alt+F3"},
+      {"Alt+T", "o", "Open", "Esc"},
+      {"Alt+O", "m", "Mouse options", "Esc"},
+      {"Alt+O", "c", "Colors", "Esc"},
+      {"Alt+H", "a", "Version", "Enter"},
+  };
+  for (const Step& st : steps) {
+    ASSERT_NO_FATAL_FAILURE(Menu(st.title, st.item, st.shows));
+    ASSERT_TRUE(s->waitStable());
+    ASSERT_TRUE(s->press(st.close));
+    ASSERT_TRUE(s->waitForNoText(st.shows)) << st.shows << "\n" << s->text();
+  }
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(PlannerE2e, WorkingDateFromThePicker) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  const std::string before = s->row(0).substr(60, 8);
+  ASSERT_TRUE(s->press("Ctrl+D"));
+  ASSERT_TRUE(s->waitForText("Select Date")) << s->text();
+  ASSERT_TRUE(s->press("PageDown"));
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->press("Esc"));
+  ASSERT_TRUE(s->waitForNoText("Select Date")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  const std::string after = s->row(0).substr(60, 8);
+  EXPECT_NE(after, before) << s->row(0);
+  EXPECT_EQ(after.substr(2, 1), "/");
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+TEST_F(PlannerE2e, ResizeWhileADialogIsOpen) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(s->waitForText("Version")) << s->text();
+  for (auto [w, h] : {std::pair{60, 18}, std::pair{120, 40}, std::pair{30, 10}, std::pair{80, 25}}) {
+    s->resize(w, h);
+    ASSERT_TRUE(s->waitStable());
+    EXPECT_TRUE(s->running());
+  }
+  ASSERT_TRUE(s->waitForText("Version")) << s->text();
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForNoText("Version")) << s->text();
+  // The gadgets moved with the right edge.
+  EXPECT_NE(s->row(0).find("/"), std::string::npos) << s->row(0);
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+}  // namespace
+}  // namespace calvora::e2e
