@@ -43,10 +43,11 @@ Items DialogKeys() {
 
 std::unique_ptr<tui::StatusLine> PlannerStatusLine() {
   const Items dialog = DialogKeys();
-  // Enter edits (a window on the desktop has nothing to choose); the pick
-  // list's modal browser keeps Enter for choosing (the dialog set).
-  const Items records = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, {"~Enter~ Edit", kbEnter, cmBrowseEdit},
-                              {"~Del~ Delete", kbDel, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
+  // The buttons' own keys, shown; a click runs them too. Nothing is bound:
+  // while a menu item that opens a record window is highlighted this set
+  // is shown and its keys would reach through the menu (Enter, Del).
+  const Items records = Join({kHelp, {"~Alt+A~ Add", 0, cmBrowseAdd}, {"~Alt+E~ Edit", 0, cmBrowseEdit},
+                              {"~Alt+D~ Delete", 0, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
                              WindowKeys());
   const Items desktop = Join({kHelp, kMenu, {"~Alt+X~ Exit", kbAltX, tui::cmQuit}}, WindowKeys());
   std::vector<StatusDef> defs = {

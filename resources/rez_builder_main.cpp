@@ -10,11 +10,17 @@
 #include "tui/stream_registry.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help") {
-    std::cerr << "usage: calvora-rez OUTPUT\n"
-                 "Writes the planner's resource file (menu bar, status line, dialogs,\n"
-                 "record windows, report dialogs) to OUTPUT.\n";
-    return argc == 2 ? 0 : 1;
+  const char* usage =
+      "usage: calvora-rez OUTPUT\n"
+      "Writes the planner's resource file (menu bar, status line, dialogs,\n"
+      "record windows, report dialogs) to OUTPUT.\n";
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << usage;
+    return 0;
+  }
+  if (argc != 2) {
+    std::cerr << usage;
+    return 1;
   }
   calvora::tui::StreamRegistry registry;
   calvora::resources::RegisterPlannerStreams(registry);
