@@ -8,7 +8,7 @@
 #include "shell/status_hints.h"
 #include "tui/commands.h"
 #include "tui/headless_screen.h"
-#include "tui/menu_view.h"
+#include "tui/menu_bar.h"
 #include "tui/application.h"
 
 namespace calvora::resources {
@@ -66,6 +66,14 @@ TEST_F(PlannerStatusLineTest, KeysFollowTheContext) {
                         Case{shell::hcHelpWindow, " \xB3 Tab next link"}}) {
     EXPECT_EQ(Shown(k.ctx).rfind(k.starts, 0), 0u) << k.ctx << ": " << Shown(k.ctx);
   }
+}
+
+TEST_F(PlannerStatusLineTest, AHighlightedMenuItemSaysWhatItDoes) {
+  tui::MenuView::tracking = app.menuBar;
+  std::string row = Shown(shell::hcToDoWindow);
+  tui::MenuView::tracking = nullptr;
+  EXPECT_NE(row.find("\xB3 " + shell::MenuHint(shell::hcToDoWindow)), std::string::npos) << row;
+  EXPECT_NE(Shown(shell::hcToDoWindow).find("\xB3 " + shell::StatusHint(shell::hcToDoWindow)), std::string::npos);
 }
 
 TEST(StatusHints, MenuItemsSayWhatTheyDo) {
