@@ -78,7 +78,7 @@ TEST_F(NameTest, AddThenOkWithoutTypingLeavesNoRecord) {
 TEST_F(NameTest, AddStoresEveryFieldAndTheSortTextOrdersItOnReload) {
   Store(TableId::Names, Name("CMP1", "Zoe", "ADAMS"));
   NameWindow* w = Window();
-  Answer([this] {
+  Answer([] {
     const char* texts[] = {"Carl", "Acme", "1 Road", "Town", "ST", "12345", "555-1", "555-2", ""};
     for (int i = 0; i < 9; ++i) Control<tui::InputLine>(i)->setText(texts[i]);
   });

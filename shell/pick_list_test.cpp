@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/bytes.h"
 #include "platform/terminal/key_codes.h"
 #include "shell/commands.h"
+#include "shell/date_time_lines.h"
 #include "shell/shell_test_support.h"
 #include "tui/dialog.h"
 
@@ -226,6 +230,48 @@ TEST_F(ShellTest, PickListStoredFormRoundTrips) {
   p->AttachList(std::make_unique<TextRecordList>(std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(p->data, "x");
   EXPECT_EQ(p->browser()->list(), p->list());
+}
+
+}  // namespace
+}  // namespace calvora::shell
+
+namespace calvora::shell {
+namespace {
+
+// The fuzz target's seeds: a browser window and a dialog holding a pick
+// field, as written now (CALVORA_WRITE_SEEDS=<dir> writes them afresh).
+// Each reads back as its kind.
+class FuzzSeeds : public ShellTest {};
+
+TEST_F(FuzzSeeds, ReadBackAsTheirKinds) {
+  auto browser = std::make_unique<BrowserWindow>(
+      Rect(2, 1, 40, 16), "Seed", boAdd | boEdit | boDelete | boConfirmDelete | boHeading,
+      std::make_unique<TextRecordList>(std::vector<std::string>{"one", "two"}), "~H~eading");
+  auto dialog = std::make_unique<tui::Dialog>(Rect(0, 0, 40, 12), "Pick");
+  dialog->insert(std::make_unique<PickList>(
+      Point(2, 8), Point(10, -16), 7, "Project", 23,
+      std::make_unique<TextRecordList>(std::vector<std::string>{"code"}), "Projects", false));
+  dialog->insert(std::make_unique<DateInputLine>(Rect(2, 2, 14, 3), 10));
+  dialog->insert(std::make_unique<TimeInputLine>(Rect(2, 4, 14, 5), 10));
+  const std::pair<const char*, tui::View*> seeds[] = {{"browser_window", browser.get()},
+                                                      {"pick_dialog", dialog.get()}};
+  for (auto [name, view] : seeds) {
+    tui::MemoryStream m;
+    tui::ObjStream s(m);
+    s.writeObject<tui::View>(view);
+    ASSERT_TRUE(s.ok());
+    if (const char* out = std::getenv("CALVORA_WRITE_SEEDS")) {
+      FILE* f = std::fopen((std::string(out) + "/" + name).c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(m.bytes().data(), 1, m.bytes().size(), f);
+      std::fclose(f);
+    }
+    tui::MemoryStream in(m.bytes());
+    tui::ObjStream r(in);
+    auto v = r.readObject<tui::View>();
+    ASSERT_TRUE(r.ok()) << name;
+    EXPECT_STREQ(v->kind(), view->kind()) << name;
+  }
 }
 
 }  // namespace
