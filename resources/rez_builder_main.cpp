@@ -7,6 +7,7 @@
 #include <string>
 
 #include "resources/rez_contents.h"
+#include "startup/planner_start.h"
 #include "tui/stream_registry.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   calvora::tui::StreamRegistry registry;
-  calvora::resources::RegisterPlannerStreams(registry);
+  calvora::RegisterPlannerStreams(registry);
   std::string error;
   if (calvora::resources::WriteRez(argv[1], registry, &error) != 0) {
     std::cerr << "calvora-rez: " << error << "\n";

@@ -5,11 +5,8 @@
 #include "resources/planner_menu_bar.h"
 #include "resources/planner_status_line.h"
 #include "shell/commands.h"
-#include "shell/date_picker.h"
 #include "shell/report_commands.h"
-#include "shell/shell_streams.h"
 #include "tui/resource_file.h"
-#include "tui/stream_views.h"
 
 namespace calvora::resources {
 
@@ -25,13 +22,6 @@ void Append(shell::ResourceEntries& to, shell::ResourceEntries more) {
 }
 
 }  // namespace
-
-void RegisterPlannerStreams(tui::StreamRegistry& registry) {
-  tui::RegisterFrameworkKinds(registry);
-  shell::RegisterShellStreams(registry);
-  shell::RegisterDatePickerKind(registry);
-  kinds::RegisterKindStreams(registry);
-}
 
 shell::ResourceEntries AppResources() {
   return {

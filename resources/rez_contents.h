@@ -1,6 +1,7 @@
-// What CALVORA.REZ holds and how it is written: the stream kinds a reader
-// must know, every entry (the application's own views, the record kinds'
-// windows and editors, the report dialogs) and the build of the file.
+// What CALVORA.REZ holds and how it is written: every entry (the
+// application's own views, the record kinds' windows and editors, the
+// report dialogs) and the build of the file. Its readers and writers know
+// the planner's stream kinds through calvora::RegisterPlannerStreams.
 // The same entries serve the builder and the tests, so the file always
 // holds exactly what the code builds.
 #pragma once
@@ -11,9 +12,6 @@
 #include "tui/stream_registry.h"
 
 namespace calvora::resources {
-
-// Registers every kind that CALVORA.REZ or CALVORA.DSK can hold.
-void RegisterPlannerStreams(tui::StreamRegistry& registry = tui::StreamRegistry::global());
 
 // "MenuBar", "StatusLine", "AboutDialog", "FileOpenDialog", "Calculator",
 // "ColorSelectDialog", "GoResDialog", "UnloadDialog".

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "shell/commands.h"
+#include "startup/planner_start.h"
 #include "tui/resource_file.h"
 #include "tui/stream.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 const tui::StreamRegistry& Registry() {
   static tui::StreamRegistry r;
-  static bool once = (RegisterPlannerStreams(r), true);
+  static bool once = (calvora::RegisterPlannerStreams(r), true);
   (void)once;
   return r;
 }
