@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace calvora::shell {
@@ -15,6 +17,23 @@ namespace {
 std::string FromEnv(const char* name) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : std::string();
+}
+
+// A shell with job control takes the terminal for its own process group; one
+// that ends without giving it back would leave the planner stopped at its
+// next write. Taken back as shells do, with SIGTTOU held off meanwhile.
+void TakeTerminalBack() {
+  const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (tty < 0) return;
+  if (tcgetpgrp(tty) != getpgrp()) {
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    tcsetpgrp(tty, getpgrp());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+  }
+  close(tty);
 }
 
 }  // namespace
@@ -57,6 +76,7 @@ int RunCommandInterpreter() {
     }
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
+  TakeTerminalBack();
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   return status;
