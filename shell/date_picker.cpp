@@ -1,5 +1,6 @@
 #include "shell/date_picker.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/terminal/key_codes.h"
@@ -156,7 +157,8 @@ bool DatePicker::handleMouse(const tui::Event& event) {
     previousMonth();
   } else if (at.y >= kFirstWeekRow && at.y < kFirstWeekRow + kWeekRows && at.x >= 1 &&
              at.x <= kGridWidth) {
-    pickCell(at.y - 2, at.x / 3);
+    // Column 21, the blank after Saturday, is still Saturday's cell.
+    pickCell(at.y - 2, std::min(at.x / 3, 6));
   } else {
     return false;
   }

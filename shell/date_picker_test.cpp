@@ -76,14 +76,18 @@ TEST_F(DatePickerTest, ClicksPickDaysBlankCellsPickTheNearestEnd) {
   screen.pushClick(X(19), Y(1));
   screen.pushClick(X(19), Y(1));
   screen.pushCall([&] { afterDown = date(*picker()); });
-  screen.pushClick(X(20), Y(8));  // week 6 of February 1992: blank
+  screen.pushClick(X(20), Y(8));  // week 6 of December 1991: blank
   screen.pushCall([&] { afterBlank = date(*picker()); });
+  std::string lastColumn;
+  screen.pushClick(X(21), Y(3));  // the blank after Saturday 7 December
+  screen.pushCall([&] { lastColumn = date(*picker()); });
   SetWorkingDate(DayNumberOf(10, 1, 1992));
   Open();
   EXPECT_EQ(afterFirst, "1/1/1992");
   EXPECT_EQ(afterUp, "1/2/1992");
   EXPECT_EQ(afterDown, "1/12/1991");
   EXPECT_EQ(afterBlank, "31/12/1991");
+  EXPECT_EQ(lastColumn, "7/12/1991");
 }
 
 TEST_F(DatePickerTest, KeysMoveAcrossMonthsAndYears) {
