@@ -69,6 +69,11 @@ bool ReadDesktop(tui::Application& app, tui::Stream& in) {
     if (!v) break;
     if (app.validView(v.get())) desktop->insertBefore(std::move(v), desktop->background);
   }
+  // The front-most window read is the one the user worked in.
+  tui::View* front = desktop->firstView();
+  if (front && front != desktop->background && (front->options & tui::ofSelectable)) {
+    front->select();
+  }
   tui::message(desktop, tui::evBroadcast, cmReloadRecords, nullptr);
   return true;
 }

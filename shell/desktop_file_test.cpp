@@ -61,6 +61,8 @@ TEST_F(DesktopFileTest, WindowsAndColoursComeBackAndReReadTheirTables) {
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w[0]->title, kToDoWindowKey);
   EXPECT_EQ(w[1]->title, kProjectWindowKey);
+  EXPECT_TRUE(w[0]->getState(tui::sfSelected));
+  EXPECT_FALSE(w[1]->getState(tui::sfSelected));
   EXPECT_EQ(w[0]->reloads, 1);
   EXPECT_EQ(w[1]->reloads, 1);
   EXPECT_EQ(app->appPalette()[5], 0x5B);

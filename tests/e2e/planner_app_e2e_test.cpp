@@ -118,7 +118,7 @@ TEST_F(PlannerE2e, FirstStartShowsAboutAndCreatesTablesOnFirstUse) {
     s->press("Alt+X");
     GTEST_SKIP() << "CALVORA.REZ holds no record windows yet";
   }
-  ASSERT_TRUE(s->waitForText("To do")) << s->text();
+  ASSERT_TRUE(s->waitForText("Add")) << s->text();
   ASSERT_NO_FATAL_FAILURE(Quit());
   bool any = false;
   for (const auto& e : fs::directory_iterator(data.path())) {
@@ -139,6 +139,8 @@ TEST_F(PlannerE2e, WithoutXItSaysResidentModeIsNotThereAndRunsAnyway) {
 TEST_F(PlannerE2e, SavedDesktopComesBackWithRWithItsWindowsAndColours) {
   ASSERT_NO_FATAL_FAILURE(Start({"/X"}, true));
   ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->press("F2"));
+  ASSERT_TRUE(s->waitForText("Things To Do")) << s->text();
   ASSERT_NO_FATAL_FAILURE(Menu("Alt+T", "a", "Calendar"));
   ASSERT_NO_FATAL_FAILURE(Menu("Alt+O", "s", "Calendar"));
   ASSERT_TRUE(s->waitStable());
@@ -154,8 +156,9 @@ TEST_F(PlannerE2e, SavedDesktopComesBackWithRWithItsWindowsAndColours) {
   ASSERT_NO_FATAL_FAILURE(Start({"/RX"}, true));
   ASSERT_NO_FATAL_FAILURE(CloseAbout());
   ASSERT_TRUE(s->waitForText("Calendar")) << s->text();
-  // A background cell far from the calendar window.
-  const ScreenCell c = s->cell(70, 20);
+  ASSERT_TRUE(s->waitForText("Things To Do")) << s->text();
+  // A background cell outside both windows.
+  const ScreenCell c = s->cell(79, 23);
   EXPECT_EQ(c.bg, 1) << "red, in the terminal's colour numbers\n" << s->text();
   ASSERT_NO_FATAL_FAILURE(Quit());
 }
