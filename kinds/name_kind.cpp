@@ -71,7 +71,7 @@ std::unique_ptr<shell::RecordHooks> NameWindow::NewList() const {
 
 // Labels on the left, one field a row, centred.
 std::unique_ptr<tui::Dialog> MakeNameEditDialog() {
-  auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, 72, 16), "Name");
+  auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, 72, 15), "Name");
   d->options |= tui::ofCentered;
   d->helpCtx = shell::hcNameEditor;
   int y = 2;

@@ -55,9 +55,9 @@ void SelectCodeField(tui::Dialog& dialog) {
 
 void AddLabelled(tui::Dialog& d, std::unique_ptr<tui::InputLine> line, int y, int right,
                  const char* label) {
-  line->setBounds(tui::Rect(15, y, right, y + 1));
+  line->setBounds(tui::Rect(17, y, right, y + 1));
   tui::View* c = d.insert(std::move(line));
-  d.insert(std::make_unique<tui::Label>(tui::Rect(2, y, 15, y + 1), label, c));
+  d.insert(std::make_unique<tui::Label>(tui::Rect(2, y, 16, y + 1), label, c));
 }
 
 }  // namespace
@@ -127,17 +127,17 @@ std::unique_ptr<shell::RecordHooks> ProjectWindow::NewList() const {
 
 // "ProjEditDialog": five fields, labels on the left, centred.
 std::unique_ptr<tui::Dialog> MakeProjectEditDialog() {
-  auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, 60, 15), "Project");
+  auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, 62, 15), "Project");
   d->options |= tui::ofCentered;
   d->helpCtx = shell::hcProjectEditor;
-  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kCodeField), 2, 57, "~P~roject code");
-  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kNameField), 4, 57, "~N~ame");
-  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kRemarkField), 6, 57, "~R~emark");
-  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kManagerField), 8, 28, "~M~anager");
-  AddLabelled(*d, std::make_unique<shell::DateInputLine>(tui::Rect(), kDueField), 10, 28,
+  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kCodeField), 2, 59, "~P~roject code");
+  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kNameField), 4, 59, "~N~ame");
+  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kRemarkField), 6, 59, "~R~emark");
+  AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kManagerField), 8, 30, "~M~anager");
+  AddLabelled(*d, std::make_unique<shell::DateInputLine>(tui::Rect(), kDueField), 10, 30,
               "~D~ue date");
-  d->add<tui::Button>(tui::Rect(15, 12, 25, 14), " ~O~k ", tui::cmOK, tui::bfDefault);
-  d->add<tui::Button>(tui::Rect(27, 12, 39, 14), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
+  d->add<tui::Button>(tui::Rect(17, 12, 27, 14), " ~O~k ", tui::cmOK, tui::bfDefault);
+  d->add<tui::Button>(tui::Rect(29, 12, 41, 14), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
   return d;
 }
 

@@ -1,5 +1,7 @@
 #include "shell/browser_list.h"
 
+#include <algorithm>
+
 #include "platform/terminal/key_codes.h"
 #include "shell/commands.h"
 
@@ -17,6 +19,11 @@ void BrowserList::handleEvent(tui::Event& event) {
     return;
   }
   tui::ListBox::handleEvent(event);
+}
+
+std::string BrowserList::getText(int item, int maxLen) const {
+  int shown = size.x - 1;
+  return tui::ListBox::getText(item, shown > 0 ? std::min(maxLen, shown) : maxLen);
 }
 
 }  // namespace calvora::shell

@@ -401,3 +401,22 @@ TEST_F(ShellTest, SortedVariantAddsInKeyOrder) {
 
 }  // namespace
 }  // namespace calvora::shell
+
+namespace calvora::shell {
+namespace {
+
+TEST_F(ShellTest, ListBoxAsksForTheWidthItShows) {
+  struct Columns : TextRecordList {
+    std::string ItemText(const tui::Object*, int width) const override {
+      return std::string(static_cast<size_t>(std::max(width - 3, 0)), '.') + "end";
+    }
+  };
+  auto list = std::make_unique<Columns>();
+  list->insert(std::make_unique<tui::TextItem>("x"));
+  BrowserWindow w(Rect(0, 0, 40, 12), "W", kAll, std::move(list), "");
+  int shown = w.list_box->size.x - 1;
+  EXPECT_EQ(w.list_box->getText(0, 255), std::string(static_cast<size_t>(shown - 3), '.') + "end");
+}
+
+}  // namespace
+}  // namespace calvora::shell
