@@ -51,6 +51,10 @@ void CaptureCurrentDate() {
   CurrentMonth = now.month;
 }
 
+void UseCenturyAroundCurrentYear() {
+  CenturyThreshold = static_cast<int16_t>(CurrentYear - 80);
+}
+
 int WidenYear(int year) {
   if (year < 0 || year > 99) return year;
   return 1900 + year < CenturyThreshold ? 2000 + year : 1900 + year;

@@ -37,6 +37,10 @@ inline constexpr int kNoWeekday = 7;
 // Settings, initialised to their defaults; changed only by the program's
 // configuration.
 extern int16_t CenturyThreshold;                 // default 1900
+// The programs' setting: two-digit years name the 80 years before
+// CurrentYear and the 19 after it, so a date typed as "mm/dd/yy" after 1999
+// stays in its own century (the 1900 default would move it a century back).
+void UseCenturyAroundCurrentYear();
 extern char DateSeparator;                       // default '/'
 extern char TimeSeparator;                       // default ':'
 extern bool UpperAmPm;                           // default false

@@ -59,6 +59,16 @@ TEST(DayNumberOfTest, TwoDigitYearsWidenByCenturyThreshold) {
   EXPECT_FALSE(DateIsValid(29, 2, 0));  // 1900
 }
 
+TEST(DayNumberOfTest, TheProgramsCenturyKeepsThisYearsTwoDigitDates) {
+  SettingsGuard guard;
+  UseCenturyAroundCurrentYear();
+  EXPECT_EQ(WidenYear(CurrentYear % 100), CurrentYear);
+  EXPECT_EQ(WidenYear((CurrentYear - 80) % 100), CurrentYear - 80);
+  EXPECT_EQ(WidenYear((CurrentYear + 19) % 100), CurrentYear + 19);
+  DayNumber today = TodayNumber();
+  EXPECT_EQ(ParseDate("mm/dd/yy", FormatDate("mm/dd/yy", today)), today);
+}
+
 TEST(CalendarTest, LeapYearsAndMonthLengths) {
   const std::pair<int, bool> leap[] = {{1600, true}, {1700, false}, {1900, false},
                                        {2000, true}, {2004, true},  {2001, false},

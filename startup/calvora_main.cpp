@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "datetime/datetime.h"
 #include "platform/exit_chain.h"
 #include "startup/command_line.h"
 #include "startup/planner_start.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   // SIGHUP, SIGTERM and SIGINT run the exit chain at the next safe point; every
   // other end (return, exit()) runs it from atexit.
   InstallExitSignals();
+  UseCenturyAroundCurrentYear();
   const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine line = ReadCommandLine(params, StartFlags);
   StartFlags = line.flags;

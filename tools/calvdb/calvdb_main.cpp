@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "datetime/datetime.h"
 #include "platform/exit_chain.h"
 #include "records/db_tool.h"
 #include "records/store_error_text.h"
@@ -70,5 +71,6 @@ int Main(const std::vector<std::string>& args) {
 }  // namespace calvora
 
 int main(int argc, char** argv) {
+  calvora::UseCenturyAroundCurrentYear();
   return calvora::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
