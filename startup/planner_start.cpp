@@ -1,6 +1,7 @@
 #include "startup/planner_start.h"
 
 #include <memory>
+#include <optional>
 
 #include "kinds/kinds.h"
 #include "platform/terminal/terminal.h"
@@ -69,10 +70,20 @@ shell::PlannerStart StartOf(uint8_t flags, ScreenMode terminal) {
   return s;
 }
 
+// The screen switches reach the terminal too: B, M and C apply in that
+// order, so the last one given among them says how attributes are shown.
+std::optional<ScreenMode> SwitchedMode(uint8_t flags) {
+  if (flags & StartColor) return ScreenMode::Colour;
+  if (flags & StartMono) return ScreenMode::Monochrome;
+  if (flags & StartBlackWhite) return ScreenMode::BlackWhite;
+  return std::nullopt;
+}
+
 int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources,
                   std::ostream& err) {
   Terminal terminal;
   TerminalOptions options;
+  options.mode = SwitchedMode(flags);
   options.rows50 = (flags & StartManyLines) != 0;
   std::string why;
   if (!terminal.open(options, &why)) {
