@@ -2,7 +2,10 @@
 // directory of its own, driven by keys as a person would. After each session
 // calvdb checks every table the session created.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +50,7 @@ class PlannerE2e : public testing::Test {
     calvdb_ = ProgramPath("calvdb");
   }
   void TearDown() override {
-    if (!planner_.empty() && !HasFailure()) ExpectTablesSound();
+    if (!planner_.empty() && !HasFailure() && checkTables) ExpectTablesSound();
   }
   // Starts the planner in the data directory; with /X the about dialog
   // comes first, and Enter closes it.
@@ -101,6 +104,7 @@ class PlannerE2e : public testing::Test {
   bool Exists(const std::string& name) const { return fs::exists(data / name); }
 
   TempDir data;
+  bool checkTables = true;
   std::unique_ptr<PtySession> s;
   std::string planner_;
   std::string calvdb_;
@@ -248,6 +252,44 @@ TEST_F(PlannerE2e, ResizeWhileADialogIsOpen) {
   // The gadgets moved with the right edge.
   EXPECT_NE(s->row(0).find("/"), std::string::npos) << s->row(0);
   ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
+// A table that cannot be opened ends the program with exit code 0 after its
+// box; one locked by another program is named as in use.
+TEST_F(PlannerE2e, TableThatCannotOpenEndsTheProgramWithZero) {
+  checkTables = false;
+  fs::create_directory(data / "TODO.DAT");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->press("F2"));
+  ASSERT_TRUE(s->waitForText("Requested file is not open")) << s->text();
+  ASSERT_TRUE(s->press("Enter"));
+  auto st = s->waitExit();
+  ASSERT_TRUE(st.has_value()) << s->text();
+  EXPECT_EQ(st->code, 0);
+}
+
+TEST_F(PlannerE2e, TableLockedByAnotherProgramIsNamedAsInUse) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->press("F2"));
+  ASSERT_TRUE(s->waitForText("Add")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  // Another program holds the table for as long as the planner waits.
+  const int fd = ::open((data / "TODO.DAT").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->press("F2"));
+  const bool told = s->waitForText("in use by another program", 20000);
+  ::close(fd);
+  ASSERT_TRUE(told) << s->text();
+  EXPECT_TRUE(s->text().find("Requested file is not open") != std::string::npos);
+  ASSERT_TRUE(s->press("Enter"));
+  auto st = s->waitExit();
+  ASSERT_TRUE(st.has_value()) << s->text();
+  EXPECT_EQ(st->code, 0);
 }
 
 }  // namespace
