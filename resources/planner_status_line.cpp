@@ -43,18 +43,25 @@ Items DialogKeys() {
 
 std::unique_ptr<tui::StatusLine> PlannerStatusLine() {
   const Items dialog = DialogKeys();
-  // The buttons' own keys, shown; a click runs them too. Nothing is bound:
-  // while a menu item that opens a record window is highlighted this set
-  // is shown and its keys would reach through the menu (Enter, Del).
-  const Items records = Join({kHelp, {"~Alt+A~ Add", 0, cmBrowseAdd}, {"~Alt+E~ Edit", 0, cmBrowseEdit},
-                              {"~Alt+D~ Delete", 0, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
+  // Ins and Del are bound; Enter is not: while a menu item that opens a
+  // record window is highlighted this set is the one in force, and Enter
+  // must still choose the item (Del there only asks, every record window
+  // confirms a deletion). Alt+E is the Edit button's own key, shown.
+  const Items records = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, {"~Alt+E~ Edit", 0, cmBrowseEdit},
+                              {"~Del~ Delete", kbDel, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
                              WindowKeys());
+  // The day window is opened by no menu item of its own, so its set binds
+  // Enter to Edit: a slot has nothing else to choose.
+  const Items day = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, {"~Enter~ Edit", kbEnter, cmBrowseEdit},
+                          {"~Del~ Delete", kbDel, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
+                         WindowKeys());
   const Items desktop = Join({kHelp, kMenu, {"~Alt+X~ Exit", kbAltX, tui::cmQuit}}, WindowKeys());
   std::vector<StatusDef> defs = {
       Def(hcFileOpenDialog, hcFileOpenDialog, dialog),
       Def(hcColorDialog, hcUnloadDialog, dialog),
       Def(hcMouseOptions, hcMouseOptions, dialog),
       Def(hcRecordsMenu, hcSelectDate, {kHelp}),
+      Def(hcTimeWindow, hcTimeWindow, day),
       Def(hcToDoWindow, hcNameWindow, records),
       Def(hcToDoEditor, hcProjectPick, dialog),
       Def(hcDatePicker, hcDatePicker, {kHelp, {"~Esc~ Close", 0, tui::cmCancel}}),
