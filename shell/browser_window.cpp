@@ -173,10 +173,15 @@ void BrowserWindow::handleEvent(tui::Event& event) {
   clearEvent(event);
 }
 
+// A window on the desktop (not run modally) edits the chosen item when it
+// has an Edit button: OK would close it, which is not what choosing a line
+// means there.
 void BrowserWindow::ChooseItem() {
   if (options & boChooseMovesOn) {
     selectNext(true);
     selectNext(true);
+  } else if (!getState(tui::sfModal) && (options & boEdit)) {
+    EditFocused();
   } else {
     putEvent(tui::Event::command(tui::cmOK, this));
   }

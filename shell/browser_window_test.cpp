@@ -420,3 +420,20 @@ TEST_F(ShellTest, ListBoxAsksForTheWidthItShows) {
 
 }  // namespace
 }  // namespace calvora::shell
+
+namespace calvora::shell {
+namespace {
+
+TEST_F(ShellTest, EnterOnTheDesktopEditsTheLineInsteadOfClosing) {
+  auto owned = Browser({"a", "b"}, kAll);
+  auto* w = static_cast<BrowserWindow*>(app->desktop->insert(std::move(owned)));
+  w->select();
+  w->ShowList(1);
+  screen.pushKey(kbEnter);
+  pump();
+  EXPECT_EQ(ListOf(*w).edited, std::vector<std::string>{"b"});
+  EXPECT_EQ(app->desktop->indexOf(w) >= 0, true);
+}
+
+}  // namespace
+}  // namespace calvora::shell
