@@ -62,9 +62,15 @@ TEST_P(BrowserGeometry, SetUpWidensAndPlacesTheControls) {
   EXPECT_EQ(add != nullptr, (c.options & boAdd) != 0);
   EXPECT_EQ(edit != nullptr, (c.options & boEdit) != 0);
   EXPECT_EQ(del != nullptr, (c.options & boDelete) != 0);
-  if (add) EXPECT_EQ(add->getBounds(), Rect(W - 11, 2, W - 2, 4));
-  if (edit) EXPECT_EQ(edit->getBounds(), Rect(W - 12, 4, W - 2, 6));
-  if (del) EXPECT_EQ(del->getBounds(), Rect(W - 14, 6, W - 2, 8));
+  if (add) {
+    EXPECT_EQ(add->getBounds(), Rect(W - 11, 2, W - 2, 4));
+  }
+  if (edit) {
+    EXPECT_EQ(edit->getBounds(), Rect(W - 12, 4, W - 2, 6));
+  }
+  if (del) {
+    EXPECT_EQ(del->getBounds(), Rect(W - 14, 6, W - 2, 8));
+  }
   EXPECT_EQ(w->current, w->list_box);
 }
 

@@ -28,7 +28,9 @@ TEST_P(DateTimeValid, RefusesTextsThatGiveNoDateOrTime) {
   line->setText(c.text);
   EXPECT_EQ(line->valid(c.command), c.valid);
   EXPECT_EQ(line->data, c.text);  // never changed
-  if (!c.valid) EXPECT_TRUE(line->hasSelection());
+  if (!c.valid) {
+    EXPECT_TRUE(line->hasSelection());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
