@@ -69,6 +69,10 @@ bool ChangesList(const tui::Event& e) {
   return c == shell::cmBrowseAdd || c == shell::cmBrowseEdit || c == shell::cmBrowseDelete;
 }
 
+bool ClosesWindow(uint16_t command) {
+  return command == tui::cmClose || command == tui::cmOK || command == tui::cmCancel;
+}
+
 }  // namespace
 
 bool AppointmentItem::Covers(DaySeconds time) const {
@@ -142,6 +146,9 @@ void ApptWindow::handleEvent(tui::Event& event) {
     }
     return;
   }
+  // A closing window takes its appointments with it: the day window's
+  // marks go at its next redraw, which happens after the close.
+  if (event.what == tui::evCommand && ClosesWindow(event.message.command)) RedrawTimeWindow();
   bool changes = ChangesList(event);
   RecordWindow::handleEvent(event);
   if (changes) RedrawTimeWindow();

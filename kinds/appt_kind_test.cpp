@@ -209,6 +209,20 @@ TEST_F(ApptTest, ANewWorkingDateReloadsBothWindows) {
   EXPECT_EQ(SlotText(At(11, 0)), Marked("11:00 am ", "Tomorrow"));
 }
 
+TEST_F(ApptTest, ClosingTheListWindowLeavesBareSlots) {
+  Store(TableId::Appts, Appt(At(9, 0), At(10, 0), "Gone with it"));
+  OpenWindows();
+  app->flush();
+  ASSERT_TRUE(screen.find("Gone"));
+  tui::Event close = tui::Event::command(tui::cmClose);
+  appts->handleEvent(close);
+  appts = nullptr;
+  EXPECT_EQ(FindApptWindow(), nullptr);
+  app->flush();
+  EXPECT_FALSE(screen.find("Gone"));
+  EXPECT_EQ(SlotText(At(9, 0)), "09:00 am ");
+}
+
 TEST_F(ApptTest, ItemsAndWindowsKeepTheirStoredForms) {
   ApptRecord r = Appt(At(9, 0), At(10, 0), "Stored");
   AppointmentItem item(r);
