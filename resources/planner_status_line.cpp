@@ -39,30 +39,32 @@ Items DialogKeys() {
   return {kHelp, {"~Esc~ Cancel", 0, tui::cmCancel}, {"", kbCtrlF5, tui::cmResize}};
 }
 
+Items RecordKeys(StatusItem edit) {
+  return Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, std::move(edit), {"~Del~ Delete", kbDel, cmBrowseDelete},
+               {"", kbF10, tui::cmMenu}},
+              WindowKeys());
+}
+
 }  // namespace
 
 std::unique_ptr<tui::StatusLine> PlannerStatusLine() {
   const Items dialog = DialogKeys();
-  // Ins and Del are bound; Enter is not: while a menu item that opens a
+  // Ins and Del are bound. Enter is not: while a menu item that opens a
   // record window is highlighted this set is the one in force, and Enter
-  // must still choose the item (Del there only asks, every record window
-  // confirms a deletion). Alt+E is the Edit button's own key, shown.
-  const Items records = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, {"~Alt+E~ Edit", 0, cmBrowseEdit},
-                              {"~Del~ Delete", kbDel, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
-                             WindowKeys());
-  // The day window is opened by no menu item of its own, so its set binds
-  // Enter to Edit: a slot has nothing else to choose.
-  const Items day = Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, {"~Enter~ Edit", kbEnter, cmBrowseEdit},
-                          {"~Del~ Delete", kbDel, cmBrowseDelete}, {"", kbF10, tui::cmMenu}},
-                         WindowKeys());
+  // must still choose the item (Del there only asks: every record window
+  // confirms a deletion). A record list edits on Enter itself; the
+  // projects and names lists move on instead, so Alt+E (the Edit button's
+  // key) is shown there.
+  const Items records = RecordKeys({"~Enter~ Edit", 0, cmBrowseEdit});
+  const Items searching = RecordKeys({"~Alt+E~ Edit", 0, cmBrowseEdit});
   const Items desktop = Join({kHelp, kMenu, {"~Alt+X~ Exit", kbAltX, tui::cmQuit}}, WindowKeys());
   std::vector<StatusDef> defs = {
       Def(hcFileOpenDialog, hcFileOpenDialog, dialog),
       Def(hcColorDialog, hcUnloadDialog, dialog),
       Def(hcMouseOptions, hcMouseOptions, dialog),
       Def(hcRecordsMenu, hcSelectDate, {kHelp}),
-      Def(hcTimeWindow, hcTimeWindow, day),
-      Def(hcToDoWindow, hcNameWindow, records),
+      Def(hcToDoWindow, hcTimeWindow, records),
+      Def(hcProjectWindow, hcNameWindow, searching),
       Def(hcToDoEditor, hcProjectPick, dialog),
       Def(hcDatePicker, hcDatePicker, {kHelp, {"~Esc~ Close", 0, tui::cmCancel}}),
       Def(hcDailyReport, hcMessageBox, dialog),

@@ -6,11 +6,11 @@
 //   contexts              set
 //   1, 5-8, 35, 50-57,    dialogs: F1 Help, Esc Cancel (shown; a click
 //   70-80                 cancels); Ctrl+F5 moves
-//   44                    the day window: F1 Help, Ins Add, Enter Edit,
-//                         Del Delete
-//   40-46                 record windows: F1 Help, Ins Add, Alt+E Edit
-//                         (the button's key, shown), Del Delete; F10 and
-//                         the window keys unshown
+//   40-44                 record windows: F1 Help, Ins Add, Enter Edit
+//                         (the list's own key, shown), Del Delete; F10
+//                         and the window keys unshown
+//   45-46                 the same with Alt+E Edit (their lists move on
+//                         with Enter)
 //   60                    date picker: F1 Help, Esc Close (as a dialog)
 //   81                    help window: no keys, only its hint
 //   10-19                 menus: F1 Help

@@ -60,8 +60,8 @@ TEST_F(PlannerStatusLineTest, KeysFollowTheContext) {
     const char* starts;
   };
   for (const Case& k : {Case{shell::hcDesktop, " F1 Help  F10 Menu  Alt+X Exit"},
-                        Case{shell::hcToDoWindow, " F1 Help  Ins Add  Alt+E Edit  Del Delete  \xB3"},
-                        Case{shell::hcTimeWindow, " F1 Help  Ins Add  Enter Edit  Del Delete  \xB3"},
+                        Case{shell::hcToDoWindow, " F1 Help  Ins Add  Enter Edit  Del Delete  \xB3"},
+                        Case{shell::hcNameWindow, " F1 Help  Ins Add  Alt+E Edit  Del Delete  \xB3"},
                         Case{shell::hcApptEditor, " F1 Help  Esc Cancel  \xB3"},
                         Case{shell::hcDatePicker, " F1 Help  Esc Close  \xB3 Arrows move"},
                         Case{shell::hcHelpWindow, " \xB3 Tab next link"}}) {
