@@ -48,7 +48,7 @@ constexpr std::array kHints = {
     Hint{hcApptWindow, "Appointments, by start time", "Appointments of the working date"},
     Hint{hcTimeWindow, "Works on the slot's appointment", "The working date slot by slot"},
     Hint{hcProjectWindow, "Projects in the order of codes", "Projects and their codes"},
-    Hint{hcNameWindow, "Names by their sort text", "Your address book"},
+    Hint{hcNameWindow, "Names by their sort name", "Your address book"},
     Hint{hcToDoEditor, "Tab next field" SEP "Alt+O keeps" SEP "Esc drops", nullptr},
     Hint{hcExpenseEditor, "Tab next field" SEP "Alt+O keeps" SEP "Esc drops", nullptr},
     Hint{hcWorkLogEditor, "Tab next field" SEP "Alt+O keeps" SEP "Esc drops", nullptr},
