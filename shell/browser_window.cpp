@@ -73,6 +73,7 @@ void BrowserWindow::SetUp(tui::Rect& bounds, const std::string& aTitle, uint8_t 
   bounds.b.x = std::max(bounds.b.x, bounds.a.x + min_w);
   bounds.b.y = std::max(bounds.b.y, bounds.a.y + min_h);
   changeBounds(bounds);
+  flags |= tui::wfGrow;
   title = aTitle;
   list_width = static_cast<uint8_t>(std::min(width, 255));
   options = opts & static_cast<uint8_t>(~boHeading);
@@ -122,6 +123,19 @@ void BrowserWindow::SetList(std::unique_ptr<RecordHooks> new_list) {
   if (list_box) list_box->newList(nullptr);
   list_ = std::move(new_list);
   ShowList(0);
+}
+
+tui::Point BrowserWindow::MinimumSize() const {
+  bool buttons = (options & kButtonOptions) != 0;
+  int width = list_width < 10 ? 11 : list_width;
+  return tui::Point(width + (buttons ? 18 : 5), search_row > 0 ? 11 : 10);
+}
+
+void BrowserWindow::sizeLimits(tui::Point& min, tui::Point& max) {
+  tui::Dialog::sizeLimits(min, max);
+  tui::Point least = MinimumSize();
+  min.x = std::max(min.x, least.x);
+  min.y = std::max(min.y, least.y);
 }
 
 int BrowserWindow::FocusedIndex() const { return list_box ? list_box->focused : 0; }

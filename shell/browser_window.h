@@ -1,7 +1,10 @@
 // The window of every record kind: a dialog holding a one-column list of
 // one-line texts with Add, Edit and Delete buttons (each by option) and OK
 // and Cancel. The window owns its record list; the list's hooks do the
-// table work, the window decides when each hook is called.
+// table work, the window decides when each hook is called. It can be moved
+// and resized (not below its set-up size); on the desktop, OK and Cancel
+// close it and choosing a line (Enter, double click) edits it when it has
+// an Edit button.
 //
 // Geometry of set-up (cells, W x H the window after adjustment):
 //   list width below 10 -> 11 (10 and more unchanged);
@@ -81,6 +84,9 @@ class BrowserWindow : public tui::Dialog {
   int FocusedIndex() const;
 
   void handleEvent(tui::Event& event) override;
+  // Resizable, never below the size set-up gives.
+  void sizeLimits(tui::Point& min, tui::Point& max) override;
+  tui::Point MinimumSize() const;
   size_t dataSize() const override { return kBrowserDataSize; }
   void getData(void* rec) const override;
   void setData(const void* rec) override;

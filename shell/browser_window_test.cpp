@@ -443,3 +443,17 @@ TEST_F(ShellTest, EnterOnTheDesktopEditsTheLineInsteadOfClosing) {
 
 }  // namespace
 }  // namespace calvora::shell
+
+namespace calvora::shell {
+namespace {
+
+TEST_F(ShellTest, WindowResizesButNotBelowItsSetUpSize) {
+  auto w = Browser({"abcdefghijkl"}, kAll | boHeading, Rect(0, 0, 60, 20));
+  EXPECT_TRUE(w->flags & tui::wfGrow);
+  Point mn, mx;
+  w->sizeLimits(mn, mx);
+  EXPECT_EQ(mn, Point(12 + 18, 11));
+}
+
+}  // namespace
+}  // namespace calvora::shell
