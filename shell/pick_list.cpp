@@ -54,7 +54,8 @@ PickList::PickList(tui::Point position, tui::Point offset, int rows, std::string
   maxLen = w + 2;
   width = static_cast<uint8_t>(w);
   chosen_index = 0;
-  sorted = is_sorted;
+  // Only a sorted list can have the searching browser.
+  sorted = is_sorted && dynamic_cast<SortedRecordList*>(new_list.get()) != nullptr;
   tui::Rect box = BrowserBox(position, offset, rows, w, ScreenSize());
   list_ = new_list.get();
   if (sorted) {

@@ -33,8 +33,9 @@ namespace calvora::shell {
 class PickList : public tui::InputLine {
  public:
   PickList() = default;  // for loading
-  // `list` goes to the browser, which owns it. A sorted list (`sorted`)
-  // must be a SortedRecordList; its browser is a SearchBrowserWindow.
+  // `list` goes to the browser, which owns it. With `sorted` and a
+  // SortedRecordList the browser is a SearchBrowserWindow (any other list
+  // gets a plain browser and the flag is cleared).
   PickList(tui::Point position, tui::Point offset, int rows, std::string title,
            uint8_t options, std::unique_ptr<RecordHooks> list, std::string heading,
            bool sorted);

@@ -276,3 +276,21 @@ TEST_F(FuzzSeeds, ReadBackAsTheirKinds) {
 
 }  // namespace
 }  // namespace calvora::shell
+
+namespace calvora::shell {
+namespace {
+
+TEST_F(ShellTest, SortedPickFieldSearchesOnlyOverASortedList) {
+  PickList sorted_pick(Point(2, 8), Point(10, -16), 7, "T", boAdd,
+                       std::make_unique<TextSortedList>(std::vector<std::string>{"b", "a"}), "", true);
+  EXPECT_TRUE(sorted_pick.sorted);
+  EXPECT_NE(dynamic_cast<SearchBrowserWindow*>(sorted_pick.browser()), nullptr);
+  EXPECT_EQ(sorted_pick.data, "a");
+  PickList plain(Point(2, 8), Point(10, -16), 7, "T", boAdd,
+                 std::make_unique<TextRecordList>(std::vector<std::string>{"b"}), "", true);
+  EXPECT_FALSE(plain.sorted);
+  EXPECT_EQ(dynamic_cast<SearchBrowserWindow*>(plain.browser()), nullptr);
+}
+
+}  // namespace
+}  // namespace calvora::shell
