@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,7 +16,12 @@
 #include "shell/report_dialogs.h"
 #include "shell/working_date.h"
 #include "tui/application.h"
+#include "tui/button.h"
+#include "tui/check_boxes.h"
 #include "tui/dialog.h"
+#include "tui/frame.h"
+#include "tui/label.h"
+#include "tui/view_flags.h"
 #include "tui/headless_screen.h"
 #include "tui/stream_views.h"
 
@@ -240,6 +247,59 @@ TEST(ReportDialogs, RecordsRoundTripAndCutLongTexts) {
     EXPECT_EQ(back.date_text, r.date_text);
     EXPECT_EQ(back.month_text, r.month_text);
     EXPECT_EQ(back.year_text, r.year_text);
+  }
+}
+
+// The highlighted letter of a control text ("~P~rint to" gives 'P').
+char Shortcut(const std::string& text) {
+  size_t at = text.find('~');
+  return at != std::string::npos && at + 1 < text.size()
+             ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[at + 1])))
+             : 0;
+}
+
+TEST(ReportDialogs, EveryControlIsReachedByTabAndHasItsOwnLetter) {
+  for (const CommandCase& c : kCommands) {
+    std::unique_ptr<tui::Dialog> d = MakeReportDialog(c.kind);
+    EXPECT_EQ(d->helpCtx, ReportDialogHelpContext(c.kind));
+    std::vector<char> letters;
+    int selectable = 0;
+    for (tui::View* v : d->subviews()) {
+      if (v->options & tui::ofSelectable) ++selectable;
+      if (auto* l = dynamic_cast<tui::Label*>(v)) {
+        letters.push_back(Shortcut(l->text));
+        EXPECT_NE(l->link, nullptr) << l->text;
+      } else if (auto* b = dynamic_cast<tui::Button*>(v)) {
+        letters.push_back(Shortcut(b->title));
+      } else if (auto* k = dynamic_cast<tui::CheckBoxes*>(v)) {
+        for (const std::string& item : k->strings) letters.push_back(Shortcut(item));
+      }
+    }
+    // Period fields, destination, check box, OK and Cancel.
+    int fields = UsesDateText(c.kind) ? 1 : UsesMonthAndYear(c.kind) ? 2 : 0;
+    EXPECT_EQ(selectable, fields + 4) << ReportName(c.kind);
+    std::vector<char> sorted = letters;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << ReportName(c.kind);
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), 0), 0) << ReportName(c.kind);
+    // Tab visits every control once and comes back.
+    tui::View* first = d->current;
+    ASSERT_NE(first, nullptr);
+    std::set<tui::View*> seen;
+    for (int i = 0; i < selectable; ++i) {
+      seen.insert(d->current);
+      d->selectNext(true);
+    }
+    EXPECT_EQ(static_cast<int>(seen.size()), selectable) << ReportName(c.kind);
+    EXPECT_EQ(d->current, first);
+    // Every control lies inside the frame.
+    for (tui::View* v : d->subviews()) {
+      if (dynamic_cast<tui::Frame*>(v) != nullptr) continue;
+      tui::Rect r = v->getBounds();
+      EXPECT_TRUE(r.a.x >= 1 && r.a.y >= 1 && r.b.x <= d->size.x - 1 && r.b.y <= d->size.y - 1)
+          << ReportName(c.kind) << " " << v->kind();
+    }
   }
 }
 
