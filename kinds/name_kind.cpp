@@ -89,8 +89,12 @@ std::unique_ptr<tui::Dialog> MakeNameEditDialog() {
 std::unique_ptr<tui::View> MakeNameWindow() {
   uint8_t opts = shell::boAdd | shell::boEdit | shell::boDelete | shell::boConfirmDelete |
                  shell::boChooseMovesOn | shell::boHeading;
-  auto w = std::make_unique<NameWindow>(tui::Rect(5, 2, 75, 21), "Names", opts, nullptr,
-                                        "~N~ame and telephone");
+  const tui::Rect bounds(5, 2, 75, 21);
+  // The list shows width - 19 characters; the telephone column starts 15
+  // before its end, and the heading names both columns there.
+  int shown = bounds.b.x - bounds.a.x - 19;
+  std::string heading = "~N~ame" + std::string(static_cast<size_t>(shown - 15 - 4), ' ') + "Telephone";
+  auto w = std::make_unique<NameWindow>(bounds, "Names", opts, nullptr, heading);
   w->list_width = static_cast<uint8_t>(w->size.x - 18);
   w->helpCtx = shell::hcNameWindow;
   return w;
