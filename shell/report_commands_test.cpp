@@ -224,6 +224,20 @@ TEST_F(ReportCommandTest, AnUnopenableDestinationIsToldNamingIt) {
   EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
 }
 
+TEST_F(ReportCommandTest, OutputThatDoesNotArriveIsToldNotShownAsPrinted) {
+  AddSomeOfEverything();
+  ReportRequest r = PresetRequest(ReportKind::Daily, Jan(15));
+  // A device that opens but takes no byte: every write finds the disk full.
+  r.destination = "/dev/full";
+  AnswerWith(r);
+  std::string box;
+  screen_.pushCall([&] { box = ScreenText(); });
+  screen_.pushKey(kbEnter);
+  EXPECT_TRUE(HandleReportCommand(cmDailyReport));
+  EXPECT_NE(box.find("/dev/full"), std::string::npos) << box;
+  EXPECT_NE(box.find("incomplete"), std::string::npos) << box;
+}
+
 TEST_F(ReportCommandTest, AMissingDialogIsToldAndPrintsNothing) {
   SetPlannerResources(nullptr);
   std::string box;
