@@ -65,7 +65,7 @@ std::unique_ptr<tui::StatusLine> PlannerStatusLine() {
       Def(hcRecordsMenu, hcSelectDate, {kHelp}),
       Def(hcToDoWindow, hcTimeWindow, records),
       Def(hcProjectWindow, hcNameWindow, searching),
-      Def(hcToDoEditor, hcProjectPick, dialog),
+      Def(hcProjectPick, hcNameEditor, dialog),
       Def(hcDatePicker, hcDatePicker, {kHelp, {"~Esc~ Close", 0, tui::cmCancel}}),
       Def(hcDailyReport, hcMessageBox, dialog),
       Def(hcHelpWindow, hcHelpWindow, {}),

@@ -42,14 +42,15 @@ inline constexpr uint16_t hcTimeWindow = 44;
 inline constexpr uint16_t hcProjectWindow = 45;
 inline constexpr uint16_t hcNameWindow = 46;
 
-// Record editors, and the project browser a pick field opens.
-inline constexpr uint16_t hcToDoEditor = 50;
-inline constexpr uint16_t hcExpenseEditor = 51;
-inline constexpr uint16_t hcWorkLogEditor = 52;
-inline constexpr uint16_t hcApptEditor = 53;
-inline constexpr uint16_t hcProjectEditor = 55;
-inline constexpr uint16_t hcNameEditor = 56;
-inline constexpr uint16_t hcProjectPick = 57;
+// The project browser a pick field opens, and the record editors.
+// The four editors built in code have fixed contexts (54 to 57).
+inline constexpr uint16_t hcProjectPick = 53;
+inline constexpr uint16_t hcToDoEditor = 54;
+inline constexpr uint16_t hcApptEditor = 55;
+inline constexpr uint16_t hcWorkLogEditor = 56;
+inline constexpr uint16_t hcExpenseEditor = 57;
+inline constexpr uint16_t hcProjectEditor = 58;
+inline constexpr uint16_t hcNameEditor = 59;
 
 // The date picker.
 inline constexpr uint16_t hcDatePicker = 60;
