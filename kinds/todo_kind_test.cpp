@@ -1,6 +1,9 @@
 #include "kinds/todo_kind.h"
 
+#include <cerrno>
+
 #include "kinds/kind_test_fixture.h"
+#include "platform/file_faults.h"
 #include "records/project_record.h"
 #include "shell/pick_list.h"
 #include "tui/input_line.h"
@@ -125,6 +128,41 @@ TEST_F(ToDoTest, ListsOpenThingsOfEveryDateInOrderOfCreationSkippingOtherTags) {
   ASSERT_EQ(list.count(), 2);
   EXPECT_EQ(list.ItemText(list.at(0), 255).substr(0, 5), "first");
   EXPECT_EQ(list.ItemText(list.at(1), 255).substr(0, 6), "second");
+}
+
+// A failing write at every point of the move: the thing to do stays in
+// exactly one of the tables, whole, and both tables stay sound.
+TEST_F(ToDoTest, AMoveThatFailsPartWayLosesNothing) {
+  TodoRecord open = Thing("CMP1", "Keep me", DayNumberOf(1, 1, 1992), DayNumberOf(2, 1, 1992));
+  Store(TableId::Todo, open);
+  TodoRecord done = open;
+  done.SetDone(true);
+  bool moved = false;
+  for (int n = 1; n < 200 && !moved; ++n) {
+    FaultReset();
+    FaultFailNth(FileOp::Write, n, ENOSPC);
+    StoreStatus s = MoveToDo(open, done);
+    bool fired = FaultCallCount(FileOp::Write) >= n;
+    FaultReset();
+    std::vector<TodoRecord> in_todo = Records<TodoRecord>(TableId::Todo);
+    std::vector<TodoRecord> in_done = Records<TodoRecord>(TableId::Done);
+    ASSERT_EQ(in_todo.size() + in_done.size(), 1u) << "write " << n;
+    if (in_done.empty()) {
+      EXPECT_EQ(in_todo[0], open) << "write " << n;
+    } else {
+      EXPECT_EQ(in_done[0], done) << "write " << n;
+      moved = true;
+    }
+    ExpectSound(TableId::Todo);
+    ExpectSound(TableId::Done);
+    if (!fired) {
+      EXPECT_TRUE(s.ok());
+      EXPECT_TRUE(moved);
+      break;
+    }
+    if (moved) break;
+  }
+  EXPECT_TRUE(moved);
 }
 
 TEST_F(ToDoTest, DialogShowsTheRecordAndTheFirstProjectWhenItsCodeIsGone) {
