@@ -162,6 +162,9 @@ void PlannerApp::getEvent(tui::Event& event) {
     help();
     clearEvent(event);
   }
+}
+
+void PlannerApp::filterEvent(tui::Event& event) {
   if (event.what == tui::evMouseDown && event.mouse.buttons != tui::mbLeftButton) {
     event.what = tui::evNothing;
   }

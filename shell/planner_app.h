@@ -98,6 +98,11 @@ class PlannerApp : public tui::Application {
   // The box text of a resource stream error.
   static std::string ResourceErrorText(int status, int info);
 
+ protected:
+  // A mouse press with any button but the left alone becomes no event,
+  // before anything (the status line too) sees it.
+  void filterEvent(tui::Event& event) override;
+
  private:
   void applyScreenModes(const PlannerStart& start);
   void insertGadgets();

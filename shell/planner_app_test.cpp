@@ -158,6 +158,19 @@ TEST_F(PlannerAppTest, MouseFilterDropsEveryPressButTheLeftAlone) {
     app->getEvent(e);
     EXPECT_EQ(e.what == tui::evMouseDown, c.kept) << int(c.buttons);
   }
+  // A right click on the status line's "Alt+X Exit" runs nothing.
+  int x = 0, y = 0;
+  ASSERT_TRUE(screen.find("Exit", &x, &y));
+  screen.pushMouse(InputKind::MouseDown, x, y, tui::mbRightButton);
+  screen.pushMouse(InputKind::MouseUp, x, y, 0);
+  tui::Event e;
+  while (!screen.scriptEmpty()) {
+    app->getEvent(e);
+    EXPECT_FALSE(e.what == tui::evCommand && e.message.command == tui::cmQuit);
+  }
+  screen.pushClick(x, y);  // the left button does
+  app->getEvent(e);
+  EXPECT_TRUE(e.what == tui::evCommand && e.message.command == tui::cmQuit);
 }
 
 TEST_F(PlannerAppTest, TileAndCascadeOnlyWithATileableWindow) {

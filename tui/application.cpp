@@ -211,6 +211,8 @@ void Application::getEvent(Event& event) {
       return;
     }
   }
+  filterEvent(event);
+  if (event.what == evNothing) return;
   if (event.what == evKeyDown && event.keyDown.keyCode == kbCtrlL) {
     redrawScreen();
     event.what = evNothing;

@@ -112,6 +112,10 @@ class Application : public Group {
  protected:
   // Turns one InputEvent into an Event (evNothing when it means nothing).
   Event translate(const InputEvent& in);
+  // Sees every event getEvent reads (screen or put-event queue) before the
+  // status line and the standard keys do; a program may change it or make
+  // it evNothing. Default: nothing.
+  virtual void filterEvent(Event& event) { (void)event; }
 
  private:
   void layout(int width, int height);
