@@ -167,6 +167,30 @@ TEST_F(PlannerE2e, SavedDesktopComesBackWithRWithItsWindowsAndColours) {
   ASSERT_NO_FATAL_FAILURE(Quit());
 }
 
+// The restored to-do window reads its table: what was added after the save
+// is there, though the saved window was empty.
+TEST_F(PlannerE2e, RestoredWindowsShowTheTablesAsTheyAreNow) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->press("F2"));
+  ASSERT_TRUE(s->waitForText("Things To Do")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Menu("Alt+O", "s", "Things To Do"));
+  ASSERT_TRUE(s->waitStable());
+  // Added after the save, in the same session.
+  ASSERT_TRUE(s->press("Ins"));
+  ASSERT_TRUE(s->waitForText(" To Do Item ")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  s->type("Order fuses");
+  ASSERT_TRUE(s->press("Alt+O"));
+  ASSERT_TRUE(s->waitForNoText(" To Do Item ")) << s->text();
+  ASSERT_TRUE(s->waitForText("Order fuses")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  ASSERT_NO_FATAL_FAILURE(Start({"/RX"}));
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->waitForText("Order fuses")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
+}
+
 TEST_F(PlannerE2e, HelpOpensOnceAndClosesWithEsc) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(CloseAbout());
