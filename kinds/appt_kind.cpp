@@ -3,6 +3,7 @@
 #include "datetime/text.h"
 #include "kinds/editor_place.h"
 #include "kinds/line_text.h"
+#include "kinds/new_entry_time.h"
 #include "kinds/project_kind.h"
 #include "kinds/time_window.h"
 #include "shell/commands.h"
@@ -101,7 +102,7 @@ AppointmentItem* ApptList::CoveringAt(DaySeconds time) const {
 
 void ApptList::SetDefaults(ApptRecord& record) {
   record.SetDate(shell::WorkingDate());
-  DaySeconds now = NowSeconds();
+  DaySeconds now = NewEntryTime();
   record.SetStartTime(now);
   record.SetEndTime(now);
 }

@@ -1,6 +1,7 @@
 #include "kinds/appt_kind.h"
 
 #include "kinds/kind_test_fixture.h"
+#include "kinds/new_entry_time.h"
 #include "kinds/time_window.h"
 #include "shell/commands.h"
 #include "shell/date_time_lines.h"
@@ -64,6 +65,14 @@ TEST(ApptLine, StartTimeThenTopicOrTheTopicAloneWhenNarrow) {
   EXPECT_EQ(ApptLine(r, 10), "09:30 am D");
   EXPECT_EQ(ApptLine(r, 9), "Dentist a");
   EXPECT_EQ(ApptLine(r, 0), "");
+}
+
+TEST(NewEntryTime, NeverOnAFullMinuteSoOkAlwaysKeepsANewEntry) {
+  EXPECT_EQ(OffTheMinute(SecondsOf(9, 30, 0)), SecondsOf(9, 30, 1));
+  EXPECT_EQ(OffTheMinute(SecondsOf(9, 30, 17)), SecondsOf(9, 30, 17));
+  EXPECT_EQ(OffTheMinute(0), 1);
+  EXPECT_EQ(OffTheMinute(SecondsOf(23, 59, 0)), SecondsOf(23, 59, 1));
+  EXPECT_NE(NewEntryTime() % 60, 0);
 }
 
 TEST_F(ApptTest, TheDefaultDayHas57SlotsAndBareTimesWithoutAListWindow) {

@@ -3,6 +3,7 @@
 #include "datetime/text.h"
 #include "kinds/editor_place.h"
 #include "kinds/line_text.h"
+#include "kinds/new_entry_time.h"
 #include "kinds/project_kind.h"
 #include "shell/commands.h"
 #include "shell/date_time_lines.h"
@@ -66,7 +67,7 @@ std::string WorkList::ItemText(const tui::Object* item, int width) const {
 
 void WorkList::SetDefaults(DailyLogRecord& record) {
   record.SetDate(shell::WorkingDate());
-  DaySeconds now = NowSeconds();
+  DaySeconds now = NewEntryTime();
   record.SetStartTime(now);
   record.SetEndTime(now);
   record.SetBillable(true);
