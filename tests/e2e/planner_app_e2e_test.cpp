@@ -278,6 +278,47 @@ TEST_F(PlannerE2e, ResizeWhileADialogIsOpen) {
   ASSERT_NO_FATAL_FAILURE(Quit());
 }
 
+// The object at `key` of a resource file, as (offset, size); (0, 0) when
+// absent. Layout: index offset at 8, entry count at 12; entries of key
+// length, key, offset, size.
+std::pair<uint32_t, uint32_t> ResourceObject(const std::vector<uint8_t>& rez,
+                                              const std::string& key) {
+  auto u32 = [&](size_t at) {
+    return uint32_t(rez[at]) | uint32_t(rez[at + 1]) << 8 | uint32_t(rez[at + 2]) << 16 |
+           uint32_t(rez[at + 3]) << 24;
+  };
+  size_t at = u32(8);
+  const uint32_t n = u32(12);
+  for (uint32_t i = 0; i < n && at < rez.size(); ++i) {
+    const size_t k = rez[at];
+    const std::string name(rez.begin() + long(at) + 1, rez.begin() + long(at + 1 + k));
+    if (name == key) return {u32(at + 1 + k), u32(at + 5 + k)};
+    at += 9 + k;
+  }
+  return {0, 0};
+}
+
+// A damaged view in CALVORA.REZ is a resource stream error: its box, then
+// the end with 255.
+TEST_F(PlannerE2e, DamagedResourceObjectEndsWith255) {
+  const fs::path exe(planner_);
+  std::ifstream in(exe.parent_path() / "CALVORA.REZ", std::ios::binary);
+  std::vector<uint8_t> rez(std::istreambuf_iterator<char>(in), {});
+  ASSERT_FALSE(rez.empty());
+  auto [at, size] = ResourceObject(rez, "AboutDialog");
+  ASSERT_GT(size, 40u);
+  // Its bounds (the view's first fields) far beyond any screen.
+  for (uint32_t i = 2; i < 10; ++i) rez[at + i] = 0x7F;
+  std::ofstream(data / "CALVORA.REZ", std::ios::binary)
+      .write(reinterpret_cast<const char*>(rez.data()), std::streamsize(rez.size()));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(s->waitForText("Resource Stream Error -1:")) << s->text();
+  ASSERT_TRUE(s->press("Enter"));
+  auto st = s->waitExit();
+  ASSERT_TRUE(st.has_value()) << s->text();
+  EXPECT_EQ(st->code, 255);
+}
+
 // A table that cannot be opened ends the program with exit code 0 after its
 // box; one locked by another program is named as in use.
 TEST_F(PlannerE2e, TableThatCannotOpenEndsTheProgramWithZero) {
