@@ -181,7 +181,10 @@ TEST_F(PlannerRecordsE2e, AppointmentsThroughBothWindows) {
   WaitGone("Quarterly");
   EXPECT_NE(s->text().find("08:30 am Overlapping"), std::string::npos) << s->text();
   Press("Alt+X");
-  ASSERT_TRUE(s->waitExit().has_value());
+  auto ended = s->waitExit();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_TRUE(ended->exited());
+  EXPECT_EQ(ended->code, 0);
   CommandRun dump = RunIn(data.path(), "'" + calvdb_ + "' check");
   EXPECT_EQ(dump.code, 0) << dump.out;
 }
@@ -315,6 +318,10 @@ TEST_F(PlannerReportsE2e, EveryReportFromItsDialogMatchesCalvdb) {
     EXPECT_NE(daily.find(seen), std::string::npos) << seen;
   }
   ExpectTablesSound();
+  Press("Alt+X");
+  auto ended = s->waitExit();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->code, 0);
 }
 
 TEST_F(PlannerReportsE2e, AnUnopenableDestinationIsToldAndCancelPrintsNothing) {
