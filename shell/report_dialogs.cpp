@@ -123,7 +123,8 @@ uint16_t ReportDialogHelpContext(ReportKind kind) { return InfoOf(kind).help; }
 
 std::unique_ptr<tui::Dialog> MakeReportDialog(ReportKind kind) {
   const ReportDialogInfo& info = InfoOf(kind);
-  const int inner = kDialogWidth - 6;
+  // The intro lines up with the labels' and fields' texts (column 4).
+  const int inner = kDialogWidth - 8;
   int intro_rows = static_cast<int>(tui::layoutText(info.intro, inner).size());
   int y = 2 + intro_rows + 1;
   // Rows: intro, period fields, destination, check box, buttons, frame.
@@ -131,7 +132,7 @@ std::unique_ptr<tui::Dialog> MakeReportDialog(ReportKind kind) {
   auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, kDialogWidth, height), info.title);
   d->options |= tui::ofCenterX | tui::ofCenterY;
   d->helpCtx = info.help;
-  d->add<tui::StaticText>(tui::Rect(3, 2, 3 + inner, 2 + intro_rows), info.intro);
+  d->add<tui::StaticText>(tui::Rect(4, 2, 4 + inner, 2 + intro_rows), info.intro);
   y = AddPeriodFields(*d, kind, y);
   AddField(*d, 3, y, kDialogWidth - 6, kDestinationMax, "~P~rint to (PRN or a file name)");
   y += 3;
