@@ -313,6 +313,13 @@ TEST_F(PlannerReportsE2e, EveryReportFromItsDialogMatchesCalvdb) {
     EXPECT_EQ(printed, FileText(data / cli));
   }
   std::string daily = FileText(data / "daily.txt");
+  // Paint tunnel, marked done, undone and done again, is due today: it is
+  // among the things completed, Order fuses among the open ones.
+  size_t completed = daily.find("--- Tasks Completed Today ---");
+  ASSERT_NE(completed, std::string::npos);
+  EXPECT_NE(daily.find("Paint tunnel", completed), std::string::npos);
+  EXPECT_LT(daily.find("Order fuses"), daily.find("--- Appointments ---"));
+  EXPECT_EQ(daily.find("Paint tunnel"), daily.find("Paint tunnel", completed));
   for (const char* seen : {"Launch review", "Order fuses", "Paint tunnel", "Write report",
                            "Meals", "Airfare", "Travel", "Miscellaneous"}) {
     EXPECT_NE(daily.find(seen), std::string::npos) << seen;
