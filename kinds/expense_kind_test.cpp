@@ -63,6 +63,31 @@ TEST_F(ExpenseTest, EveryOfferedCategoryIsStoredAsItsValue) {
   ExpectSound(TableId::Expense);
 }
 
+TEST_F(ExpenseTest, TheCategoryTheDialogDoesNotOfferSurvivesAnEdit) {
+  ExpenseRecord r = ExpenseRecord::Blank("CMP1");
+  r.SetDate(DayNumberOf(15, 1, 1992));
+  ASSERT_TRUE(r.SetAmount(1234.5));
+  r.SetCategory(8);
+  r.SetNote("Imported");
+  Store(TableId::Expense, r);
+  ExpenseList list;
+  list.LoadItems();
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.ItemText(list.at(0), 40).substr(31), "1234.50");
+  std::string amount;
+  Answer([&] {
+    amount = Control<tui::InputLine>(1)->data;
+    Control<tui::InputLine>(2)->setText("Imported, checked");
+  });
+  list.EditItem(tui::Point(1, 1), list.at(0));
+  EXPECT_EQ(amount, "     1234.50");
+  std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Category(), 8);
+  EXPECT_EQ(stored[0].Note(), "Imported, checked");
+  EXPECT_DOUBLE_EQ(stored[0].Amount(), 1234.5);
+}
+
 TEST_F(ExpenseTest, AnUnreadableAmountIsStoredAsZeroAndShownAsZero) {
   ExpenseList list;
   std::string shown;
