@@ -28,7 +28,7 @@ void ReportMissingDialog(const char* key) {
   // A damaged object has set the resource stream's status, which the
   // application reports itself.
   if (file != nullptr && !file->ok()) return;
-  tui::messageBox(std::string("The dialog \"") + key + "\" is not in the resource file.",
+  tui::messageBox(std::string("The resource file holds no usable dialog \"") + key + "\".",
                   tui::mfError | tui::mfOKButton);
 }
 
