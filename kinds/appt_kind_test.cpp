@@ -4,6 +4,7 @@
 #include "kinds/new_entry_time.h"
 #include "kinds/time_window.h"
 #include "shell/commands.h"
+#include "shell/help_contexts.h"
 #include "shell/date_time_lines.h"
 #include "tui/commands.h"
 #include "tui/input_line.h"
@@ -73,6 +74,20 @@ TEST(NewEntryTime, NeverOnAFullMinuteSoOkAlwaysKeepsANewEntry) {
   EXPECT_EQ(OffTheMinute(0), 1);
   EXPECT_EQ(OffTheMinute(SecondsOf(23, 59, 0)), SecondsOf(23, 59, 1));
   EXPECT_NE(NewEntryTime() % 60, 0);
+}
+
+TEST(ApptWindows, SideBySideOnAn80By25Screen) {
+  std::unique_ptr<tui::View> list = MakeApptWindow();
+  std::unique_ptr<tui::View> day = MakeTimeWindow();
+  tui::Rect l = list->getBounds(), d = day->getBounds();
+  const tui::Rect desk(0, 0, 80, 23);
+  for (const tui::Rect& r : {l, d}) {
+    EXPECT_TRUE(r.a.x >= desk.a.x && r.a.y >= desk.a.y && r.b.x <= desk.b.x && r.b.y <= desk.b.y);
+    EXPECT_GE(r.b.x - r.a.x - 18, 20) << "room for the lines";
+  }
+  EXPECT_LE(l.b.x, d.a.x) << "the day window does not cover the list window";
+  EXPECT_EQ(list->helpCtx, shell::hcApptWindow);
+  EXPECT_EQ(day->helpCtx, shell::hcTimeWindow);
 }
 
 TEST_F(ApptTest, TheDefaultDayHas57SlotsAndBareTimesWithoutAListWindow) {
