@@ -1,10 +1,10 @@
-#include "startup/printer_definition_kind.h"
+#include "shell/printer_definition_kind.h"
 
 #include <vector>
 
 #include "tui/objstream.h"
 
-namespace calvora {
+namespace calvora::shell {
 
 namespace {
 
@@ -27,4 +27,4 @@ void RegisterPrinterDefinitionKind(tui::StreamRegistry& registry) {
                                                      LoadDefinition, StoreDefinition);
 }
 
-}  // namespace calvora
+}  // namespace calvora::shell

@@ -7,7 +7,7 @@
 #include "tui/stream_object.h"
 #include "tui/stream_registry.h"
 
-namespace calvora {
+namespace calvora::shell {
 
 class PrinterDefinitionObject : public tui::Object {
  public:
@@ -16,4 +16,4 @@ class PrinterDefinitionObject : public tui::Object {
 
 void RegisterPrinterDefinitionKind(tui::StreamRegistry& registry = tui::StreamRegistry::global());
 
-}  // namespace calvora
+}  // namespace calvora::shell

@@ -1,10 +1,10 @@
-#include "startup/printer_definition_kind.h"
+#include "shell/printer_definition_kind.h"
 
 #include <gtest/gtest.h>
 
 #include "tui/objstream.h"
 
-namespace calvora {
+namespace calvora::shell {
 namespace {
 
 std::vector<uint8_t> Stored(const PrinterDefinitionObject& p) {
@@ -65,4 +65,4 @@ TEST(PrinterDefinitionKindTest, DamagedOrShortRecordsYieldNoObject) {
 }
 
 }  // namespace
-}  // namespace calvora
+}  // namespace calvora::shell

@@ -10,7 +10,7 @@
 #include "shell/planner_app.h"
 #include "shell/planner_table_ui.h"
 #include "shell/shell_streams.h"
-#include "startup/printer_definition_kind.h"
+#include "shell/printer_definition_kind.h"
 #include "startup/start_flags.h"
 #include "store/store.h"
 #include "tui/resource_file.h"
@@ -111,7 +111,7 @@ void RegisterPlannerStreams(tui::StreamRegistry& registry) {
   shell::RegisterShellStreams(registry);
   kinds::RegisterKindStreams(registry);
   shell::RegisterDatePickerKind(registry);
-  RegisterPrinterDefinitionKind(registry);
+  shell::RegisterPrinterDefinitionKind(registry);
 }
 
 int RunPlanner(uint8_t flags, std::ostream& out, std::ostream& err) {
