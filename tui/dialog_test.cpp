@@ -285,13 +285,44 @@ TEST_F(DialogTest, ScreenShrunkAndGrownBackLeavesTheDialogWhole) {
   screen.pushCall([&] { small = dlg->getBounds(); });
   screen.pushResize(80, 25);
   pump();
-  // Moved to stay in view, never shrunk: its controls stay inside its frame.
+  // Moved to stay in view, never shrunk: its controls stay inside its frame;
+  // grown back, it is where it was.
   EXPECT_EQ(small, Rect(0, 0, 50, 17));
-  EXPECT_EQ(dlg->getBounds(), Rect(0, 0, 50, 17));
+  EXPECT_EQ(dlg->getBounds(), Rect(10, 3, 60, 20));
   EXPECT_EQ(radios->getBounds(), Rect(22, 5, 40, 8));
-  EXPECT_EQ(screen.cells().at(49, 1).ch, 0xBB);
-  EXPECT_EQ(screen.cells().at(49, 7).ch, 0xBA);
-  EXPECT_EQ(screen.text(22, 6, 9), " (\x07) Left");
+  EXPECT_EQ(screen.cells().at(59, 4).ch, 0xBB);
+  EXPECT_EQ(screen.cells().at(59, 10).ch, 0xBA);
+  EXPECT_EQ(screen.text(32, 9, 9), " (\x07) Left");
+}
+
+TEST_F(DialogTest, TooLargeForTheScreenKeepsTheFocusedControlInView) {
+  d->options |= ofCentered;
+  screen.pushResize(40, 12);
+  Rect first, onOk, onName;
+  std::string okRow;
+  screen.pushCall([&] { first = d->getBounds(); });
+  for (int i = 0; i < 4; ++i) screen.pushKey(kbTab);  // to OK, below the bottom edge
+  screen.pushCall([&] {
+    app->flush();
+    onOk = d->getBounds();
+    okRow = screen.row(at(ok, 0, 0).y);
+  });
+  screen.pushKey(kbAltN);
+  screen.pushCall([&] { onName = d->getBounds(); });
+  screen.pushResize(80, 25);
+  Rect back;
+  screen.pushCall([&] { back = d->getBounds(); });
+  screen.pushKey(kbEsc);
+  exec();
+  // Top left in view while the focus allows; the OK button's rows on the
+  // 10-row desktop when it is focused.
+  EXPECT_EQ(first, Rect(0, 0, 50, 17));
+  EXPECT_EQ(onOk.a.y + 16, 10);
+  EXPECT_EQ(onOk.a.x, 0);
+  EXPECT_NE(okRow.find("OK"), std::string::npos) << okRow;
+  EXPECT_EQ(onName, Rect(0, 0, 50, 17));
+  // Centred again once the screen is large enough.
+  EXPECT_EQ(back, Rect(15, 3, 65, 20));
 }
 
 TEST_F(DialogTest, DrawsFrameTitleAndControls) {

@@ -251,11 +251,14 @@ void Group::changeBounds(const Rect& bounds) {
     drawView();
     return;
   }
+  Point oldSize = size;
+  for (View* v : views_) v->noteLayout(oldSize);
   setBounds(bounds);
   for (View* v : views_) {
     Rect r;
     v->calcBounds(r, delta);
     v->changeBounds(r);
+    v->layoutShown_ = v->getBounds();
   }
   drawView();
 }

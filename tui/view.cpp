@@ -50,28 +50,52 @@ void View::changeBounds(const Rect& bounds) {
 }
 
 void View::calcBounds(Rect& bounds, Point delta) {
-  bounds = getBounds();
   Point ownerSize = owner ? owner->size : Point(0, 0);
-  auto grow = [&](int& v, int s, int d) {
+  Rect base = layoutKnown_ ? layoutBounds_ : getBounds();
+  Point from = layoutKnown_ ? layoutOwnerSize_ : ownerSize - delta;
+  Point d = ownerSize - from;
+  bounds = base;
+  auto grow = [&](int& v, int s, int old, int dd) {
     if (growMode & gfGrowRel) {
-      int old = s - d;
-      v = old > 0 ? (v * s + old / 2) / old : v;
+      v = old > 0 ? (v * s + old / 2) / old : v + dd;
     } else {
-      v += d;
+      v += dd;
     }
   };
-  if (growMode & gfGrowLoX) grow(bounds.a.x, ownerSize.x, delta.x);
-  if (growMode & gfGrowHiX) grow(bounds.b.x, ownerSize.x, delta.x);
-  if (growMode & gfGrowLoY) grow(bounds.a.y, ownerSize.y, delta.y);
-  if (growMode & gfGrowHiY) grow(bounds.b.y, ownerSize.y, delta.y);
+  if (growMode & gfGrowLoX) grow(bounds.a.x, ownerSize.x, from.x, d.x);
+  if (growMode & gfGrowHiX) grow(bounds.b.x, ownerSize.x, from.x, d.x);
+  if (growMode & gfGrowLoY) grow(bounds.a.y, ownerSize.y, from.y, d.y);
+  if (growMode & gfGrowHiY) grow(bounds.b.y, ownerSize.y, from.y, d.y);
   // Only an extent that follows the owner is held to the size limits. A view
   // of fixed size (a dialog, a control) keeps its size and is clipped while
   // the owner is smaller; shrunk, it would stay mangled once the owner grows.
   Point mn, mx;
   sizeLimits(mn, mx);
-  Rect old = getBounds();
-  if (bounds.width() != old.width()) bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, mx.x);
-  if (bounds.height() != old.height()) bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, mx.y);
+  if (bounds.width() != base.width() || bounds.width() < 0) {
+    bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, std::max(mn.x, mx.x));
+  }
+  if (bounds.height() != base.height() || bounds.height() < 0) {
+    bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, std::max(mn.y, mx.y));
+  }
+}
+
+Point View::layoutOwnerSize() const {
+  if (layoutKnown_) return layoutOwnerSize_;
+  return owner ? owner->size : Point(0, 0);
+}
+
+void View::noteLayout(Point ownerSize) {
+  if (layoutKnown_ && getBounds() == layoutShown_) return;
+  layoutBounds_ = getBounds();
+  layoutOwnerSize_ = ownerSize;
+  layoutShown_ = layoutBounds_;
+  layoutKnown_ = true;
+}
+
+void View::placeByLayout(const Rect& bounds) {
+  noteLayout(owner ? owner->size : Point(0, 0));
+  if (bounds != getBounds()) changeBounds(bounds);
+  layoutShown_ = getBounds();
 }
 
 void View::sizeLimits(Point& min, Point& max) {

@@ -1,5 +1,7 @@
 #include "tui/window.h"
 
+#include <algorithm>
+
 #include "platform/terminal/input_event.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
@@ -153,6 +155,14 @@ void Window::setState(uint16_t aState, bool enable) {
       disableCommands(window);
     }
   }
+}
+
+void Window::calcBounds(Rect& bounds, Point delta) {
+  Group::calcBounds(bounds, delta);
+  if (!owner) return;
+  Point over(std::max(0, bounds.b.x - owner->size.x), std::max(0, bounds.b.y - owner->size.y));
+  Point back(std::clamp(over.x, 0, std::max(0, bounds.a.x)), std::clamp(over.y, 0, std::max(0, bounds.a.y)));
+  bounds.move(-back.x, -back.y);
 }
 
 void Window::sizeLimits(Point& min, Point& max) {

@@ -50,6 +50,10 @@ class Window : public Group {
   void handleEvent(Event& event) override;
   void setState(uint16_t aState, bool enable) override;
   void sizeLimits(Point& min, Point& max) override;
+  // The owner's layout (see View), then moved back onto the owner as far as
+  // its size allows: a window never ends up beyond the owner's right or
+  // bottom edge because the screen shrank.
+  void calcBounds(Rect& bounds, Point delta) override;
   const Palette* getPalette() const override;
   // The frame is built by initFrame; a loader sets frame itself.
   virtual std::unique_ptr<Frame> initFrame(const Rect& bounds);

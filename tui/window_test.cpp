@@ -4,6 +4,7 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/desktop.h"
+#include "tui/scroll_bar.h"
 #include "tui/status_line.h"
 #include "tui/tui_test_fixture.h"
 
@@ -200,6 +201,57 @@ TEST_F(WindowTest, ResizedScreenLaysOutAgain) {
   EXPECT_NE(row(39).find("Alt+X Exit"), std::string::npos);
   // Windows keep their place relative to the desktop.
   EXPECT_EQ(b->getBounds(), Rect(30, 8, 90, 30));
+}
+
+TEST_F(WindowTest, ResizeRoundTripsGiveTheLayoutBackWhole) {
+  ScrollBar* bar = b->standardScrollBar(true);
+  const Rect barAt = bar->getBounds();
+  const std::vector<std::vector<Point>> trips = {
+      {{40, 12}}, {{200, 60}, {40, 12}}, {{1, 1}}, {{20, 5}}, {{1, 1}, {3, 2}, {200, 60}}};
+  for (const auto& trip : trips) {
+    for (Point s : trip) {
+      screen.pushResize(s.x, s.y);
+      screen.pushCall([&] {
+        // Never below the minimum, whatever the screen.
+        EXPECT_GE(b->size.x, kMinWindowSize.x);
+        EXPECT_GE(b->size.y, kMinWindowSize.y);
+        EXPECT_EQ(b->frame->getBounds(), b->getExtent());
+      });
+    }
+    screen.pushResize(80, 25);
+    pump();
+    SCOPED_TRACE(trip.front().x);
+    EXPECT_EQ(app->desktop->getBounds(), Rect(0, 1, 80, 24));
+    EXPECT_EQ(a->getBounds(), Rect(2, 2, 32, 12));
+    EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
+    EXPECT_EQ(bar->getBounds(), barAt);
+    EXPECT_EQ(screen.cells().at(20, 6).ch, 0xC9);
+    EXPECT_EQ(screen.cells().at(59, 18).ch, 0xD9);  // the resize corner
+    EXPECT_NE(row(6).find("Beta"), std::string::npos);
+  }
+  // Zoomed after the smallest screen: the whole desktop, frame and bar too.
+  screen.pushResize(1, 1);
+  screen.pushResize(80, 25);
+  screen.pushKey(kbF5);
+  pump();
+  EXPECT_EQ(b->getBounds(), Rect(0, 0, 80, 23));
+  EXPECT_EQ(bar->getBounds(), Rect(79, 1, 80, 22));
+  EXPECT_EQ(screen.cells().at(79, 23).ch, 0xD9);
+  EXPECT_EQ(screen.cells().at(0, 23).ch, 0xC8);
+  EXPECT_EQ(row(24).find("Alt+X Exit"), 1u);
+}
+
+TEST_F(WindowTest, ShrunkScreenMovesWindowsOntoItAndAMovedOneStaysMoved) {
+  screen.pushResize(40, 12);
+  Rect small;
+  screen.pushCall([&] { small = b->getBounds(); });
+  // Moved by the user on the small screen: that is its place from now on.
+  screen.pushCall([&] { b->moveTo(0, 0); });
+  screen.pushResize(80, 25);
+  pump();
+  EXPECT_LE(small.b.x, 40);
+  EXPECT_LE(small.b.y, 10);
+  EXPECT_EQ(b->getBounds(), Rect(0, 0, 40, 14));  // scaled from 20x6 on 40x10
 }
 
 }  // namespace
