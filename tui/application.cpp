@@ -201,6 +201,9 @@ void Application::getEvent(Event& event) {
     event = pending_.front();
     pending_.pop_front();
   } else {
+    // The hint of the help context the last event left goes out with the
+    // same frame as the rest of that event's changes.
+    if (statusLine) statusLine->update();
     flush();
     applyMouseSpeed();
     InputEvent in;

@@ -1,5 +1,7 @@
 #include "tui/status_line.h"
 
+#include <algorithm>
+
 #include "tui/application.h"
 #include "tui/commands.h"
 
@@ -38,6 +40,16 @@ void StatusLine::draw() {
   DrawBuffer b(size.x);
   b.moveChar(0, ' ', mapColor(1), size.x);
   int x = 1;
+  uint16_t ctx = shownCtx == 0xFFFF ? hcNoContext : shownCtx;
+  std::string h = hint(ctx);
+  // While a window is moved or sized the keys of the bindings do not reach
+  // them: the line shows only what the keys do then.
+  if (ctx == hcDragging) {
+    if (h.empty()) h = kDragHint;
+    b.moveStr(x, h.substr(0, static_cast<size_t>(std::max(0, size.x - x))), mapColor(1));
+    writeLine(0, 0, size.x, 1, b);
+    return;
+  }
   if (const StatusDef* d = items()) {
     int index = 0;
     for (const StatusItem& it : d->items) {
@@ -56,7 +68,6 @@ void StatusLine::draw() {
       ++index;
     }
   }
-  std::string h = hint(shownCtx == 0xFFFF ? hcNoContext : shownCtx);
   if (!h.empty() && x + 2 < size.x) {
     b.moveChar(x, 0xB3, mapColor(1), 1);
     b.moveStr(x + 2, h.substr(0, static_cast<size_t>(size.x - x - 2)), mapColor(1));

@@ -14,6 +14,11 @@
 
 namespace calvora::tui {
 
+// Shown while a window is moved or sized (help context hcDragging) unless
+// hint() gives a text of its own.
+inline constexpr const char* kDragHint =
+    "\x18\x19\x1A\x1B Move  Shift+\x18\x19\x1A\x1B Resize  Enter Keep  Esc Restore";
+
 struct StatusItem {
   std::string text;      // control text; empty: key binding only
   uint16_t keyCode = 0;

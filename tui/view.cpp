@@ -363,14 +363,19 @@ namespace calvora::tui {
 
 namespace {
 
+// Columns of a dragged view's top line (a window's title bar, from its
+// left end) that stay inside the limits, so it can always be taken back.
+constexpr int kDragKeepColumns = 10;
+
 // Keeps a dragged view's size within [mn, mx] and its position within the
-// limits: fully inside on the limited edges, at least one cell inside on
-// the others.
+// limits: fully inside on the limited edges; on the others its top line's
+// first kDragKeepColumns columns (all of a narrower one) stay inside.
 Rect fitDrag(Point p, Point s, const Rect& limits, Point mn, Point mx, uint8_t mode) {
   s.x = std::clamp(s.x, mn.x, std::max(mn.x, mx.x));
   s.y = std::clamp(s.y, mn.y, std::max(mn.y, mx.y));
-  int loX = (mode & dmLimitLoX) ? limits.a.x : limits.a.x - s.x + 1;
-  int hiX = (mode & dmLimitHiX) ? limits.b.x - s.x : limits.b.x - 1;
+  int keep = std::clamp(s.x, 1, kDragKeepColumns);
+  int loX = limits.a.x;
+  int hiX = (mode & dmLimitHiX) ? limits.b.x - s.x : limits.b.x - keep;
   int loY = (mode & dmLimitLoY) ? limits.a.y : limits.a.y - s.y + 1;
   int hiY = (mode & dmLimitHiY) ? limits.b.y - s.y : limits.b.y - 1;
   p.x = std::clamp(p.x, loX, std::max(loX, hiX));

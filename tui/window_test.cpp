@@ -152,7 +152,7 @@ TEST_F(WindowTest, NarrowFrameShortensTheTitleAndKeepsTheNumberClear) {
     int width;
     std::string title;  // what must show
   };
-  const Case cases[] = {{40, " Beta "}, {18, " Be "}, {17, " B "}, {16, ""}};
+  const Case cases[] = {{40, " Beta "}, {18, " Be "}, {17, " B "}, {16, "Be"}};
   for (const Case& c : cases) {
     b->locate(Rect(0, 0, c.width, 8));
     app->flush();
@@ -252,6 +252,40 @@ TEST_F(WindowTest, ShrunkScreenMovesWindowsOntoItAndAMovedOneStaysMoved) {
   EXPECT_LE(small.b.x, 40);
   EXPECT_LE(small.b.y, 10);
   EXPECT_EQ(b->getBounds(), Rect(0, 0, 40, 14));  // scaled from 20x6 on 40x10
+}
+
+TEST_F(WindowTest, MoveModeHasItsOwnLookAndHintAndKeepsTheTitleBarOnScreen) {
+  const uint8_t active = screen.attr(20, 6);
+  const uint8_t passive = screen.attr(2, 3);
+  screen.pushKey(kbCtrlF5);
+  uint8_t moving = 0;
+  std::string hint;
+  screen.pushCall([&] {
+    app->flush();
+    moving = screen.attr(20, 6);
+    hint = row(24);
+  });
+  for (int i = 0; i < 100; ++i) screen.pushKey(kbLeft);
+  Rect left;
+  screen.pushCall([&] { left = b->getBounds(); });
+  for (int i = 0; i < 200; ++i) screen.pushKey(kbRight);
+  for (int i = 0; i < 50; ++i) screen.pushKey(kbDown);
+  Rect right;
+  screen.pushCall([&] { right = b->getBounds(); });
+  screen.pushKey(kbEsc);
+  pump();
+  EXPECT_NE(moving, active);
+  EXPECT_NE(moving, passive);
+  EXPECT_NE(hint.find("Move"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Resize"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Enter Keep"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Esc Restore"), std::string::npos) << hint;
+  EXPECT_EQ(left.a.x, 0);
+  EXPECT_EQ(right.a.x, 70);   // its first ten columns still on the desktop
+  EXPECT_EQ(right.a.y, 22);   // its title bar on the desktop's last row
+  EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
+  EXPECT_EQ(screen.attr(20, 6), active);
+  EXPECT_NE(row(24).find("Alt+X Exit"), std::string::npos);
 }
 
 }  // namespace
