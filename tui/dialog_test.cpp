@@ -173,10 +173,16 @@ TEST_F(DialogTest, MouseClicksReachEveryControl) {
 
 TEST_F(DialogTest, ListScrollsWithKeysWheelAndBar) {
   screen.pushClick(at(list, 1, 0).x, at(list, 1, 0).y);
-  screen.pushKey(kbEnd);     // last visible
-  screen.pushKey(kbDown);    // scrolls one
+  for (int i = 0; i < 4; ++i) screen.pushKey(kbDown);  // past the last visible row
   int topAfterDown = -1;
   screen.pushCall([&] { topAfterDown = list->topItem; });
+  screen.pushKey(kbHome);    // the first item, not the first visible
+  int home = -1, homeTop = -1;
+  screen.pushCall([&] { home = list->focused; homeTop = list->topItem; });
+  screen.pushKey(kbEnd);     // the last item
+  int end = -1;
+  screen.pushCall([&] { end = list->focused; });
+  screen.pushKey(kbHome);
   screen.pushKey(kbCtrlPgDn);
   int lastFocus = -1;
   screen.pushCall([&] { lastFocus = list->focused; });
@@ -185,10 +191,36 @@ TEST_F(DialogTest, ListScrollsWithKeysWheelAndBar) {
   screen.pushKey(kbEsc);
   exec();
   EXPECT_EQ(topAfterDown, 1);
+  EXPECT_EQ(home, 0);
+  EXPECT_EQ(homeTop, 0);
+  EXPECT_EQ(end, 7);
   EXPECT_EQ(lastFocus, 7);
   EXPECT_EQ(list->focused, 6);
   EXPECT_EQ(bar->value, 6);
   EXPECT_EQ(bar->maxVal, 7);
+}
+
+TEST_F(DialogTest, TypedLettersJumpToTheNextItemStartingWithThem) {
+  struct Step {
+    const char* typed;
+    int focused;  // after it
+  } steps[] = {{"t", 1}, {"t", 2}, {"T", 1}, {"e", 7}, {"x", 7}, {"o", 0}, {"F", 3}, {"f", 4}};
+  screen.pushClick(at(list, 1, 0).x, at(list, 1, 0).y);
+  std::vector<int> seen;
+  for (const Step& st : steps) {
+    screen.pushText(st.typed);
+    screen.pushCall([&] { seen.push_back(list->focused); });
+  }
+  // Switched off, a letter goes on to the dialog (here: no hot key).
+  screen.pushCall([&] { list->jumpByLetter = false; });
+  screen.pushText("s");
+  int off = -1;
+  screen.pushCall([&] { off = list->focused; });
+  screen.pushKey(kbEsc);
+  exec();
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], steps[i].focused) << steps[i].typed;
+  EXPECT_EQ(off, 4);
 }
 
 TEST_F(DialogTest, DoubleClickInTheListBroadcastsItemSelected) {
