@@ -110,7 +110,9 @@ bool MenuBar::openStep(bool* open, uint16_t* cmd) {
   switch (t.kind) {
     case MenuTrack::Command: *cmd = t.command; return true;
     case MenuTrack::CloseAll: return true;
-    case MenuTrack::Close: *open = false; break;
+    // Esc in a box leaves the bar too: one key takes the user out of the
+    // menu (a sub-menu's Esc closes only that one, inside its box).
+    case MenuTrack::Close: return true;
     case MenuTrack::Left: step(-1); break;
     case MenuTrack::Right: step(1); break;
     case MenuTrack::BarItem: if (selectable(t.item)) current = t.item; break;

@@ -43,9 +43,10 @@ TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
   ASSERT_TRUE(s.press("F10"));
   ASSERT_TRUE(s.press("Enter"));
   ASSERT_TRUE(s.waitForText("List window")) << s.text();
-  ASSERT_TRUE(s.press("Esc"));
-  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.press("Esc"));  // one Esc leaves the bar too
   ASSERT_TRUE(s.waitForNoText("List window")) << s.text();
+  ASSERT_TRUE(s.press("F3"));   // a hot key of the desktop, not of the bar
+  ASSERT_TRUE(s.waitForText("Fruit 1")) << s.text();
   // Alt+letter opens a title; its item letter runs the command.
   ASSERT_TRUE(s.press("Alt+B"));
   ASSERT_TRUE(s.waitForText("Confirmation"));
