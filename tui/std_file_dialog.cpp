@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/button.h"
 #include "tui/commands.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/key_codes.h"
 #include "platform/terminal/key_table.h"
 

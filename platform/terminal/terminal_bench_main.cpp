@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal.h"
 
