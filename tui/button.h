@@ -37,6 +37,13 @@ class Button : public View {
   uint8_t flags = bfNormal;
   bool amDefault = false;
 
+ protected:
+  void mouse(Event& event);
+  void key(Event& event);
+  void broadcast(Event& event);
+  // The part a press counts on: the button without its shadow.
+  Rect clickRect() const;
+
  private:
   void drawState(bool down);
   bool down_ = false;

@@ -87,28 +87,38 @@ void Cluster::drawMultiBox(const char* icon, const char* marker) {
 
 void Cluster::handleEvent(Event& event) {
   View::handleEvent(event);
-  if (!(options & ofSelectable) || getState(sfDisabled)) return;
-  int n = static_cast<int>(strings.size());
-  if (n == 0) return;
+  if (!(options & ofSelectable) || getState(sfDisabled) || strings.empty()) return;
   if (event.what == evMouseDown) {
-    Event e = event;
-    int i = -1;
-    do {
-      i = itemAt(makeLocal(e.mouse.where));
-      if (i >= 0 && i != sel) {
-        sel = i;
-        drawView();
-      }
-    } while (mouseEvent(e, evMouseMove));
-    if (i >= 0 && i == itemAt(makeLocal(e.mouse.where))) {
-      press(i);
-      movedTo(i);
+    mouse(event);
+  } else if (event.what == evKeyDown) {
+    key(event);
+  }
+}
+
+// Tracks the press; released on the item it went down on, that item is
+// pressed.
+void Cluster::mouse(Event& event) {
+  Event e = event;
+  int i = -1;
+  do {
+    i = itemAt(makeLocal(e.mouse.where));
+    if (i >= 0 && i != sel) {
+      sel = i;
       drawView();
     }
-    clearEvent(event);
-    return;
+  } while (mouseEvent(e, evMouseMove));
+  if (i >= 0 && i == itemAt(makeLocal(e.mouse.where))) {
+    press(i);
+    movedTo(i);
+    drawView();
   }
-  if (event.what != evKeyDown) return;
+  clearEvent(event);
+}
+
+// Arrows and Space while focused; an item's shortcut letter from anywhere
+// in the dialog (Alt+letter, or the letter after the focused view).
+void Cluster::key(Event& event) {
+  int n = static_cast<int>(strings.size());
   int rows = std::max(1, size.y);
   int to = -1;
   if (getState(sfFocused)) {
@@ -132,7 +142,6 @@ void Cluster::handleEvent(Event& event) {
     clearEvent(event);
     return;
   }
-  // Shortcut letters.
   for (int i = 0; i < n; ++i) {
     uint8_t c = hotKey(strings[i]);
     if (!c) continue;

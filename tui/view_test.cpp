@@ -40,7 +40,9 @@ TEST_F(ViewTest, BlackAndWhiteHotLettersAreBrightOnBlack) {
     uint8_t hot = bw[h.index - 1], base = bw[h.base - 1];
     EXPECT_NE(hot, base);
     bool lightBase = (base & 0x70) == 0x70;
-    if (lightBase) EXPECT_EQ(hot & 0x70, 0);   // reversed
+    if (lightBase) {
+      EXPECT_EQ(hot & 0x70, 0);  // reversed
+    }
     EXPECT_NE(hot & 0x08, 0);                  // bright
   }
   app->setScreenMode(smBW80);

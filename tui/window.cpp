@@ -92,51 +92,64 @@ bool Window::firstClickOnFrame(Event& event) {
 void Window::handleEvent(Event& event) {
   if (firstClickOnFrame(event)) return;
   Group::handleEvent(event);
-  if (event.what == evCommand) {
-    switch (event.message.command) {
-      case cmResize:
-        if (flags & (wfMove | wfGrow)) {
-          Point mn, mx;
-          sizeLimits(mn, mx);
-          uint8_t mode = dragMode | ((flags & wfMove) ? dmDragMove : 0) | ((flags & wfGrow) ? dmDragGrow : 0);
-          Event e = event;
-          e.what = evKeyDown;
-          clearEvent(event);
-          dragView(e, mode, owner ? owner->getExtent() : Rect(), mn, mx);
+  switch (event.what) {
+    case evCommand: command(event); break;  // may delete this: nothing after it
+    case evKeyDown: key(event); break;
+    case evBroadcast:
+      if (event.message.command == cmSelectWindowNum && event.message.infoLong == number && number > 0 &&
+          (options & ofSelectable)) {
+        select();
+        clearEvent(event);
+      }
+      break;
+    default: break;
+  }
+}
+
+// cmResize, cmClose and cmZoom for this window (or any, infoPtr null).
+void Window::command(Event& event) {
+  bool mine = !event.message.infoPtr || event.message.infoPtr == this;
+  switch (event.message.command) {
+    case cmResize:
+      if (flags & (wfMove | wfGrow)) {
+        Point mn, mx;
+        sizeLimits(mn, mx);
+        uint8_t mode = dragMode | ((flags & wfMove) ? dmDragMove : 0) | ((flags & wfGrow) ? dmDragGrow : 0);
+        Event e = event;
+        e.what = evKeyDown;
+        clearEvent(event);
+        dragView(e, mode, owner ? owner->getExtent() : Rect(), mn, mx);
+      }
+      break;
+    case cmClose:
+      if ((flags & wfClose) && mine) {
+        clearEvent(event);
+        if (getState(sfModal)) {
+          putEvent(Event::command(cmCancel));
+        } else {
+          close();  // may delete this: nothing after it
         }
-        break;
-      case cmClose:
-        if ((flags & wfClose) && (!event.message.infoPtr || event.message.infoPtr == this)) {
-          clearEvent(event);
-          if (getState(sfModal)) {
-            putEvent(Event::command(cmCancel));
-          } else {
-            close();  // may delete this: nothing after it
-          }
-          return;
-        }
-        break;
-      case cmZoom:
-        if ((flags & wfZoom) && (!event.message.infoPtr || event.message.infoPtr == this)) {
-          zoom();
-          clearEvent(event);
-        }
-        break;
-      default: break;
-    }
-  } else if (event.what == evKeyDown) {
-    uint16_t k = event.keyDown.keyCode;
-    bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
-    if (k == kbShiftTab || (k == kbTab && shifted)) {
-      focusNext(false);
-      clearEvent(event);
-    } else if (k == kbTab) {
-      focusNext(true);
-      clearEvent(event);
-    }
-  } else if (event.what == evBroadcast && event.message.command == cmSelectWindowNum &&
-             event.message.infoLong == number && number > 0 && (options & ofSelectable)) {
-    select();
+      }
+      break;
+    case cmZoom:
+      if ((flags & wfZoom) && mine) {
+        zoom();
+        clearEvent(event);
+      }
+      break;
+    default: break;
+  }
+}
+
+// Tab and Shift+Tab move between the window's views.
+void Window::key(Event& event) {
+  uint16_t k = event.keyDown.keyCode;
+  bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
+  if (k == kbShiftTab || (k == kbTab && shifted)) {
+    focusNext(false);
+    clearEvent(event);
+  } else if (k == kbTab) {
+    focusNext(true);
     clearEvent(event);
   }
 }

@@ -66,6 +66,12 @@ class Window : public Group {
   Frame* frame = nullptr; // one of the sub-views
   std::string title;      // CP437
 
+ protected:
+  // The parts of handleEvent: the window's commands (may delete the
+  // window: nothing may touch it after) and its keys.
+  void command(Event& event);
+  void key(Event& event);
+
  private:
   bool firstClickOnFrame(Event& event);
 };
