@@ -339,21 +339,19 @@ void RegisterFileDialogKinds(StreamRegistry& r) {
       kFileCollectionKind, "FileCollection", [](ObjStream& s, FileCollection& c) { c.load(s); },
       [](ObjStream& s, const FileCollection& c) { c.store(s); });
   r.add<View, FileInputLine>(
-      kFileInputLineKind, "FileInputLine", [](ObjStream& s, FileInputLine& l) { loadInputLine(s, l); },
+      kFileInputLineKind, [](ObjStream& s, FileInputLine& l) { loadInputLine(s, l); },
       [](ObjStream& s, const FileInputLine& l) { storeInputLine(s, l); });
   r.add<View, FileList>(
-      kFileListKind, "FileList",
-      [](ObjStream& s, FileList& l) {
+      kFileListKind, [](ObjStream& s, FileList& l) {
         loadListViewer(s, l);
         l.range = l.focused = l.topItem = 0;  // the owner reads the directory again
       },
       [](ObjStream& s, const FileList& l) { storeListViewer(s, l); });
   r.add<View, FileInfoPane>(
-      kFileInfoPaneKind, "FileInfoPane", [](ObjStream& s, FileInfoPane& p) { loadView(s, p); },
+      kFileInfoPaneKind, [](ObjStream& s, FileInfoPane& p) { loadView(s, p); },
       [](ObjStream& s, const FileInfoPane& p) { storeView(s, p); });
   r.add<View, FileDialog>(
-      kFileDialogKind, "FileDialog",
-      [](ObjStream& s, FileDialog& d) {
+      kFileDialogKind, [](ObjStream& s, FileDialog& d) {
         loadWindow(s, d);
         d.wildcard = s.readText();
         d.startDirectory = readLongText(s);

@@ -119,9 +119,8 @@ std::shared_ptr<Menu> LoadMenuAt(ObjStream& s, int depth) {
 }
 
 template <class C>
-void Add(StreamRegistry& r, uint16_t number, const char* name, void (*load)(ObjStream&, C&),
-         void (*store)(ObjStream&, const C&)) {
-  r.add<View, C>(number, name, load, store);
+void Add(StreamRegistry& r, uint16_t number, void (*load)(ObjStream&, C&), void (*store)(ObjStream&, const C&)) {
+  r.add<View, C>(number, load, store);
 }
 
 // A frame is at least its corners; drawing relies on it.
@@ -519,29 +518,29 @@ void loadStatusDefs(ObjStream& s, StatusLine& l) {
 
 void RegisterFrameworkKinds(StreamRegistry& r) {
   RegisterCollectionKinds(r);
-  Add<View>(r, kViewKind, "View", loadView, storeView);
-  Add<Frame>(r, kFrameKind, "Frame", LoadFrame, StoreFrame);
-  Add<ScrollBar>(r, kScrollBarKind, "ScrollBar", loadScrollBar, storeScrollBar);
-  Add<Scroller>(r, kScrollerKind, "Scroller", LoadScroller, StoreScroller);
-  Add<Group>(r, kGroupKind, "Group", loadGroup, storeGroup);
-  Add<Window>(r, kWindowKind, "Window", loadWindow, storeWindow);
-  Add<Dialog>(r, kDialogKind, "Dialog", LoadDialog, StoreDialog);
-  Add<InputLine>(r, kInputLineKind, "InputLine", loadInputLine, storeInputLine);
-  Add<Button>(r, kButtonKind, "Button", loadButton, storeButton);
-  Add<RadioButtons>(r, kRadioButtonsKind, "RadioButtons", LoadClusterKind<RadioButtons>,
+  Add<View>(r, kViewKind, loadView, storeView);
+  Add<Frame>(r, kFrameKind, LoadFrame, StoreFrame);
+  Add<ScrollBar>(r, kScrollBarKind, loadScrollBar, storeScrollBar);
+  Add<Scroller>(r, kScrollerKind, LoadScroller, StoreScroller);
+  Add<Group>(r, kGroupKind, loadGroup, storeGroup);
+  Add<Window>(r, kWindowKind, loadWindow, storeWindow);
+  Add<Dialog>(r, kDialogKind, LoadDialog, StoreDialog);
+  Add<InputLine>(r, kInputLineKind, loadInputLine, storeInputLine);
+  Add<Button>(r, kButtonKind, loadButton, storeButton);
+  Add<RadioButtons>(r, kRadioButtonsKind, LoadClusterKind<RadioButtons>,
                     StoreClusterKind<RadioButtons>);
-  Add<CheckBoxes>(r, kCheckBoxesKind, "CheckBoxes", LoadClusterKind<CheckBoxes>,
+  Add<CheckBoxes>(r, kCheckBoxesKind, LoadClusterKind<CheckBoxes>,
                   StoreClusterKind<CheckBoxes>);
-  Add<ListBox>(r, kListBoxKind, "ListBox", LoadListBox, StoreListBox);
-  Add<StaticText>(r, kStaticTextKind, "StaticText", loadStaticText, storeStaticText);
-  Add<Label>(r, kLabelKind, "Label", LoadLabel, StoreLabel);
-  Add<History>(r, kHistoryKind, "History", LoadHistory, StoreHistory);
-  Add<ParamText>(r, kParamTextKind, "ParamText", LoadParamText, StoreParamText);
-  Add<Background>(r, kBackgroundKind, "Background", LoadBackground, StoreBackground);
-  Add<Desktop>(r, kDesktopKind, "Desktop", LoadDesktop, StoreDesktop);
-  Add<MenuBar>(r, kMenuBarKind, "MenuBar", LoadMenuView<MenuBar>, StoreMenuView<MenuBar>);
-  Add<MenuBox>(r, kMenuBoxKind, "MenuBox", LoadMenuView<MenuBox>, StoreMenuView<MenuBox>);
-  Add<StatusLine>(r, kStatusLineKind, "StatusLine", LoadStatusLine, StoreStatusLine);
+  Add<ListBox>(r, kListBoxKind, LoadListBox, StoreListBox);
+  Add<StaticText>(r, kStaticTextKind, loadStaticText, storeStaticText);
+  Add<Label>(r, kLabelKind, LoadLabel, StoreLabel);
+  Add<History>(r, kHistoryKind, LoadHistory, StoreHistory);
+  Add<ParamText>(r, kParamTextKind, LoadParamText, StoreParamText);
+  Add<Background>(r, kBackgroundKind, LoadBackground, StoreBackground);
+  Add<Desktop>(r, kDesktopKind, LoadDesktop, StoreDesktop);
+  Add<MenuBar>(r, kMenuBarKind, LoadMenuView<MenuBar>, StoreMenuView<MenuBar>);
+  Add<MenuBox>(r, kMenuBoxKind, LoadMenuView<MenuBox>, StoreMenuView<MenuBox>);
+  Add<StatusLine>(r, kStatusLineKind, LoadStatusLine, StoreStatusLine);
   RegisterHelpKinds(r);
   RegisterClockKind(r);
   RegisterHeapKind(r);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <stdexcept>
 
 #include "platform/bytes.h"
 #include "tui/background.h"
@@ -326,6 +328,22 @@ TEST_F(StreamViewsTest, EveryKindRoundTripsItsBytesDataAndDrawing) {
     EXPECT_TRUE(Drawn(std::move(original)) == Drawn(std::move(loaded)));
   }
   std::filesystem::remove_all(std::filesystem::path(SampleFile()).parent_path());
+}
+
+// A view kind's registered name is the kind() of the objects it makes:
+// every registered class names itself, and no two share a name.
+TEST_F(StreamViewsTest, EveryViewKindIsNamedByItsKind) {
+  std::set<std::string> names;
+  Registry().forEach([&](const StreamKind& k) {
+    EXPECT_TRUE(names.insert(k.name).second) << k.name;
+    if (k.root != typeid(View)) return;
+    std::unique_ptr<View> v(static_cast<View*>(k.create()));
+    EXPECT_EQ(k.name, v->kind()) << k.number;
+  });
+  StreamRegistry r;
+  r.add<View, Button>(kButtonKind, loadButton, storeButton);
+  auto sameName = [&] { r.add<View, Label>(kButtonKind + 1000, "Button", nullptr, nullptr); };
+  EXPECT_THROW(sameName(), std::logic_error);
 }
 
 TEST(StreamObjects, CollectionKindsRoundTrip) {

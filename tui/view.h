@@ -46,7 +46,9 @@ class View {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  // Name of the view's kind, for streams ("View", "Window", "Button", ...).
+  // Name of the view's kind ("View", "Window", "Button", ...): its name in
+  // the stream registry, which takes it from here. Each registered kind
+  // gives its own.
   virtual const char* kind() const { return "View"; }
 
   // --- geometry ---
