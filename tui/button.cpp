@@ -4,6 +4,8 @@
 #include "tui/alt_keys.h"
 #include "tui/commands.h"
 #include "tui/group.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -165,5 +167,25 @@ void Button::broadcast(Event& event) {
     default: break;
   }
 }
+
+// --- stored form ---
+
+void storeButton(ObjStream& s, const Button& b) {
+  storeView(s, b);
+  s.writeText(b.title);
+  s.putU16(b.command);
+  s.putU8(b.flags);
+  s.putBool(b.amDefault);
+}
+
+void loadButton(ObjStream& s, Button& b) {
+  loadView(s, b);
+  b.title = s.readText();
+  b.command = s.getU16();
+  b.flags = s.getU8();
+  b.amDefault = s.getBool();
+}
+
+void RegisterButtonKind(StreamRegistry& r) { r.add<View, Button>(kButtonKind, loadButton, storeButton); }
 
 }  // namespace calvora::tui

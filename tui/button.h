@@ -49,4 +49,8 @@ class Button : public View {
   bool down_ = false;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; title text; command u16; flags u8; amDefault u8.
+void RegisterButtonKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

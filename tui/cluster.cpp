@@ -6,6 +6,8 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/alt_keys.h"
 #include "tui/group.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -159,6 +161,31 @@ void Cluster::key(Event& event) {
       return;
     }
   }
+}
+
+// --- stored form ---
+
+void storeCluster(ObjStream& s, const Cluster& c) {
+  storeView(s, c);
+  s.putU16(c.value);
+  s.putI16(static_cast<int16_t>(c.sel));
+  if (c.strings.size() > kMaxClusterItems) {
+    s.fail(stWriteError, siBadCount);
+    return;
+  }
+  s.putU8(static_cast<uint8_t>(c.strings.size()));
+  for (const auto& t : c.strings) s.writeText(t);
+}
+
+void loadCluster(ObjStream& s, Cluster& c) {
+  loadView(s, c);
+  c.value = s.getU16();
+  c.sel = s.getI16();
+  int n = s.getU8();
+  if (!checkStored(s, n <= kMaxClusterItems)) return;
+  c.strings.clear();
+  for (int i = 0; i < n && s.ok(); ++i) c.strings.push_back(s.readText());
+  checkStored(s, inRange(c.sel, 0, std::max(n - 1, 0)));
 }
 
 }  // namespace calvora::tui

@@ -45,4 +45,6 @@ class Cluster : public View {
   int row(int item) const { return size.y > 0 ? item % size.y : 0; }
 };
 
+// Stored form (see stream_views.h): View; value u16; sel i16; count u8; count texts (the base of the cluster kinds).
+
 }  // namespace calvora::tui

@@ -4,6 +4,8 @@
 
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -100,5 +102,17 @@ bool Dialog::valid(uint16_t command) {
   if (command == cmCancel) return true;
   return Group::valid(command);
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadDialog(ObjStream& s, Dialog& d) { loadWindow(s, d); }
+
+void StoreDialog(ObjStream& s, const Dialog& d) { storeWindow(s, d); }
+
+}  // namespace
+
+void RegisterDialogKind(StreamRegistry& r) { r.add<View, Dialog>(kDialogKind, LoadDialog, StoreDialog); }
 
 }  // namespace calvora::tui

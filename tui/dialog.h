@@ -26,4 +26,8 @@ class Dialog : public Window {
   void keepInView();
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): Window.
+void RegisterDialogKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

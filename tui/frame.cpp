@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 #include "tui/window.h"
 
 namespace calvora::tui {
@@ -141,5 +143,21 @@ void Frame::handleEvent(Event& event) {
     clearEvent(event);
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+// A frame is at least its corners; drawing relies on it.
+void LoadFrame(ObjStream& s, Frame& f) {
+  loadView(s, f);
+  checkStored(s, f.size.x >= 2 && f.size.y >= 2);
+}
+
+void StoreFrame(ObjStream& s, const Frame& f) { storeView(s, f); }
+
+}  // namespace
+
+void RegisterFrameKind(StreamRegistry& r) { r.add<View, Frame>(kFrameKind, LoadFrame, StoreFrame); }
 
 }  // namespace calvora::tui

@@ -4,9 +4,12 @@
 
 #include "platform/terminal/key_codes.h"
 #include "tui/char_case.h"
+#include "tui/collection.h"
 #include "tui/commands.h"
 #include "tui/group.h"
 #include "tui/scroll_bar.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -217,6 +220,37 @@ void ListViewer::broadcast(Event& event) {
       drawView();
     }
   }
+}
+
+// --- stored form ---
+
+namespace {
+
+constexpr int kMaxListColumns = 64;
+
+}  // namespace
+
+void storeListViewer(ObjStream& s, const ListViewer& l) {
+  storeView(s, l);
+  writePeer(s, l.hScrollBar);
+  writePeer(s, l.vScrollBar);
+  s.putI16(static_cast<int16_t>(l.numCols));
+  s.putI32(l.topItem);
+  s.putI32(l.focused);
+  s.putI32(l.range);
+}
+
+void loadListViewer(ObjStream& s, ListViewer& l) {
+  loadView(s, l);
+  readPeer(s, l.hScrollBar);
+  readPeer(s, l.vScrollBar);
+  l.numCols = s.getI16();
+  l.topItem = s.getI32();
+  l.focused = s.getI32();
+  l.range = s.getI32();
+  checkStored(s, inRange(l.numCols, 1, kMaxListColumns) && inRange(l.range, 0, kMaxCollectionSize) &&
+                 inRange(l.topItem, 0, std::max(l.range - 1, 0)) &&
+                 inRange(l.focused, 0, std::max(l.range - 1, 0)));
 }
 
 }  // namespace calvora::tui

@@ -57,4 +57,7 @@ class ListViewer : public View {
   void broadcast(Event& event);
 };
 
+// Stored form (see stream_views.h): View; hScrollBar peer; vScrollBar peer; numCols i16;
+// topItem, focused, range (3 x i32) (the base of the list kinds).
+
 }  // namespace calvora::tui

@@ -2,9 +2,11 @@
 
 #include "platform/terminal/key_codes.h"
 #include "tui/alt_keys.h"
-#include "tui/commands.h"
 #include "tui/application.h"
+#include "tui/commands.h"
 #include "tui/menu_box.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -174,6 +176,14 @@ void MenuBar::handleEvent(Event& event) {
       break;
     default: break;
   }
+}
+
+// --- stored form ---
+
+void RegisterMenuBarKind(StreamRegistry& r) {
+  r.add<View, MenuBar>(
+      kMenuBarKind, [](ObjStream& s, MenuBar& m) { loadMenuView(s, m); },
+      [](ObjStream& s, const MenuBar& m) { storeMenuView(s, m); });
 }
 
 }  // namespace calvora::tui

@@ -4,6 +4,8 @@
 
 #include "tui/application.h"
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -129,5 +131,69 @@ void StatusLine::handleEvent(Event& event) {
     default: break;
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+constexpr int kMaxStatusDefs = 64;
+constexpr int kMaxStatusItems = 64;
+
+void LoadStatusLine(ObjStream& s, StatusLine& l) {
+  loadView(s, l);
+  loadStatusDefs(s, l);
+}
+
+void StoreStatusLine(ObjStream& s, const StatusLine& l) {
+  storeView(s, l);
+  storeStatusDefs(s, l);
+}
+
+}  // namespace
+
+void storeStatusDefs(ObjStream& s, const StatusLine& l) {
+  if (l.defs.size() > kMaxStatusDefs) {
+    s.fail(stWriteError, siBadCount);
+    return;
+  }
+  s.putU8(static_cast<uint8_t>(l.defs.size()));
+  for (const auto& d : l.defs) {
+    s.putU16(d.min);
+    s.putU16(d.max);
+    if (d.items.size() > kMaxStatusItems) {
+      s.fail(stWriteError, siBadCount);
+      return;
+    }
+    s.putU8(static_cast<uint8_t>(d.items.size()));
+    for (const auto& it : d.items) {
+      s.writeText(it.text);
+      s.putU16(it.keyCode);
+      s.putU16(it.command);
+    }
+  }
+}
+
+void loadStatusDefs(ObjStream& s, StatusLine& l) {
+  int n = s.getU8();
+  if (!checkStored(s, n <= kMaxStatusDefs)) return;
+  l.defs.clear();
+  for (int i = 0; i < n && s.ok(); ++i) {
+    StatusDef d;
+    d.min = s.getU16();
+    d.max = s.getU16();
+    int k = s.getU8();
+    if (!checkStored(s, k <= kMaxStatusItems)) return;
+    for (int j = 0; j < k && s.ok(); ++j) {
+      StatusItem it;
+      it.text = s.readText();
+      it.keyCode = s.getU16();
+      it.command = s.getU16();
+      d.items.push_back(std::move(it));
+    }
+    l.defs.push_back(std::move(d));
+  }
+}
+
+void RegisterStatusLineKind(StreamRegistry& r) { r.add<View, StatusLine>(kStatusLineKind, LoadStatusLine, StoreStatusLine); }
 
 }  // namespace calvora::tui

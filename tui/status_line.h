@@ -53,4 +53,9 @@ class StatusLine : public View {
   int pressed_ = -1;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; definition count u8; each: min u16, max u16, item
+// count u8, items: text, keyCode u16, command u16.
+void RegisterStatusLineKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -8,6 +8,8 @@
 #include "tui/commands.h"
 #include "tui/group.h"
 #include "tui/render_target.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -438,5 +440,35 @@ void View::dragView(Event& event, uint8_t mode, Rect limits, Point minSize, Poin
   }
   setState(sfDragging, false);
 }
+
+// --- stored form ---
+
+void storeView(ObjStream& s, const View& v) {
+  putPoint(s, v.origin);
+  putPoint(s, v.size);
+  putPoint(s, v.cursor);
+  s.putU8(v.growMode);
+  s.putU8(v.dragMode);
+  s.putU16(v.helpCtx);
+  s.putU16(v.state & kStoredState);
+  s.putU16(v.options);
+  s.putU16(v.eventMask);
+}
+
+void loadView(ObjStream& s, View& v) {
+  v.origin = getPoint(s);
+  v.size = getPoint(s);
+  v.cursor = getPoint(s);
+  v.growMode = s.getU8();
+  v.dragMode = s.getU8();
+  v.helpCtx = s.getU16();
+  v.state = s.getU16() & kStoredState;
+  v.options = s.getU16();
+  v.eventMask = s.getU16();
+  checkStored(s, pointIn(v.origin, -kMaxViewCoord, kMaxViewCoord) && pointIn(v.size, 0, kMaxViewCoord) &&
+                 pointIn(v.cursor, -kMaxViewCoord, kMaxViewCoord));
+}
+
+void RegisterViewKind(StreamRegistry& r) { r.add<View, View>(kViewKind, loadView, storeView); }
 
 }  // namespace calvora::tui

@@ -184,4 +184,10 @@ class View {
   bool layoutKnown_ = false;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): origin x, y, size x, y, cursor x, y (6 x i16); growMode u8;
+// dragMode u8; helpCtx u16; state u16 (only the kStoredState bits); options
+// u16; eventMask u16: 22 bytes.
+void RegisterViewKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

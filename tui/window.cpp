@@ -6,6 +6,8 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/scroll_bar.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -183,5 +185,34 @@ void Window::sizeLimits(Point& min, Point& max) {
   min = kMinWindowSize;
   if (owner) max = owner->size;
 }
+
+// --- stored form ---
+
+void storeWindow(ObjStream& s, const Window& w) {
+  storeGroup(s, w);
+  s.putU8(w.flags);
+  putPoint(s, w.zoomRect.a);
+  putPoint(s, w.zoomRect.b);
+  s.putI16(w.number);
+  s.putI16(w.palette);
+  s.writeText(w.title);
+  writeSubView(s, w, w.frame);
+}
+
+void loadWindow(ObjStream& s, Window& w) {
+  loadGroup(s, w);
+  w.flags = s.getU8();
+  w.zoomRect.a = getPoint(s);
+  w.zoomRect.b = getPoint(s);
+  w.number = s.getI16();
+  w.palette = s.getI16();
+  w.title = s.readText();
+  readSubView(s, w, w.frame);
+  checkStored(s, pointIn(w.zoomRect.a, -kMaxViewCoord, kMaxViewCoord) &&
+                 pointIn(w.zoomRect.b, -kMaxViewCoord, kMaxViewCoord) &&
+                 inRange(w.palette, wpBlueWindow, wpGrayWindow));
+}
+
+void RegisterWindowKind(StreamRegistry& r) { r.add<View, Window>(kWindowKind, loadWindow, storeWindow); }
 
 }  // namespace calvora::tui

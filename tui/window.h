@@ -79,4 +79,9 @@ class Window : public Group {
 // Smallest window size.
 inline constexpr Point kMinWindowSize{16, 6};
 
+class StreamRegistry;
+// Stored form (see stream_views.h): Group; flags u8; zoomRect (4 x i16); number i16; palette
+// i16; title text; frame (sub-view).
+void RegisterWindowKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui
