@@ -32,9 +32,12 @@ void Dialog::handleEvent(Event& event) {
       }
       default: break;
     }
-  } else if (event.what == evBroadcast &&
-             (event.message.command == cmScreenChanged ||
-              (event.message.command == cmReceivedFocus && event.message.infoPtr != this))) {
+  } else if (event.what == evBroadcast && event.message.command == cmScreenChanged) {
+    keepInView();
+  } else if (event.what == evBroadcast && event.message.command == cmReceivedFocus &&
+             event.message.infoPtr != this && owner &&
+             (size.x > owner->size.x || size.y > owner->size.y)) {
+    // Larger than the screen: moved so the newly focused control shows.
     keepInView();
   } else if (event.what == evCommand) {
     switch (event.message.command) {
