@@ -94,6 +94,9 @@ bool ReadDirectory(const std::string& dir, const std::string& wildcard, FileColl
     auto up = std::make_unique<FileEntry>();
     up->name = "..";
     up->isDir = true;
+    // The parent's own time, as the pane shows for every other directory.
+    struct stat st {};
+    if (::stat(canonical.parent_path().c_str(), &st) == 0) up->mtime = st.st_mtime;
     into->insert(std::move(up));
   }
   for (; it != fs::directory_iterator() && into->count() < kMaxDirEntries; it.increment(ec)) {
