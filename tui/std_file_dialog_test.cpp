@@ -42,7 +42,7 @@ TEST_F(FileDialogTest, ListsDirectoriesThenMatchingFiles) {
   // ".." carries its directory's time, as every other entry does.
   struct stat parent {};
   ASSERT_EQ(::stat(dir.parent_path().c_str(), &parent), 0);
-  EXPECT_EQ(d.fileList->files->entry(0)->mtime, parent.st_mtime);
+  EXPECT_EQ(d.fileList->files->entry(0)->mtime, parent.st_mtime) << d.fileList->files->entry(0)->name << " " << dir;
 }
 
 TEST_F(FileDialogTest, ChoosingAFileEndsWithItsName) {
