@@ -5,54 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace calvora {
 
 namespace {
 
-// Capitals of CP437 codes 128..165, as the code page's country case table
-// gives them: letters whose capital is in the code page map to it, the others
-// to the plain ASCII capital.
-constexpr uint8_t kUpper128[38] = {
-    0x80,  // Ç
-    0x9A,  // ü -> Ü
-    0x90,  // é -> É
-    'A',   // â
-    0x8E,  // ä -> Ä
-    'A',   // à
-    0x8F,  // å -> Å
-    0x80,  // ç -> Ç
-    'E',   // ê
-    'E',   // ë
-    'E',   // è
-    'I',   // ï
-    'I',   // î
-    'I',   // ì
-    0x8E,  // Ä
-    0x8F,  // Å
-    0x90,  // É
-    0x92,  // æ -> Æ
-    0x92,  // Æ
-    'O',   // ô
-    0x99,  // ö -> Ö
-    'O',   // ò
-    'U',   // û
-    'U',   // ù
-    'Y',   // ÿ
-    0x99,  // Ö
-    0x9A,  // Ü
-    0x9B,  // ¢
-    0x9C,  // £
-    0x9D,  // ¥
-    0x9E,  // ₧
-    0x9F,  // ƒ
-    'A',   // á
-    'I',   // í
-    'O',   // ó
-    'U',   // ú
-    0xA5,  // ñ -> Ñ
-    0xA5,  // Ñ
-};
-static_assert(sizeof(kUpper128) == 165 - 128 + 1);
 
 // Rounds the decimal digits (0..9 each, most significant first) to keep
 // digits, half away from zero. Returns true when the carry runs out of the
@@ -152,11 +110,7 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-uint8_t UpCaseChar(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-  if (c >= 128 && c <= 165) return kUpper128[c - 128];
-  return c;
-}
+uint8_t UpCaseChar(uint8_t c) { return cp437UpperCase(c); }
 
 std::string UpCase(std::string_view text) {
   std::string out(text);

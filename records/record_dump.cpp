@@ -4,7 +4,7 @@
 
 #include "datetime/text.h"
 #include "platform/bytes.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
 #include "records/expense_record.h"

@@ -3,14 +3,14 @@
 // chosen for it. The help source (resources/calvora_help.txt) names every
 // topic with exactly these numbers; a test checks that each has a topic.
 // 2, 4 and 35 are the framework's own views (file viewer, calendar, mouse
-// options); 0 is "no context".
+// options); 0 is "no context" and 1 the framework's move-and-size mode.
 #pragma once
 #include <cstdint>
 
 namespace calvora::shell {
 
 // Desk accessories and dialogs of the application.
-inline constexpr uint16_t hcFileOpenDialog = 1;
+inline constexpr uint16_t hcFileOpenDialog = 20;
 inline constexpr uint16_t hcFileViewer = 2;
 inline constexpr uint16_t hcCalculator = 3;
 inline constexpr uint16_t hcCalendar = 4;

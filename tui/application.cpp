@@ -14,6 +14,28 @@ namespace calvora::tui {
 
 namespace {
 constexpr int kMaxScreenSide = 1000;
+
+// The standard key bindings: the default status line's items (only the
+// first with a text) and the keys that work wherever the status line does
+// not bind them.
+struct StandardKey {
+  uint16_t key;
+  uint16_t command;
+  const char* text;
+};
+constexpr StandardKey kStandardKeys[] = {
+    {kbAltX, cmQuit, "~Alt+X~ Exit"}, {kbF10, cmMenu, ""},   {kbAltF3, cmClose, ""},
+    {kbF5, cmZoom, ""},               {kbCtrlF5, cmResize, ""}, {kbF6, cmNext, ""},
+    {kbShiftF6, cmPrev, ""},
+};
+
+// The command of a standard key, 0 for none.
+uint16_t standardCommand(uint16_t key) {
+  for (const StandardKey& k : kStandardKeys) {
+    if (k.key == key) return k.command;
+  }
+  return 0;
+}
 }  // namespace
 
 Application* Application::instance_ = nullptr;
@@ -66,9 +88,7 @@ void Application::initMenuBar() {
 
 void Application::initStatusLine() {
   StatusDef def;
-  def.items = {{"~Alt+X~ Exit", kbAltX, cmQuit}, {"", kbF10, cmMenu}, {"", kbAltF3, cmClose},
-               {"", kbF5, cmZoom}, {"", kbCtrlF5, cmResize}, {"", kbF6, cmNext},
-               {"", kbShiftF6, cmPrev}};
+  for (const StandardKey& k : kStandardKeys) def.items.push_back({k.text, k.key, k.command});
   statusLine = add<StatusLine>(Rect(0, size.y - 1, size.x, size.y), std::vector<StatusDef>{def});
 }
 
@@ -177,23 +197,6 @@ Event Application::translate(const InputEvent& in) {
   return e;
 }
 
-namespace {
-
-// Keys that work wherever the status line does not bind them.
-uint16_t standardCommand(uint16_t key) {
-  switch (key) {
-    case kbAltX: return cmQuit;
-    case kbF10: return cmMenu;
-    case kbAltF3: return cmClose;
-    case kbF5: return cmZoom;
-    case kbCtrlF5: return cmResize;
-    case kbF6: return cmNext;
-    case kbShiftF6: return cmPrev;
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 void Application::getEvent(Event& event) {
   event = Event();
@@ -201,6 +204,9 @@ void Application::getEvent(Event& event) {
     event = pending_.front();
     pending_.pop_front();
   } else {
+    // The hint of the help context the last event left goes out with the
+    // same frame as the rest of that event's changes.
+    if (statusLine) statusLine->update();
     flush();
     applyMouseSpeed();
     InputEvent in;

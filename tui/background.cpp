@@ -1,5 +1,8 @@
 #include "tui/background.h"
 
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
+
 namespace calvora::tui {
 
 Background::Background(const Rect& bounds, uint8_t pat) : View(bounds), pattern(pat) {
@@ -16,5 +19,23 @@ const Palette* Background::getPalette() const {
   static const Palette p = {1};
   return &p;
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadBackground(ObjStream& s, Background& b) {
+  loadView(s, b);
+  b.pattern = s.getU8();
+}
+
+void StoreBackground(ObjStream& s, const Background& b) {
+  storeView(s, b);
+  s.putU8(b.pattern);
+}
+
+}  // namespace
+
+void RegisterBackgroundKind(StreamRegistry& r) { r.add<View, Background>(kBackgroundKind, LoadBackground, StoreBackground); }
 
 }  // namespace calvora::tui

@@ -15,4 +15,8 @@ class Background : public View {
   uint8_t pattern = 0xB0;  // CP437 light shade
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; pattern u8.
+void RegisterBackgroundKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -4,6 +4,8 @@
 #include "tui/alt_keys.h"
 #include "tui/commands.h"
 #include "tui/group.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -84,74 +86,106 @@ void Button::press() {
   }
 }
 
+Rect Button::clickRect() const {
+  Rect r = getExtent();
+  r.b.x -= 1;
+  if (size.y > 1) r.b.y -= 1;
+  return r;
+}
+
 void Button::handleEvent(Event& event) {
-  Rect clickRect = getExtent();
-  clickRect.b.x -= 1;
-  if (size.y > 1) clickRect.b.y -= 1;
-  if (event.what == evMouseDown) {
-    if (!clickRect.contains(makeLocal(event.mouse.where))) {
-      clearEvent(event);
-      return;
-    }
+  // A press on the shadow is not the button's.
+  if (event.what == evMouseDown && !clickRect().contains(makeLocal(event.mouse.where))) {
+    clearEvent(event);
+    return;
   }
   View::handleEvent(event);
   switch (event.what) {
-    case evMouseDown: {
-      if (getState(sfDisabled)) break;
-      Event e = event;
-      bool inside = true;
-      do {
-        bool now = clickRect.contains(makeLocal(e.mouse.where));
-        if (now != down_) {
-          down_ = now;
-          drawView();
-        }
-        inside = now;
-      } while (mouseEvent(e, evMouseMove));
-      if (down_) {
-        down_ = false;
-        drawView();
-      }
-      if (inside && e.what == evMouseUp) press();
-      clearEvent(event);
-      break;
+    case evMouseDown: mouse(event); break;
+    case evKeyDown: key(event); break;
+    case evBroadcast: broadcast(event); break;
+    default: break;
+  }
+}
+
+// Tracks the press: the button shows down while the mouse is over it and
+// is pressed when released there.
+void Button::mouse(Event& event) {
+  if (getState(sfDisabled)) return;
+  Rect r = clickRect();
+  Event e = event;
+  bool inside = true;
+  do {
+    bool now = r.contains(makeLocal(e.mouse.where));
+    if (now != down_) {
+      down_ = now;
+      drawView();
     }
-    case evKeyDown: {
-      uint8_t c = hotKey(title);
-      bool hit = (c && event.keyDown.keyCode == altCode(c)) ||
-                 (c && owner && owner->phase == Phase::PostProcess && upperCase(event.keyDown.charCode()) == c) ||
-                 (getState(sfFocused) && event.keyDown.keyCode == kbSpace);
-      if (hit && !getState(sfDisabled)) {
+    inside = now;
+  } while (mouseEvent(e, evMouseMove));
+  if (down_) {
+    down_ = false;
+    drawView();
+  }
+  if (inside && e.what == evMouseUp) press();
+  clearEvent(event);
+}
+
+// Alt+hot letter, the plain letter after the focused view passed it on, or
+// Space while focused.
+void Button::key(Event& event) {
+  uint8_t c = hotKey(title);
+  bool hit = (c && event.keyDown.keyCode == altCode(c)) ||
+             (c && owner && owner->phase == Phase::PostProcess && upperCase(event.keyDown.charCode()) == c) ||
+             (getState(sfFocused) && event.keyDown.keyCode == kbSpace);
+  if (hit && !getState(sfDisabled)) {
+    press();
+    clearEvent(event);
+  }
+}
+
+void Button::broadcast(Event& event) {
+  switch (event.message.command) {
+    case cmDefault:
+      if (amDefault && !getState(sfDisabled)) {
         press();
         clearEvent(event);
       }
       break;
-    }
-    case evBroadcast:
-      switch (event.message.command) {
-        case cmDefault:
-          if (amDefault && !getState(sfDisabled)) {
-            press();
-            clearEvent(event);
-          }
-          break;
-        case cmGrabDefault:
-        case cmReleaseDefault:
-          if (flags & bfDefault) {
-            amDefault = event.message.command == cmReleaseDefault;
-            drawView();
-          }
-          break;
-        case cmCommandSetChanged: {
-          bool off = !commandEnabled(command);
-          if (off != getState(sfDisabled)) setState(sfDisabled, off);
-          break;
-        }
-        default: break;
+    case cmGrabDefault:
+    case cmReleaseDefault:
+      if (flags & bfDefault) {
+        amDefault = event.message.command == cmReleaseDefault;
+        drawView();
       }
       break;
+    case cmCommandSetChanged: {
+      bool off = !commandEnabled(command);
+      if (off != getState(sfDisabled)) setState(sfDisabled, off);
+      break;
+    }
     default: break;
   }
 }
+
+// --- stored form ---
+
+void storeButton(ObjStream& s, const Button& b) {
+  storeView(s, b);
+  s.writeText(b.title);
+  s.putU16(b.command);
+  s.putU8(b.flags);
+  s.putBool(b.amDefault);
+}
+
+void loadButton(ObjStream& s, Button& b) {
+  loadView(s, b);
+  b.title = s.readText();
+  b.command = s.getU16();
+  b.flags = s.getU8();
+  b.amDefault = s.getBool();
+}
+
+void RegisterButtonKind(StreamRegistry& r) { r.add<View, Button>(kButtonKind, loadButton, storeButton); }
 
 }  // namespace calvora::tui

@@ -37,9 +37,20 @@ class Button : public View {
   uint8_t flags = bfNormal;
   bool amDefault = false;
 
+ protected:
+  void mouse(Event& event);
+  void key(Event& event);
+  void broadcast(Event& event);
+  // The part a press counts on: the button without its shadow.
+  Rect clickRect() const;
+
  private:
   void drawState(bool down);
   bool down_ = false;
 };
+
+class StreamRegistry;
+// Stored form (see stream_views.h): View; title text; command u16; flags u8; amDefault u8.
+void RegisterButtonKind(StreamRegistry& registry);
 
 }  // namespace calvora::tui

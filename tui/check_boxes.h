@@ -14,4 +14,8 @@ class CheckBoxes : public Cluster {
   void press(int item) override;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): Cluster.
+void RegisterCheckBoxesKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -6,6 +6,8 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/alt_keys.h"
 #include "tui/group.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -87,28 +89,38 @@ void Cluster::drawMultiBox(const char* icon, const char* marker) {
 
 void Cluster::handleEvent(Event& event) {
   View::handleEvent(event);
-  if (!(options & ofSelectable) || getState(sfDisabled)) return;
-  int n = static_cast<int>(strings.size());
-  if (n == 0) return;
+  if (!(options & ofSelectable) || getState(sfDisabled) || strings.empty()) return;
   if (event.what == evMouseDown) {
-    Event e = event;
-    int i = -1;
-    do {
-      i = itemAt(makeLocal(e.mouse.where));
-      if (i >= 0 && i != sel) {
-        sel = i;
-        drawView();
-      }
-    } while (mouseEvent(e, evMouseMove));
-    if (i >= 0 && i == itemAt(makeLocal(e.mouse.where))) {
-      press(i);
-      movedTo(i);
+    mouse(event);
+  } else if (event.what == evKeyDown) {
+    key(event);
+  }
+}
+
+// Tracks the press; released on the item it went down on, that item is
+// pressed.
+void Cluster::mouse(Event& event) {
+  Event e = event;
+  int i = -1;
+  do {
+    i = itemAt(makeLocal(e.mouse.where));
+    if (i >= 0 && i != sel) {
+      sel = i;
       drawView();
     }
-    clearEvent(event);
-    return;
+  } while (mouseEvent(e, evMouseMove));
+  if (i >= 0 && i == itemAt(makeLocal(e.mouse.where))) {
+    press(i);
+    movedTo(i);
+    drawView();
   }
-  if (event.what != evKeyDown) return;
+  clearEvent(event);
+}
+
+// Arrows and Space while focused; an item's shortcut letter from anywhere
+// in the dialog (Alt+letter, or the letter after the focused view).
+void Cluster::key(Event& event) {
+  int n = static_cast<int>(strings.size());
   int rows = std::max(1, size.y);
   int to = -1;
   if (getState(sfFocused)) {
@@ -132,7 +144,6 @@ void Cluster::handleEvent(Event& event) {
     clearEvent(event);
     return;
   }
-  // Shortcut letters.
   for (int i = 0; i < n; ++i) {
     uint8_t c = hotKey(strings[i]);
     if (!c) continue;
@@ -150,6 +161,31 @@ void Cluster::handleEvent(Event& event) {
       return;
     }
   }
+}
+
+// --- stored form ---
+
+void storeCluster(ObjStream& s, const Cluster& c) {
+  storeView(s, c);
+  s.putU16(c.value);
+  s.putI16(static_cast<int16_t>(c.sel));
+  if (c.strings.size() > kMaxClusterItems) {
+    s.fail(stWriteError, siBadCount);
+    return;
+  }
+  s.putU8(static_cast<uint8_t>(c.strings.size()));
+  for (const auto& t : c.strings) s.writeText(t);
+}
+
+void loadCluster(ObjStream& s, Cluster& c) {
+  loadView(s, c);
+  c.value = s.getU16();
+  c.sel = s.getI16();
+  int n = s.getU8();
+  if (!checkStored(s, n <= kMaxClusterItems)) return;
+  c.strings.clear();
+  for (int i = 0; i < n && s.ok(); ++i) c.strings.push_back(s.readText());
+  checkStored(s, inRange(c.sel, 0, std::max(n - 1, 0)));
 }
 
 }  // namespace calvora::tui

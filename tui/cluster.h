@@ -38,9 +38,13 @@ class Cluster : public View {
   std::vector<std::string> strings;  // control texts
 
  protected:
+  void mouse(Event& event);
+  void key(Event& event);
   void drawMultiBox(const char* icon, const char* marker);
   int column(int item) const;
   int row(int item) const { return size.y > 0 ? item % size.y : 0; }
 };
+
+// Stored form (see stream_views.h): View; value u16; sel i16; count u8; count texts (the base of the cluster kinds).
 
 }  // namespace calvora::tui

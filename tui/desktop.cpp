@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -92,5 +94,25 @@ void Desktop::handleEvent(Event& event) {
     default: break;
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadDesktop(ObjStream& s, Desktop& d) {
+  loadGroup(s, d);
+  readSubView(s, d, d.background);
+  d.tileColumnsFirst = s.getBool();
+}
+
+void StoreDesktop(ObjStream& s, const Desktop& d) {
+  storeGroup(s, d);
+  writeSubView(s, d, d.background);
+  s.putBool(d.tileColumnsFirst);
+}
+
+}  // namespace
+
+void RegisterDesktopKind(StreamRegistry& r) { r.add<View, Desktop>(kDesktopKind, LoadDesktop, StoreDesktop); }
 
 }  // namespace calvora::tui

@@ -25,4 +25,8 @@ class Desktop : public Group {
   bool tileColumnsFirst = false;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): Group; background (sub-view); tileColumnsFirst u8.
+void RegisterDesktopKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -173,10 +173,16 @@ TEST_F(DialogTest, MouseClicksReachEveryControl) {
 
 TEST_F(DialogTest, ListScrollsWithKeysWheelAndBar) {
   screen.pushClick(at(list, 1, 0).x, at(list, 1, 0).y);
-  screen.pushKey(kbEnd);     // last visible
-  screen.pushKey(kbDown);    // scrolls one
+  for (int i = 0; i < 4; ++i) screen.pushKey(kbDown);  // past the last visible row
   int topAfterDown = -1;
   screen.pushCall([&] { topAfterDown = list->topItem; });
+  screen.pushKey(kbHome);    // the first item, not the first visible
+  int home = -1, homeTop = -1;
+  screen.pushCall([&] { home = list->focused; homeTop = list->topItem; });
+  screen.pushKey(kbEnd);     // the last item
+  int end = -1;
+  screen.pushCall([&] { end = list->focused; });
+  screen.pushKey(kbHome);
   screen.pushKey(kbCtrlPgDn);
   int lastFocus = -1;
   screen.pushCall([&] { lastFocus = list->focused; });
@@ -185,10 +191,36 @@ TEST_F(DialogTest, ListScrollsWithKeysWheelAndBar) {
   screen.pushKey(kbEsc);
   exec();
   EXPECT_EQ(topAfterDown, 1);
+  EXPECT_EQ(home, 0);
+  EXPECT_EQ(homeTop, 0);
+  EXPECT_EQ(end, 7);
   EXPECT_EQ(lastFocus, 7);
   EXPECT_EQ(list->focused, 6);
   EXPECT_EQ(bar->value, 6);
   EXPECT_EQ(bar->maxVal, 7);
+}
+
+TEST_F(DialogTest, TypedLettersJumpToTheNextItemStartingWithThem) {
+  struct Step {
+    const char* typed;
+    int focused;  // after it
+  } steps[] = {{"t", 1}, {"t", 2}, {"T", 1}, {"e", 7}, {"x", 7}, {"o", 0}, {"F", 3}, {"f", 4}};
+  screen.pushClick(at(list, 1, 0).x, at(list, 1, 0).y);
+  std::vector<int> seen;
+  for (const Step& st : steps) {
+    screen.pushText(st.typed);
+    screen.pushCall([&] { seen.push_back(list->focused); });
+  }
+  // Switched off, a letter goes on to the dialog (here: no hot key).
+  screen.pushCall([&] { list->jumpByLetter = false; });
+  screen.pushText("s");
+  int off = -1;
+  screen.pushCall([&] { off = list->focused; });
+  screen.pushKey(kbEsc);
+  exec();
+  ASSERT_EQ(seen.size(), std::size(steps));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], steps[i].focused) << steps[i].typed;
+  EXPECT_EQ(off, 4);
 }
 
 TEST_F(DialogTest, DoubleClickInTheListBroadcastsItemSelected) {
@@ -285,13 +317,44 @@ TEST_F(DialogTest, ScreenShrunkAndGrownBackLeavesTheDialogWhole) {
   screen.pushCall([&] { small = dlg->getBounds(); });
   screen.pushResize(80, 25);
   pump();
-  // Moved to stay in view, never shrunk: its controls stay inside its frame.
+  // Moved to stay in view, never shrunk: its controls stay inside its frame;
+  // grown back, it is where it was.
   EXPECT_EQ(small, Rect(0, 0, 50, 17));
-  EXPECT_EQ(dlg->getBounds(), Rect(0, 0, 50, 17));
+  EXPECT_EQ(dlg->getBounds(), Rect(10, 3, 60, 20));
   EXPECT_EQ(radios->getBounds(), Rect(22, 5, 40, 8));
-  EXPECT_EQ(screen.cells().at(49, 1).ch, 0xBB);
-  EXPECT_EQ(screen.cells().at(49, 7).ch, 0xBA);
-  EXPECT_EQ(screen.text(22, 6, 9), " (\x07) Left");
+  EXPECT_EQ(screen.cells().at(59, 4).ch, 0xBB);
+  EXPECT_EQ(screen.cells().at(59, 10).ch, 0xBA);
+  EXPECT_EQ(screen.text(32, 9, 9), " (\x07) Left");
+}
+
+TEST_F(DialogTest, TooLargeForTheScreenKeepsTheFocusedControlInView) {
+  d->options |= ofCentered;
+  screen.pushResize(40, 12);
+  Rect first, onOk, onName;
+  std::string okRow;
+  screen.pushCall([&] { first = d->getBounds(); });
+  for (int i = 0; i < 4; ++i) screen.pushKey(kbTab);  // to OK, below the bottom edge
+  screen.pushCall([&] {
+    app->flush();
+    onOk = d->getBounds();
+    okRow = screen.row(at(ok, 0, 0).y);
+  });
+  screen.pushKey(kbAltN);
+  screen.pushCall([&] { onName = d->getBounds(); });
+  screen.pushResize(80, 25);
+  Rect back;
+  screen.pushCall([&] { back = d->getBounds(); });
+  screen.pushKey(kbEsc);
+  exec();
+  // Top left in view while the focus allows; the OK button's rows on the
+  // 10-row desktop when it is focused.
+  EXPECT_EQ(first, Rect(0, 0, 50, 17));
+  EXPECT_EQ(onOk.a.y + 16, 10);
+  EXPECT_EQ(onOk.a.x, 0);
+  EXPECT_NE(okRow.find("OK"), std::string::npos) << okRow;
+  EXPECT_EQ(onName, Rect(0, 0, 50, 17));
+  // Centred again once the screen is large enough.
+  EXPECT_EQ(back, Rect(15, 3, 65, 20));
 }
 
 TEST_F(DialogTest, DrawsFrameTitleAndControls) {

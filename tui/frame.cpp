@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 #include "tui/window.h"
 
 namespace calvora::tui {
@@ -32,9 +34,13 @@ const Palette* Frame::getPalette() const {
 
 void Frame::draw() {
   Window* w = windowOf(this);
-  bool active = getState(sfActive) && !getState(sfDragging);
-  const uint8_t* box = active ? kDouble : kSingle;
-  uint8_t frameAttr = mapColor(active ? 2 : 1);
+  // Being moved or sized from the keyboard or the mouse, the frame has a
+  // look of its own (double lines in the icon colour, no icons), unlike an
+  // inactive window's.
+  bool dragging = getState(sfDragging);
+  bool active = getState(sfActive) && !dragging;
+  const uint8_t* box = active || dragging ? kDouble : kSingle;
+  uint8_t frameAttr = mapColor(dragging ? 3 : active ? 2 : 1);
   uint8_t iconAttr = mapColor(3);
   int width = size.x;
   // Below 2x2 (a window loaded from damaged bytes, a squeezed one) the
@@ -54,11 +60,15 @@ void Frame::draw() {
     // window shortens its title instead of drawing the number into it.
     int left = 5;
     int right = numbered ? numberAt - 1 : width - ((w->flags & wfZoom) ? 6 : 2);
-    std::string t = w->getTitle(right - left - 2);
+    // Where not even one character fits between spaces (a window at its
+    // smallest), the title goes without them rather than vanish.
+    bool spaced = right - left >= 3;
+    std::string t = w->getTitle(right - left - (spaced ? 2 : 0));
     if (!t.empty()) {
-      int len = static_cast<int>(t.size()) + 2;
+      std::string shown = spaced ? " " + t + " " : t;
+      int len = static_cast<int>(shown.size());
       int at = std::clamp((width - len) / 2, left, right - len);
-      b.moveStr(at, " " + t + " ", frameAttr);
+      b.moveStr(at, shown, frameAttr);
     }
     if (numbered && numberAt > 0) {
       char n[2] = {static_cast<char>('0' + w->number), 0};
@@ -133,5 +143,21 @@ void Frame::handleEvent(Event& event) {
     clearEvent(event);
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+// A frame is at least its corners; drawing relies on it.
+void LoadFrame(ObjStream& s, Frame& f) {
+  loadView(s, f);
+  checkStored(s, f.size.x >= 2 && f.size.y >= 2);
+}
+
+void StoreFrame(ObjStream& s, const Frame& f) { storeView(s, f); }
+
+}  // namespace
+
+void RegisterFrameKind(StreamRegistry& r) { r.add<View, Frame>(kFrameKind, LoadFrame, StoreFrame); }
 
 }  // namespace calvora::tui

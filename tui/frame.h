@@ -18,4 +18,8 @@ class Frame : public View {
   const Palette* getPalette() const override;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View (at least 2 x 2).
+void RegisterFrameKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

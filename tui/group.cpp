@@ -5,6 +5,8 @@
 
 #include "tui/application.h"
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -251,11 +253,14 @@ void Group::changeBounds(const Rect& bounds) {
     drawView();
     return;
   }
+  Point oldSize = size;
+  for (View* v : views_) v->noteLayout(oldSize);
   setBounds(bounds);
   for (View* v : views_) {
     Rect r;
     v->calcBounds(r, delta);
     v->changeBounds(r);
+    v->layoutShown_ = v->getBounds();
   }
   drawView();
 }
@@ -304,5 +309,46 @@ View* message(View* receiver, uint16_t what, uint16_t command, void* infoPtr) {
   if (e.what == evNothing) return static_cast<View*>(e.message.infoPtr);
   return nullptr;
 }
+
+// --- stored form ---
+
+void writeSubView(ObjStream& s, const Group& g, const View* v) {
+  int i = v ? g.indexOf(v) : -1;
+  s.putU16(static_cast<uint16_t>(i + 1));
+}
+
+void storeGroup(ObjStream& s, const Group& g) {
+  storeView(s, g);
+  const auto& views = g.subviews();
+  if (views.size() > kMaxSubViews) {
+    s.fail(stWriteError, siBadCount);
+    return;
+  }
+  std::vector<const void*> members(views.begin(), views.end());
+  ObjStream::GroupWriteScope scope(s, std::move(members));
+  s.putU16(static_cast<uint16_t>(views.size()));
+  for (const View* v : views) s.writeObject<View>(v);
+  writeSubView(s, g, g.current);
+}
+
+void loadGroup(ObjStream& s, Group& g) {
+  loadView(s, g);
+  int n = s.getCount(kMaxSubViews, 2);
+  {
+    ObjStream::GroupReadScope scope(s);
+    for (int i = 0; i < n && s.ok(); ++i) {
+      auto v = s.readObject<View>();
+      if (v) g.insertBefore(std::move(v), nullptr);  // keeps the stored order
+    }
+    if (!s.ok()) return;
+    std::vector<void*> members(g.subviews().begin(), g.subviews().end());
+    scope.resolve(members);
+  }
+  View* cur = nullptr;
+  readSubView(s, g, cur);
+  if (s.ok()) g.setCurrent(cur);
+}
+
+void RegisterGroupKind(StreamRegistry& r) { r.add<View, Group>(kGroupKind, loadGroup, storeGroup); }
 
 }  // namespace calvora::tui

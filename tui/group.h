@@ -108,4 +108,9 @@ class Group : public View {
 // cleared it (nullptr when none did).
 View* message(View* receiver, uint16_t what, uint16_t command, void* infoPtr = nullptr);
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; count u16; count sub-views as objects, front first;
+// current (sub-view).
+void RegisterGroupKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -80,17 +80,45 @@ TEST(HelpFile, DamageIsAStatus) {
   }
 }
 
+// Each mutated file either reports damage as its status, or yields a sound
+// topic (references inside their paragraphs) for every context it lists.
+// The directory and its checksum are covered: damage there is a status.
 TEST(HelpFile, EveryOneByteMutationIsAStatusOrATopic) {
   std::vector<uint8_t> good = SampleFile();
+  const size_t dirEnd = kHelpHeaderSize + 3 * kHelpDirEntrySize + 4;
+  int statuses = 0, topics = 0;
   for (size_t i = 0; i < good.size(); ++i) {
+    SCOPED_TRACE(i);
     auto bytes = good;
     bytes[i] ^= 0xA5;
     HelpFile f(std::make_unique<MemoryStream>(bytes));
+    if (i >= kHelpHeaderSize && i < dirEnd) EXPECT_FALSE(f.ok());
+    bool allTopics = true;
     for (uint16_t c : f.contexts()) {
       auto t = f.topic(c);
-      if (t) LayoutHelpTopic(*t, 20);
+      if (!t) {
+        allTopics = false;
+        continue;
+      }
+      for (const HelpCrossRef& r : t->refs) {
+        ASSERT_LT(r.paragraph, t->paragraphs.size());
+        EXPECT_LE(r.offset + r.length, t->paragraphs[r.paragraph].text.size());
+      }
+      HelpLayout l = LayoutHelpTopic(*t, 20);
+      EXPECT_EQ(l.refs.size(), t->refs.size());
+    }
+    if (f.ok()) {
+      EXPECT_TRUE(allTopics);
+      EXPECT_FALSE(f.contexts().empty());
+      ++topics;
+    } else {
+      EXPECT_NE(f.status(), 0);
+      ++statuses;
     }
   }
+  // Both outcomes occur: text bytes change a topic, structure bytes do not.
+  EXPECT_GT(statuses, 0);
+  EXPECT_GT(topics, 0);
 }
 
 TEST(HelpLayout, WrapsAtBlanksAndPlacesReferences) {

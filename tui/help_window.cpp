@@ -82,8 +82,8 @@ void StoreWindow(ObjStream& s, const HelpWindow& w) {
 }  // namespace
 
 void RegisterHelpKinds(StreamRegistry& r) {
-  r.add<View, HelpViewer>(kHelpViewerKind, "HelpViewer", LoadViewer, StoreViewer);
-  r.add<View, HelpWindow>(kHelpWindowKind, "HelpWindow", LoadWindow, StoreWindow);
+  r.add<View, HelpViewer>(kHelpViewerKind, LoadViewer, StoreViewer);
+  r.add<View, HelpWindow>(kHelpWindowKind, LoadWindow, StoreWindow);
 }
 
 }  // namespace calvora::tui

@@ -5,6 +5,8 @@
 #include "tui/group.h"
 #include "tui/history_window.h"
 #include "tui/input_line.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 namespace {
@@ -86,5 +88,25 @@ void History::handleEvent(Event& event) {
     if (leaving || event.message.command == cmRecordHistory) recordHistory(link->data);
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadHistory(ObjStream& s, History& h) {
+  loadView(s, h);
+  readPeer(s, h.link);
+  h.historyId = s.getU8();
+}
+
+void StoreHistory(ObjStream& s, const History& h) {
+  storeView(s, h);
+  writePeer(s, h.link);
+  s.putU8(h.historyId);
+}
+
+}  // namespace
+
+void RegisterHistoryKind(StreamRegistry& r) { r.add<View, History>(kHistoryKind, LoadHistory, StoreHistory); }
 
 }  // namespace calvora::tui

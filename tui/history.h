@@ -47,4 +47,8 @@ class History : public View {
   void construct();
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; link peer (an InputLine); historyId u8.
+void RegisterHistoryKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

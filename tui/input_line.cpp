@@ -6,6 +6,8 @@
 #include "platform/terminal/input_event.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -230,5 +232,29 @@ void InputLine::handleEvent(Event& event) {
   drawView();
   clearEvent(event);
 }
+
+// --- stored form ---
+
+void storeInputLine(ObjStream& s, const InputLine& l) {
+  storeView(s, l);
+  s.putU8(static_cast<uint8_t>(std::clamp(l.maxLen, 0, 255)));
+  s.writeText(l.data);
+  for (int v : {l.curPos, l.firstPos, l.selStart, l.selEnd}) s.putI16(static_cast<int16_t>(v));
+}
+
+void loadInputLine(ObjStream& s, InputLine& l) {
+  loadView(s, l);
+  l.maxLen = s.getU8();
+  l.data = readTextAtMost(s, static_cast<size_t>(l.maxLen));
+  l.curPos = s.getI16();
+  l.firstPos = s.getI16();
+  l.selStart = s.getI16();
+  l.selEnd = s.getI16();
+  int n = static_cast<int>(l.data.size());
+  checkStored(s, inRange(l.curPos, 0, n) && inRange(l.firstPos, 0, n) && inRange(l.selStart, 0, n) &&
+                 inRange(l.selEnd, l.selStart, n));
+}
+
+void RegisterInputLineKind(StreamRegistry& r) { r.add<View, InputLine>(kInputLineKind, loadInputLine, storeInputLine); }
 
 }  // namespace calvora::tui

@@ -59,4 +59,9 @@ class InputLine : public View {
   int anchor_ = 0;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; maxLen u8; data text; curPos, firstPos, selStart,
+// selEnd (4 x i16).
+void RegisterInputLineKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

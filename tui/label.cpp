@@ -3,6 +3,8 @@
 #include "tui/alt_keys.h"
 #include "tui/commands.h"
 #include "tui/group.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -48,5 +50,23 @@ void Label::handleEvent(Event& event) {
     }
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadLabel(ObjStream& s, Label& l) {
+  loadStaticText(s, l);
+  readPeer(s, l.link);
+}
+
+void StoreLabel(ObjStream& s, const Label& l) {
+  storeStaticText(s, l);
+  writePeer(s, l.link);
+}
+
+}  // namespace
+
+void RegisterLabelKind(StreamRegistry& r) { r.add<View, Label>(kLabelKind, LoadLabel, StoreLabel); }
 
 }  // namespace calvora::tui

@@ -21,4 +21,8 @@ class Label : public StaticText {
   bool light = false;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): StaticText; link peer.
+void RegisterLabelKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -40,5 +42,24 @@ void ListBox::setData(const void* rec) {
   newList(s);
   focusItemNum(get_u16le(p + sizeof s));
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadListBox(ObjStream& s, ListBox& l) {
+  loadListViewer(s, l);
+  // The list is the program's to give; until then the box shows nothing.
+  l.items = nullptr;
+  l.range = 0;
+  l.focused = 0;
+  l.topItem = 0;
+}
+
+void StoreListBox(ObjStream& s, const ListBox& l) { storeListViewer(s, l); }
+
+}  // namespace
+
+void RegisterListBoxKind(StreamRegistry& r) { r.add<View, ListBox>(kListBoxKind, LoadListBox, StoreListBox); }
 
 }  // namespace calvora::tui

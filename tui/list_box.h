@@ -28,4 +28,9 @@ class ListBox : public ListViewer {
 
 inline constexpr size_t kListBoxDataSize = sizeof(ListSource*) + 2;
 
+class StreamRegistry;
+// Stored form (see stream_views.h): ListViewer (the list itself is the program's: not
+// stored, a loaded list box shows no list until it is given one).
+void RegisterListBoxKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "platform/terminal/key_codes.h"
+#include "tui/char_case.h"
+#include "tui/collection.h"
 #include "tui/commands.h"
 #include "tui/group.h"
 #include "tui/scroll_bar.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -127,70 +131,126 @@ int ListViewer::itemAt(Point p) const {
   return item < range ? item : -1;
 }
 
+int ListViewer::itemStartingWith(uint8_t ch, int from) const {
+  uint8_t want = upperCase(ch);
+  for (int k = 1; k <= range; ++k) {
+    int item = ((from + k) % range + range) % range;
+    std::string t = getText(item, 1);
+    if (!t.empty() && upperCase(static_cast<uint8_t>(t[0])) == want) return item;
+  }
+  return -1;
+}
+
 void ListViewer::handleEvent(Event& event) {
   View::handleEvent(event);
-  if (event.what == evMouseDown) {
-    Event e = event;
-    int last = focused;
-    do {
-      Point p = makeLocal(e.mouse.where);
-      int item = itemAt(p);
-      if (p.y < 0 && e.what == evMouseAuto) {
-        item = focused - 1;
-      } else if (p.y >= size.y && e.what == evMouseAuto) {
-        item = focused + 1;
-      }
-      if (item >= 0 && item < range) {
-        focusItemNum(item);
-        last = item;
-      }
-    } while (mouseEvent(e, evMouseMove | evMouseAuto));
-    if (event.mouse.doubleClick && last == focused && range > 0) selectItem(focused);
-    clearEvent(event);
-    return;
-  }
-  if (event.what == evMouseWheel) {
-    focusItemNum(focused + event.mouse.wheel * 3);
-    clearEvent(event);
-    return;
-  }
-  if (event.what == evKeyDown) {
-    if (event.keyDown.keyCode == kbSpace && range > 0 && focused < range) {
-      selectItem(focused);
+  switch (event.what) {
+    case evMouseDown: mouse(event); break;
+    case evMouseWheel:
+      focusItemNum(focused + event.mouse.wheel * 3);
       clearEvent(event);
-      return;
+      break;
+    case evKeyDown: key(event); break;
+    case evBroadcast: broadcast(event); break;
+    default: break;
+  }
+}
+
+void ListViewer::mouse(Event& event) {
+  Event e = event;
+  int last = focused;
+  do {
+    Point p = makeLocal(e.mouse.where);
+    int item = itemAt(p);
+    if (p.y < 0 && e.what == evMouseAuto) {
+      item = focused - 1;
+    } else if (p.y >= size.y && e.what == evMouseAuto) {
+      item = focused + 1;
     }
-    int page = std::max(1, size.y * numCols);
-    int item = focused;
-    switch (event.keyDown.keyCode) {
-      case kbUp: item -= 1; break;
-      case kbDown: item += 1; break;
-      case kbRight: if (numCols > 1) item += size.y; else return; break;
-      case kbLeft: if (numCols > 1) item -= size.y; else return; break;
-      case kbPgDn: item += numCols == 1 ? size.y : page; break;
-      case kbPgUp: item -= numCols == 1 ? size.y : page; break;
-      case kbHome: item = topItem; break;
-      case kbEnd: item = std::min(range - 1, topItem + page - 1); break;
-      case kbCtrlPgDn: item = range - 1; break;
-      case kbCtrlPgUp: item = 0; break;
-      default: return;
+    if (item >= 0 && item < range) {
+      focusItemNum(item);
+      last = item;
     }
-    focusItemNum(item);
+  } while (mouseEvent(e, evMouseMove | evMouseAuto));
+  if (event.mouse.doubleClick && last == focused && range > 0) selectItem(focused);
+  clearEvent(event);
+}
+
+void ListViewer::key(Event& event) {
+  uint16_t code = event.keyDown.keyCode;
+  if (code == kbSpace && range > 0 && focused < range) {
+    selectItem(focused);
     clearEvent(event);
     return;
   }
-  if (event.what == evBroadcast && (options & ofSelectable)) {
-    if (event.message.command == cmScrollBarClicked &&
-        (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar)) {
-      focus();
-    } else if (event.message.command == cmScrollBarChanged) {
-      if (vScrollBar && event.message.infoPtr == vScrollBar) {
-        if (vScrollBar->value != focused) focusItemNum(vScrollBar->value);
-      } else if (hScrollBar && event.message.infoPtr == hScrollBar) {
-        drawView();
-      }
+  int page = std::max(1, size.y * numCols);
+  int item = focused;
+  switch (code) {
+    case kbUp: item -= 1; break;
+    case kbDown: item += 1; break;
+    case kbRight: if (numCols > 1) item += size.y; else return; break;
+    case kbLeft: if (numCols > 1) item -= size.y; else return; break;
+    case kbPgDn: item += numCols == 1 ? size.y : page; break;
+    case kbPgUp: item -= numCols == 1 ? size.y : page; break;
+    case kbHome:
+    case kbCtrlPgUp: item = 0; break;
+    case kbEnd:
+    case kbCtrlPgDn: item = range - 1; break;
+    default: {
+      // A typed character (not a control, not Alt+key, which has none).
+      uint8_t ch = event.keyDown.charCode();
+      if (!jumpByLetter || ch <= ' ' || ch == 0x7F || range <= 0) return;
+      item = itemStartingWith(ch, focused);
+      if (item < 0) return;
+      break;
     }
   }
+  focusItemNum(item);
+  clearEvent(event);
+}
+
+void ListViewer::broadcast(Event& event) {
+  if (!(options & ofSelectable)) return;
+  if (event.message.command == cmScrollBarClicked &&
+      (event.message.infoPtr == hScrollBar || event.message.infoPtr == vScrollBar)) {
+    focus();
+  } else if (event.message.command == cmScrollBarChanged) {
+    if (vScrollBar && event.message.infoPtr == vScrollBar) {
+      if (vScrollBar->value != focused) focusItemNum(vScrollBar->value);
+    } else if (hScrollBar && event.message.infoPtr == hScrollBar) {
+      drawView();
+    }
+  }
+}
+
+// --- stored form ---
+
+namespace {
+
+constexpr int kMaxListColumns = 64;
+
+}  // namespace
+
+void storeListViewer(ObjStream& s, const ListViewer& l) {
+  storeView(s, l);
+  writePeer(s, l.hScrollBar);
+  writePeer(s, l.vScrollBar);
+  s.putI16(static_cast<int16_t>(l.numCols));
+  s.putI32(l.topItem);
+  s.putI32(l.focused);
+  s.putI32(l.range);
+}
+
+void loadListViewer(ObjStream& s, ListViewer& l) {
+  loadView(s, l);
+  readPeer(s, l.hScrollBar);
+  readPeer(s, l.vScrollBar);
+  l.numCols = s.getI16();
+  l.topItem = s.getI32();
+  l.focused = s.getI32();
+  l.range = s.getI32();
+  checkStored(s, inRange(l.numCols, 1, kMaxListColumns) && inRange(l.range, 0, kMaxCollectionSize) &&
+                 inRange(l.topItem, 0, std::max(l.range - 1, 0)) &&
+                 inRange(l.focused, 0, std::max(l.range - 1, 0)));
 }
 
 }  // namespace calvora::tui

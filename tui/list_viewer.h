@@ -1,8 +1,11 @@
 // A scrolling list of items in one or more columns, with a focused item,
 // linked to a vertical (and optionally horizontal) scroll bar. Keys: Up,
-// Down, PgUp, PgDn, Home, End, Ctrl+PgUp/PgDn; Left/Right between columns.
-// A click focuses; a double click or Space selects (selectItem broadcasts
-// cmListItemSelected to the owner). The wheel scrolls.
+// Down, PgUp, PgDn; Home and End (like Ctrl+PgUp/PgDn) to the first and
+// last item; Left/Right between columns. A typed character focuses the next
+// item whose text starts with it (in either case), unless jumpByLetter is
+// off (a list with a type-ahead search of its own). A click focuses; a
+// double click or Space selects (selectItem broadcasts cmListItemSelected
+// to the owner). The wheel scrolls.
 // Palette (onto a dialog's 26-29): 1 active, 2 inactive, 3 focused,
 // 4 selected, 5 divider.
 #pragma once
@@ -34,16 +37,27 @@ class ListViewer : public View {
   void setState(uint16_t aState, bool enable) override;
   const Palette* getPalette() const override;
 
+  // The item after `from` (wrapping round) whose text starts with ch in
+  // either case; -1 when none does.
+  virtual int itemStartingWith(uint8_t ch, int from) const;
+
   ScrollBar* hScrollBar = nullptr;
   ScrollBar* vScrollBar = nullptr;
   int numCols = 1;
   int topItem = 0;
   int focused = 0;
   int range = 0;
+  bool jumpByLetter = true;
 
  protected:
   int itemAt(Point local) const;  // -1 outside the items
   void syncBars();
+  void mouse(Event& event);       // a press: tracks until the release
+  void key(Event& event);
+  void broadcast(Event& event);
 };
+
+// Stored form (see stream_views.h): View; hScrollBar peer; vScrollBar peer; numCols i16;
+// topItem, focused, range (3 x i32) (the base of the list kinds).
 
 }  // namespace calvora::tui

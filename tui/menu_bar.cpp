@@ -2,9 +2,11 @@
 
 #include "platform/terminal/key_codes.h"
 #include "tui/alt_keys.h"
-#include "tui/commands.h"
 #include "tui/application.h"
+#include "tui/commands.h"
 #include "tui/menu_box.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -110,7 +112,9 @@ bool MenuBar::openStep(bool* open, uint16_t* cmd) {
   switch (t.kind) {
     case MenuTrack::Command: *cmd = t.command; return true;
     case MenuTrack::CloseAll: return true;
-    case MenuTrack::Close: *open = false; break;
+    // Esc in a box leaves the bar too: one key takes the user out of the
+    // menu (a sub-menu's Esc closes only that one, inside its box).
+    case MenuTrack::Close: return true;
     case MenuTrack::Left: step(-1); break;
     case MenuTrack::Right: step(1); break;
     case MenuTrack::BarItem: if (selectable(t.item)) current = t.item; break;
@@ -172,6 +176,14 @@ void MenuBar::handleEvent(Event& event) {
       break;
     default: break;
   }
+}
+
+// --- stored form ---
+
+void RegisterMenuBarKind(StreamRegistry& r) {
+  r.add<View, MenuBar>(
+      kMenuBarKind, [](ObjStream& s, MenuBar& m) { loadMenuView(s, m); },
+      [](ObjStream& s, const MenuBar& m) { storeMenuView(s, m); });
 }
 
 }  // namespace calvora::tui

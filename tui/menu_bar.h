@@ -29,4 +29,8 @@ class MenuBar : public MenuView {
   bool openStep(bool* open, uint16_t* cmd);
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): MenuView.
+void RegisterMenuBarKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

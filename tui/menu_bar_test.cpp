@@ -59,6 +59,8 @@ TEST_F(MenuBarTest, KeyboardPathsChooseCommands) {
       {"a letter on the bar opens that title", {kbF10, 'h', kbEnter}, {cmAbout}},
       {"Alt+letter of another title while a box is open", {kbAltF, kbAltH, kbEnter}, {cmAbout}},
       {"Esc closes the box, a second Esc the bar", {kbAltF, kbEsc, kbEsc, 'o'}, {}},
+      {"one Esc in a box leaves the bar", {kbAltF, kbEsc, kbF10, kbEnter, kbEnter}, {cmOpen}},
+      {"Esc in a sub-menu closes only that one", {kbAltF, 'm', kbEsc, 'o'}, {cmOpen}},
       {"a disabled item is not chosen", {kbAltF, 'f', kbEsc, kbEsc}, {}},
       {"hot keys work while the menu is closed", {kbF2, kbF3}, {cmSave, cmOpen}},
       {"a hot key on the bar runs its command", {kbF10, kbF2}, {cmSave}},

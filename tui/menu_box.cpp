@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/terminal/key_codes.h"
-#include "tui/application.h"
 #include "tui/alt_keys.h"
+#include "tui/application.h"
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -235,6 +237,14 @@ MenuTrack MenuBox::track() {
       return t;
     }
   }
+}
+
+// --- stored form ---
+
+void RegisterMenuBoxKind(StreamRegistry& r) {
+  r.add<View, MenuBox>(
+      kMenuBoxKind, [](ObjStream& s, MenuBox& m) { loadMenuView(s, m); },
+      [](ObjStream& s, const MenuBox& m) { storeMenuView(s, m); });
 }
 
 }  // namespace calvora::tui

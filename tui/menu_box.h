@@ -26,4 +26,8 @@ class MenuBox : public MenuView {
   MenuTrack key(Event& e, bool* done);
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): MenuView.
+void RegisterMenuBoxKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

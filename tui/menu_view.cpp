@@ -2,6 +2,8 @@
 
 #include "platform/terminal/key_codes.h"
 #include "tui/char_case.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -104,6 +106,84 @@ void MenuView::step(int delta) {
       return;
     }
   }
+}
+
+// --- stored form ---
+
+namespace {
+
+constexpr int kMaxMenuItems = 255;
+
+void StoreMenuAt(ObjStream& s, const Menu& m, int depth);
+std::shared_ptr<Menu> LoadMenuAt(ObjStream& s, int depth);
+
+void StoreItem(ObjStream& s, const MenuItem& it, int depth) {
+  s.writeText(it.name);
+  s.putU16(it.command);
+  s.putU16(it.keyCode);
+  s.putU16(it.helpCtx);
+  s.writeText(it.param);
+  s.putBool(it.disabled);
+  s.putBool(it.subMenu != nullptr);
+  if (it.subMenu) StoreMenuAt(s, *it.subMenu, depth + 1);
+}
+
+void StoreMenuAt(ObjStream& s, const Menu& m, int depth) {
+  if (depth > kMaxMenuDepth || m.items.size() > kMaxMenuItems) {
+    s.fail(stWriteError, siBadCount);
+    return;
+  }
+  s.putU8(static_cast<uint8_t>(m.items.size()));
+  for (const auto& it : m.items) StoreItem(s, it, depth);
+  s.putI16(static_cast<int16_t>(m.defaultIndex));
+}
+
+MenuItem LoadItem(ObjStream& s, int depth) {
+  MenuItem it;
+  it.name = s.readText();
+  it.command = s.getU16();
+  it.keyCode = s.getU16();
+  it.helpCtx = s.getU16();
+  it.param = s.readText();
+  it.disabled = s.getBool();
+  if (s.getBool() && s.ok()) it.subMenu = LoadMenuAt(s, depth + 1);
+  return it;
+}
+
+std::shared_ptr<Menu> LoadMenuAt(ObjStream& s, int depth) {
+  if (depth > kMaxMenuDepth) {
+    s.fail(stError, siTooDeep);
+    return nullptr;
+  }
+  auto m = std::make_shared<Menu>();
+  int n = s.getU8();
+  for (int i = 0; i < n && s.ok(); ++i) m->items.push_back(LoadItem(s, depth));
+  m->defaultIndex = s.getI16();
+  checkStored(s, m->defaultIndex >= 0 && (m->defaultIndex < n || m->defaultIndex == 0));
+  return s.ok() ? m : nullptr;
+}
+
+}  // namespace
+
+void storeMenu(ObjStream& s, const Menu& m) { StoreMenuAt(s, m, 0); }
+std::shared_ptr<Menu> loadMenu(ObjStream& s) { return LoadMenuAt(s, 0); }
+
+void loadMenuView(ObjStream& s, MenuView& m) {
+  loadView(s, m);
+  m.menu = loadMenu(s);
+  m.current = s.getI16();
+  int n = m.menu ? static_cast<int>(m.menu->items.size()) : 0;
+  checkStored(s, inRange(m.current, -1, n - 1));
+}
+
+void storeMenuView(ObjStream& s, const MenuView& m) {
+  storeView(s, m);
+  if (m.menu) {
+    storeMenu(s, *m.menu);
+  } else {
+    storeMenu(s, Menu{});
+  }
+  s.putI16(static_cast<int16_t>(m.current));
 }
 
 }  // namespace calvora::tui

@@ -61,4 +61,9 @@ class MenuView : public View {
   void step(int delta);
 };
 
+// Stored form (see stream_views.h): View; menu; current (highlighted item, -1 none) i16 (the
+// form of MenuBar and MenuBox). A menu: item count u8; items; defaultIndex
+// i16. An item: name text; command u16; keyCode u16; helpCtx u16; param
+// text; disabled u8; has sub-menu u8; then the sub-menu (a menu).
+
 }  // namespace calvora::tui

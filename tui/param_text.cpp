@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 namespace {
@@ -143,5 +145,32 @@ void ParamText::setData(const void* rec) {
   if (!params.empty()) std::memcpy(params.data(), rec, params.size());
   drawView();
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadParamText(ObjStream& s, ParamText& t) {
+  loadStaticText(s, t);
+  int count = s.getU16();
+  std::string bytes = readLongText(s);
+  if (!s.ok()) return;
+  std::vector<size_t> layout = paramLayout(t.text);
+  size_t total = 0;
+  for (size_t n : layout) total += n;
+  if (!checkStored(s, count == static_cast<int>(layout.size()) && bytes.size() == total)) return;
+  t.paramCount = count;
+  t.params.assign(bytes.begin(), bytes.end());
+}
+
+void StoreParamText(ObjStream& s, const ParamText& t) {
+  storeStaticText(s, t);
+  s.putU16(static_cast<uint16_t>(t.paramCount));
+  writeLongText(s, std::string(t.params.begin(), t.params.end()));
+}
+
+}  // namespace
+
+void RegisterParamTextKind(StreamRegistry& r) { r.add<View, ParamText>(kParamTextKind, LoadParamText, StoreParamText); }
 
 }  // namespace calvora::tui

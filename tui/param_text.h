@@ -50,4 +50,10 @@ std::vector<size_t> paramLayout(const std::string& format);
 // at least the sum of its sizes).
 std::string formatParams(const std::string& format, const uint8_t* rec, size_t recSize);
 
+class StreamRegistry;
+// Stored form (see stream_views.h): StaticText; paramCount u16 (the format's directives that
+// take a value); the parameter record as a long text (its length is what the
+// format lays out).
+void RegisterParamTextKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -1,6 +1,8 @@
 #include "tui/radio_buttons.h"
 
 #include "platform/bytes.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -13,6 +15,14 @@ void RadioButtons::movedTo(int item) { value = static_cast<uint16_t>(item); }
 void RadioButtons::setData(const void* rec) {
   Cluster::setData(rec);
   if (value < strings.size()) sel = value;
+}
+
+// --- stored form ---
+
+void RegisterRadioButtonsKind(StreamRegistry& r) {
+  r.add<View, RadioButtons>(
+      kRadioButtonsKind, [](ObjStream& s, RadioButtons& c) { loadCluster(s, c); },
+      [](ObjStream& s, const RadioButtons& c) { storeCluster(s, c); });
 }
 
 }  // namespace calvora::tui

@@ -17,4 +17,8 @@ class RadioButtons : public Cluster {
   void setData(const void* rec) override;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): Cluster.
+void RegisterRadioButtonsKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/temp_dir.h"
 #include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/file_faults.h"
@@ -134,16 +135,11 @@ TEST(ResourceFile, EveryOneByteMutationIsAStatusOrAnObject) {
 class ResourceFileDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("cv_rez_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "TEST.REZ").string();
+    path_ = tmp_ / "TEST.REZ";
     FaultReset();
   }
-  void TearDown() override {
-    FaultReset();
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  void TearDown() override { FaultReset(); }
+  TempDir tmp_;
   std::string path_;
 };
 
@@ -168,7 +164,7 @@ TEST_F(ResourceFileDisk, SaveOpenAndAFullDiskKeepsTheOldFile) {
   auto again = ResourceFile::open(path_, Registry());
   EXPECT_EQ(again->keys(), std::vector<std::string>{"First"});
 
-  auto missing = ResourceFile::open((dir_ / "NONE.REZ").string(), Registry());
+  auto missing = ResourceFile::open(tmp_ / "NONE.REZ", Registry());
   EXPECT_EQ(missing->status(), stInitError);
   EXPECT_EQ(missing->errorInfo(), kDosFileNotFound);
 }

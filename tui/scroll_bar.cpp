@@ -6,6 +6,8 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/group.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -166,5 +168,38 @@ void ScrollBar::handleEvent(Event& event) {
     default: break;
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+constexpr int kMaxScrollValue = 1 << 26;
+
+}  // namespace
+
+void storeScrollBar(ObjStream& s, const ScrollBar& b) {
+  storeView(s, b);
+  for (int v : {b.value, b.minVal, b.maxVal, b.pgStep, b.arStep}) s.putI32(v);
+  for (uint8_t c : b.chars) s.putU8(c);
+  s.putBool(b.keyboard);
+}
+
+void loadScrollBar(ObjStream& s, ScrollBar& b) {
+  loadView(s, b);
+  b.value = s.getI32();
+  b.minVal = s.getI32();
+  b.maxVal = s.getI32();
+  b.pgStep = s.getI32();
+  b.arStep = s.getI32();
+  for (uint8_t& c : b.chars) c = s.getU8();
+  b.keyboard = s.getBool();
+  // Bounded, so that value +- step cannot overflow.
+  bool bounded = inRange(b.minVal, -kMaxScrollValue, kMaxScrollValue) &&
+                 inRange(b.maxVal, -kMaxScrollValue, kMaxScrollValue) &&
+                 inRange(b.pgStep, 0, kMaxScrollValue) && inRange(b.arStep, 0, kMaxScrollValue);
+  checkStored(s, bounded && b.minVal <= b.maxVal && inRange(b.value, b.minVal, b.maxVal));
+}
+
+void RegisterScrollBarKind(StreamRegistry& r) { r.add<View, ScrollBar>(kScrollBarKind, loadScrollBar, storeScrollBar); }
 
 }  // namespace calvora::tui

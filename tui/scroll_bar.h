@@ -59,4 +59,9 @@ class ScrollBar : public View {
   int offsetValue(int64_t delta) const;
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; value, min, max, page step, arrow step (5 x i32,
+// each within 2^26, steps not negative); 4 characters; keyboard u8.
+void RegisterScrollBarKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

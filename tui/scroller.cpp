@@ -5,6 +5,8 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/scroll_bar.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -96,5 +98,31 @@ void Scroller::handleEvent(Event& event) {
     }
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+void LoadScroller(ObjStream& s, Scroller& v) {
+  loadView(s, v);
+  readPeer(s, v.hScrollBar);
+  readPeer(s, v.vScrollBar);
+  v.delta = getPoint(s);
+  v.limit = getPoint(s);
+  checkStored(s, pointIn(v.limit, 0, 32767) && inRange(v.delta.x, 0, std::max(v.limit.x - v.size.x, 0)) &&
+                 inRange(v.delta.y, 0, std::max(v.limit.y - v.size.y, 0)));
+}
+
+void StoreScroller(ObjStream& s, const Scroller& v) {
+  storeView(s, v);
+  writePeer(s, v.hScrollBar);
+  writePeer(s, v.vScrollBar);
+  putPoint(s, v.delta);
+  putPoint(s, v.limit);
+}
+
+}  // namespace
+
+void RegisterScrollerKind(StreamRegistry& r) { r.add<View, Scroller>(kScrollerKind, LoadScroller, StoreScroller); }
 
 }  // namespace calvora::tui

@@ -47,4 +47,9 @@ class Scroller : public View {
   bool syncing_ = false;  // the bars' echo of our own change is ignored
 };
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; hScrollBar peer; vScrollBar peer; delta x, y;
+// limit x, y (4 x i16; 0 <= delta <= limit - size, limit at most 32767).
+void RegisterScrollerKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -1,5 +1,8 @@
 #include "tui/static_text.h"
 
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
+
 namespace calvora::tui {
 
 StaticText::StaticText(const Rect& bounds, std::string t) : View(bounds), text(std::move(t)) {
@@ -72,5 +75,19 @@ void StaticText::draw() {
     writeLine(0, y, size.x, 1, b);
   }
 }
+
+// --- stored form ---
+
+void storeStaticText(ObjStream& s, const StaticText& t) {
+  storeView(s, t);
+  writeLongText(s, t.text);
+}
+
+void loadStaticText(ObjStream& s, StaticText& t) {
+  loadView(s, t);
+  t.text = readLongText(s);
+}
+
+void RegisterStaticTextKind(StreamRegistry& r) { r.add<View, StaticText>(kStaticTextKind, loadStaticText, storeStaticText); }
 
 }  // namespace calvora::tui

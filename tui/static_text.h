@@ -25,4 +25,8 @@ class StaticText : public View {
 std::vector<std::string> layoutText(const std::string& text, int width,
                                     std::vector<bool>* centred = nullptr);
 
+class StreamRegistry;
+// Stored form (see stream_views.h): View; long text.
+void RegisterStaticTextKind(StreamRegistry& registry);
+
 }  // namespace calvora::tui

@@ -1,7 +1,11 @@
 #include "tui/status_line.h"
 
+#include <algorithm>
+
 #include "tui/application.h"
 #include "tui/commands.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -38,6 +42,16 @@ void StatusLine::draw() {
   DrawBuffer b(size.x);
   b.moveChar(0, ' ', mapColor(1), size.x);
   int x = 1;
+  uint16_t ctx = shownCtx == 0xFFFF ? hcNoContext : shownCtx;
+  std::string h = hint(ctx);
+  // While a window is moved or sized the keys of the bindings do not reach
+  // them: the line shows only what the keys do then.
+  if (ctx == hcDragging) {
+    if (h.empty()) h = kDragHint;
+    b.moveStr(x, h.substr(0, static_cast<size_t>(std::max(0, size.x - x))), mapColor(1));
+    writeLine(0, 0, size.x, 1, b);
+    return;
+  }
   if (const StatusDef* d = items()) {
     int index = 0;
     for (const StatusItem& it : d->items) {
@@ -56,7 +70,6 @@ void StatusLine::draw() {
       ++index;
     }
   }
-  std::string h = hint(shownCtx == 0xFFFF ? hcNoContext : shownCtx);
   if (!h.empty() && x + 2 < size.x) {
     b.moveChar(x, 0xB3, mapColor(1), 1);
     b.moveStr(x + 2, h.substr(0, static_cast<size_t>(size.x - x - 2)), mapColor(1));
@@ -118,5 +131,69 @@ void StatusLine::handleEvent(Event& event) {
     default: break;
   }
 }
+
+// --- stored form ---
+
+namespace {
+
+constexpr int kMaxStatusDefs = 64;
+constexpr int kMaxStatusItems = 64;
+
+void LoadStatusLine(ObjStream& s, StatusLine& l) {
+  loadView(s, l);
+  loadStatusDefs(s, l);
+}
+
+void StoreStatusLine(ObjStream& s, const StatusLine& l) {
+  storeView(s, l);
+  storeStatusDefs(s, l);
+}
+
+}  // namespace
+
+void storeStatusDefs(ObjStream& s, const StatusLine& l) {
+  if (l.defs.size() > kMaxStatusDefs) {
+    s.fail(stWriteError, siBadCount);
+    return;
+  }
+  s.putU8(static_cast<uint8_t>(l.defs.size()));
+  for (const auto& d : l.defs) {
+    s.putU16(d.min);
+    s.putU16(d.max);
+    if (d.items.size() > kMaxStatusItems) {
+      s.fail(stWriteError, siBadCount);
+      return;
+    }
+    s.putU8(static_cast<uint8_t>(d.items.size()));
+    for (const auto& it : d.items) {
+      s.writeText(it.text);
+      s.putU16(it.keyCode);
+      s.putU16(it.command);
+    }
+  }
+}
+
+void loadStatusDefs(ObjStream& s, StatusLine& l) {
+  int n = s.getU8();
+  if (!checkStored(s, n <= kMaxStatusDefs)) return;
+  l.defs.clear();
+  for (int i = 0; i < n && s.ok(); ++i) {
+    StatusDef d;
+    d.min = s.getU16();
+    d.max = s.getU16();
+    int k = s.getU8();
+    if (!checkStored(s, k <= kMaxStatusItems)) return;
+    for (int j = 0; j < k && s.ok(); ++j) {
+      StatusItem it;
+      it.text = s.readText();
+      it.keyCode = s.getU16();
+      it.command = s.getU16();
+      d.items.push_back(std::move(it));
+    }
+    l.defs.push_back(std::move(d));
+  }
+}
+
+void RegisterStatusLineKind(StreamRegistry& r) { r.add<View, StatusLine>(kStatusLineKind, LoadStatusLine, StoreStatusLine); }
 
 }  // namespace calvora::tui

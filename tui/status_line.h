@@ -15,6 +15,11 @@
 
 namespace calvora::tui {
 
+// Shown while a window is moved or sized (help context hcDragging) unless
+// hint() gives a text of its own.
+inline constexpr const char* kDragHint =
+    "\x18\x19\x1A\x1B Move  Shift+\x18\x19\x1A\x1B Resize  Enter Keep  Esc Restore";
+
 struct StatusItem {
   std::string text;      // control text; empty: key binding only
   uint16_t keyCode = 0;
@@ -53,5 +58,10 @@ class StatusLine : public View {
   int itemAt(Point local) const;
   int pressed_ = -1;
 };
+
+class StreamRegistry;
+// Stored form (see stream_views.h): View; definition count u8; each: min u16, max u16, item
+// count u8, items: text, keyCode u16, command u16.
+void RegisterStatusLineKind(StreamRegistry& registry);
 
 }  // namespace calvora::tui

@@ -5,6 +5,7 @@
 #include "tui/dialog.h"
 #include "tui/objstream.h"
 #include "tui/stream_views.h"
+#include "tui/window.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {
@@ -71,6 +72,27 @@ TEST_F(StatusLineTest, BindingsFollowTheHelpContext) {
   app->idle();
   app->flush();
   EXPECT_EQ(row(24).substr(0, 11), " Alt+X Exit");
+}
+
+// The hint of a new help context goes out in the same frame as the rest of
+// the key's changes, not in a second write once the program is idle.
+TEST_F(StatusLineTest, TheHintChangesWithTheKeysOwnFrame) {
+  auto* plain = static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(0, 0, 30, 8), "Plain", 1)));
+  auto* editing = static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(5, 5, 40, 15), "Edit", 2)));
+  editing->helpCtx = 7;
+  (void)plain;
+  int before = 0, afterF6 = 0, afterAlt2 = 0;
+  std::string rowF6, rowAlt2;
+  screen.pushCall([&] { before = screen.presents(); });
+  screen.pushKey(kbF6);
+  screen.pushCall([&] { afterF6 = screen.presents(); rowF6 = row(24); });
+  screen.pushKey(kbAlt2);
+  screen.pushCall([&] { afterAlt2 = screen.presents(); rowAlt2 = row(24); });
+  pump();
+  EXPECT_EQ(afterF6, before + 1);
+  EXPECT_EQ(rowF6.find("Editing a record"), std::string::npos) << rowF6;
+  EXPECT_EQ(afterAlt2, afterF6 + 1);
+  EXPECT_NE(rowAlt2.find("Editing a record"), std::string::npos) << rowAlt2;
 }
 
 TEST_F(StatusLineTest, KeysAndClicksRunCommandsAndDisabledOnesDoNot) {

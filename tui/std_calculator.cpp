@@ -175,8 +175,7 @@ Calculator::Calculator(Point at)
 
 void RegisterCalculatorKinds(StreamRegistry& r) {
   r.add<View, CalcDisplay>(
-      kCalcDisplayKind, "CalcDisplay",
-      [](ObjStream& s, CalcDisplay& d) {
+      kCalcDisplayKind, [](ObjStream& s, CalcDisplay& d) {
         loadView(s, d);
         int st = s.getU8();
         d.number = s.readText();
@@ -201,8 +200,7 @@ void RegisterCalculatorKinds(StreamRegistry& r) {
         s.writeText(buf);
       });
   r.add<View, Calculator>(
-      kCalculatorKind, "Calculator",
-      [](ObjStream& s, Calculator& c) {
+      kCalculatorKind, [](ObjStream& s, Calculator& c) {
         loadWindow(s, c);
         readSubView(s, c, c.display);
       },

@@ -132,8 +132,7 @@ CalendarWindow::CalendarWindow(Point at)
 
 void RegisterCalendarKinds(StreamRegistry& r) {
   r.add<View, CalendarView>(
-      kCalendarViewKind, "CalendarView",
-      [](ObjStream& s, CalendarView& v) {
+      kCalendarViewKind, [](ObjStream& s, CalendarView& v) {
         loadView(s, v);
         v.month = s.getU8();
         v.year = s.getI16();
@@ -148,8 +147,7 @@ void RegisterCalendarKinds(StreamRegistry& r) {
         s.putI16(static_cast<int16_t>(v.year));
       });
   r.add<View, CalendarWindow>(
-      kCalendarWindowKind, "CalendarWindow",
-      [](ObjStream& s, CalendarWindow& w) {
+      kCalendarWindowKind, [](ObjStream& s, CalendarWindow& w) {
         loadWindow(s, w);
         readSubView(s, w, w.view);
       },

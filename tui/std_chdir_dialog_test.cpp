@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/temp_dir.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/input_line.h"
 #include "tui/stream_views.h"
@@ -19,7 +20,7 @@ class ChDirTest : public TuiTest {
   void SetUp() override {
     TuiTest::SetUp();
     saved = fs::current_path();
-    dir = fs::temp_directory_path() / ("cv_chdir_" + std::to_string(::getpid()));
+    dir = tmp.path();
     for (const char* d : {"work/beta", "work/alpha", "work/.hidden", "work/alpha/deep", "other"}) {
       fs::create_directories(dir / d);
     }
@@ -29,7 +30,6 @@ class ChDirTest : public TuiTest {
   }
   void TearDown() override {
     fs::current_path(saved);
-    fs::remove_all(dir);
     TuiTest::TearDown();
   }
   std::vector<std::string> Tree(const DirListBox& l) {
@@ -41,6 +41,7 @@ class ChDirTest : public TuiTest {
   uint16_t Run(ChDirDialog& d) { return app->desktop->execView(&d); }
 
   fs::path saved;
+  TempDir tmp;
   fs::path dir;
 };
 

@@ -25,8 +25,7 @@ void ClockView::update() { show(FormatClock(now())); }
 
 void RegisterClockKind(StreamRegistry& r) {
   r.add<View, ClockView>(
-      kClockViewKind, "ClockView",
-      [](ObjStream& s, ClockView& v) {
+      kClockViewKind, [](ObjStream& s, ClockView& v) {
         loadView(s, v);
         v.text = FormatClock(v.now());
       },

@@ -378,8 +378,7 @@ void StoreColorDialog(ObjStream& s, const ColorDialog& d) {
 
 void RegisterColorDialogKinds(StreamRegistry& r) {
   r.add<View, ColorSelector>(
-      kColorSelectorKind, "ColorSelector",
-      [](ObjStream& s, ColorSelector& c) {
+      kColorSelectorKind, [](ObjStream& s, ColorSelector& c) {
         loadView(s, c);
         int k = s.getU8();
         c.color = s.getU8();
@@ -392,11 +391,10 @@ void RegisterColorDialogKinds(StreamRegistry& r) {
         s.putU8(c.color);
       });
   r.add<View, MonoSelector>(
-      kMonoSelectorKind, "MonoSelector", [](ObjStream& s, MonoSelector& m) { loadCluster(s, m); },
+      kMonoSelectorKind, [](ObjStream& s, MonoSelector& m) { loadCluster(s, m); },
       [](ObjStream& s, const MonoSelector& m) { storeCluster(s, m); });
   r.add<View, ColorDisplay>(
-      kColorDisplayKind, "ColorDisplay",
-      [](ObjStream& s, ColorDisplay& d) {
+      kColorDisplayKind, [](ObjStream& s, ColorDisplay& d) {
         loadView(s, d);
         d.text = s.readText();
         d.color = s.getU8();
@@ -406,10 +404,9 @@ void RegisterColorDialogKinds(StreamRegistry& r) {
         s.writeText(d.text);
         s.putU8(d.color);
       });
-  r.add<View, ColorGroupList>(kColorGroupListKind, "ColorGroupList", LoadGroupList, StoreGroupList);
+  r.add<View, ColorGroupList>(kColorGroupListKind, LoadGroupList, StoreGroupList);
   r.add<View, ColorItemList>(
-      kColorItemListKind, "ColorItemList",
-      [](ObjStream& s, ColorItemList& l) {
+      kColorItemListKind, [](ObjStream& s, ColorItemList& l) {
         loadListViewer(s, l);
         l.items = LoadItems(s);
         if (s.ok() && l.range != static_cast<int>(l.items.size())) s.fail(stError, siBadValue);
@@ -418,7 +415,7 @@ void RegisterColorDialogKinds(StreamRegistry& r) {
         storeListViewer(s, l);
         StoreItems(s, l.items);
       });
-  r.add<View, ColorDialog>(kColorDialogKind, "ColorDialog", LoadColorDialog, StoreColorDialog);
+  r.add<View, ColorDialog>(kColorDialogKind, LoadColorDialog, StoreColorDialog);
 }
 
 }  // namespace calvora::tui

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/button.h"
 #include "tui/commands.h"
@@ -94,6 +94,9 @@ bool ReadDirectory(const std::string& dir, const std::string& wildcard, FileColl
     auto up = std::make_unique<FileEntry>();
     up->name = "..";
     up->isDir = true;
+    // The parent's own time, as the pane shows for every other directory.
+    struct stat st {};
+    if (::stat(canonical.parent_path().c_str(), &st) == 0) up->mtime = st.st_mtime;
     into->insert(std::move(up));
   }
   for (; it != fs::directory_iterator() && into->count() < kMaxDirEntries; it.increment(ec)) {
@@ -339,21 +342,19 @@ void RegisterFileDialogKinds(StreamRegistry& r) {
       kFileCollectionKind, "FileCollection", [](ObjStream& s, FileCollection& c) { c.load(s); },
       [](ObjStream& s, const FileCollection& c) { c.store(s); });
   r.add<View, FileInputLine>(
-      kFileInputLineKind, "FileInputLine", [](ObjStream& s, FileInputLine& l) { loadInputLine(s, l); },
+      kFileInputLineKind, [](ObjStream& s, FileInputLine& l) { loadInputLine(s, l); },
       [](ObjStream& s, const FileInputLine& l) { storeInputLine(s, l); });
   r.add<View, FileList>(
-      kFileListKind, "FileList",
-      [](ObjStream& s, FileList& l) {
+      kFileListKind, [](ObjStream& s, FileList& l) {
         loadListViewer(s, l);
         l.range = l.focused = l.topItem = 0;  // the owner reads the directory again
       },
       [](ObjStream& s, const FileList& l) { storeListViewer(s, l); });
   r.add<View, FileInfoPane>(
-      kFileInfoPaneKind, "FileInfoPane", [](ObjStream& s, FileInfoPane& p) { loadView(s, p); },
+      kFileInfoPaneKind, [](ObjStream& s, FileInfoPane& p) { loadView(s, p); },
       [](ObjStream& s, const FileInfoPane& p) { storeView(s, p); });
   r.add<View, FileDialog>(
-      kFileDialogKind, "FileDialog",
-      [](ObjStream& s, FileDialog& d) {
+      kFileDialogKind, [](ObjStream& s, FileDialog& d) {
         loadWindow(s, d);
         d.wildcard = s.readText();
         d.startDirectory = readLongText(s);

@@ -1,10 +1,12 @@
 #include "tui/std_file_dialog.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/temp_dir.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
@@ -16,22 +18,19 @@ class FileDialogTest : public TuiTest {
  public:
   void SetUp() override {
     TuiTest::SetUp();
-    dir = std::filesystem::temp_directory_path() / ("cv_filedlg_" + std::to_string(::getpid()));
+    dir = tmp.path();
     std::filesystem::create_directories(dir / "sub");
     std::filesystem::create_directories(dir / "Docs");
     for (const char* n : {"b.txt", "a.txt", "notes.md", ".hidden", "sub/inner.txt"}) {
       std::ofstream(dir / n) << "12345";
     }
   }
-  void TearDown() override {
-    TuiTest::TearDown();
-    std::filesystem::remove_all(dir);
-  }
   std::vector<std::string> Listed(const FileDialog& d) {
     std::vector<std::string> out;
     for (int i = 0; i < d.fileList->range; ++i) out.push_back(d.fileList->getText(i, 40));
     return out;
   }
+  TempDir tmp;
   std::filesystem::path dir;
 };
 
@@ -40,6 +39,10 @@ TEST_F(FileDialogTest, ListsDirectoriesThenMatchingFiles) {
   EXPECT_EQ(Listed(d), (std::vector<std::string>{"../", "Docs/", "sub/", "a.txt", "b.txt"}));
   FileDialog all(Point(2, 1), "*.*", "Open", dir.string());
   EXPECT_EQ(Listed(all).size(), 6u);  // .hidden is not listed
+  // ".." carries its directory's time, as every other entry does.
+  struct stat parent {};
+  ASSERT_EQ(::stat(dir.parent_path().c_str(), &parent), 0);
+  EXPECT_EQ(d.fileList->files->entry(0)->mtime, parent.st_mtime) << d.fileList->files->entry(0)->name << " " << dir;
 }
 
 TEST_F(FileDialogTest, ChoosingAFileEndsWithItsName) {

@@ -152,8 +152,7 @@ FileWindow::FileWindow(const std::string& name, const Rect& bounds)
 
 void RegisterFileViewerKinds(StreamRegistry& r) {
   r.add<View, FileViewer>(
-      kFileViewerKind, "FileViewer",
-      [](ObjStream& s, FileViewer& v) {
+      kFileViewerKind, [](ObjStream& s, FileViewer& v) {
         loadView(s, v);
         readPeer(s, v.hScrollBar);
         readPeer(s, v.vScrollBar);
@@ -173,8 +172,7 @@ void RegisterFileViewerKinds(StreamRegistry& r) {
         s.putI32(v.delta.y);
       });
   r.add<View, FileWindow>(
-      kFileWindowKind, "FileWindow",
-      [](ObjStream& s, FileWindow& w) {
+      kFileWindowKind, [](ObjStream& s, FileWindow& w) {
         loadWindow(s, w);
         readSubView(s, w, w.viewer);
       },

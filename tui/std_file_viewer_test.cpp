@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/temp_dir.h"
 #include "platform/dos_file.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/scroll_bar.h"
@@ -28,17 +29,12 @@ class FileViewerTest : public TuiTest {
  public:
   void SetUp() override {
     TuiTest::SetUp();
-    dir = std::filesystem::temp_directory_path() / ("cv_viewer_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    dir = tmp.path();
     std::ofstream out(dir / "text.txt", std::ios::binary);
     for (int i = 1; i <= 60; ++i) {
       out << "line " << i << (i == 30 ? std::string(100, '-') + "END" : "") << "\n";
     }
     out << "box \xC9\xCD\xBB\n";
-  }
-  void TearDown() override {
-    TuiTest::TearDown();
-    std::filesystem::remove_all(dir);
   }
   FileViewer* open(const std::string& name) {
     auto w = std::make_unique<FileWindow>((dir / name).string(), Rect(0, 0, 40, 12));
@@ -47,6 +43,7 @@ class FileViewerTest : public TuiTest {
     app->flush();
     return v;
   }
+  TempDir tmp;
   std::filesystem::path dir;
 };
 

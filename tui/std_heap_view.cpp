@@ -51,8 +51,7 @@ void HeapView::update() { show(Shown(available())); }
 
 void RegisterHeapKind(StreamRegistry& r) {
   r.add<View, HeapView>(
-      kHeapViewKind, "HeapView",
-      [](ObjStream& s, HeapView& v) {
+      kHeapViewKind, [](ObjStream& s, HeapView& v) {
         loadView(s, v);
         v.text = Shown(v.available());
       },

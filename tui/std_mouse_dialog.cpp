@@ -90,11 +90,10 @@ bool MouseDialog::valid(uint16_t command) {
 
 void RegisterMouseDialogKinds(StreamRegistry& r) {
   r.add<View, ClickTester>(
-      kClickTesterKind, "ClickTester", [](ObjStream& s, ClickTester& t) { loadView(s, t); },
+      kClickTesterKind, [](ObjStream& s, ClickTester& t) { loadView(s, t); },
       [](ObjStream& s, const ClickTester& t) { storeView(s, t); });
   r.add<View, MouseDialog>(
-      kMouseDialogKind, "MouseDialog",
-      [](ObjStream& s, MouseDialog& d) {
+      kMouseDialogKind, [](ObjStream& s, MouseDialog& d) {
         loadWindow(s, d);
         readSubView(s, d, d.speedBar);
         d.oldDoubleClickMs = mouseOptions().doubleClickMs;

@@ -21,6 +21,9 @@ void StreamRegistry::addKind(StreamKind kind) {
   if (t != by_type_.end()) {
     throw std::logic_error(kind.name + " is registered as " + std::to_string(t->second));
   }
+  for (const auto& [number, k] : by_number_) {
+    if (k.name == kind.name) throw std::logic_error("stream kind name " + kind.name + " is taken by " + std::to_string(number));
+  }
   by_type_.emplace(kind.type, kind.number);
   by_number_.emplace(kind.number, std::move(kind));
 }

@@ -3,6 +3,7 @@
 // belong to a root type (View, Object): an object is read back as a pointer
 // to its root and cast from there.
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -33,8 +34,9 @@ class StreamRegistry {
 
   // Registers kind C (derived from Root, default-constructible) under number.
   // Registering the same C under the same number again does nothing; another
-  // kind under a taken number, or C under a second number, is a program error
-  // (std::logic_error). Number 0 means "no object" and cannot be registered.
+  // kind under a taken number or name, or C under a second number, is a
+  // program error (std::logic_error). Number 0 means "no object" and cannot
+  // be registered.
   template <class Root, class C>
   void add(uint16_t number, std::string name, std::function<void(ObjStream&, C&)> load,
            std::function<void(ObjStream&, const C&)> store) {
@@ -50,6 +52,14 @@ class StreamRegistry {
       store(s, *static_cast<const C*>(static_cast<const Root*>(p)));
     };
     addKind(std::move(k));
+  }
+
+  // The same for a view kind: its name is its kind().
+  template <class Root, class C>
+    requires requires(const C& c) { { c.kind() } -> std::convertible_to<const char*>; }
+  void add(uint16_t number, std::function<void(ObjStream&, C&)> load,
+           std::function<void(ObjStream&, const C&)> store) {
+    add<Root, C>(number, std::string(C().kind()), std::move(load), std::move(store));
   }
 
   const StreamKind* byNumber(uint16_t number) const;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "platform/temp_dir.h"
 #include "platform/dos_file.h"
 #include "platform/file_faults.h"
 #include "tui/stream_file.h"
@@ -81,18 +82,11 @@ TEST(MemoryStream, SeekPastEndFails) {
 class FileStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("cv_stream_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "data.bin").string();
+    path_ = tmp_ / "data.bin";
     FaultReset();
   }
-  void TearDown() override {
-    FaultReset();
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  void TearDown() override { FaultReset(); }
+  TempDir tmp_;
   std::string path_;
 };
 
@@ -123,7 +117,7 @@ TEST_F(FileStreamTest, WritesAndReadsAcrossBufferBoundaries) {
 }
 
 TEST_F(FileStreamTest, FailuresCarryTheDosError) {
-  FileStream missing((dir_ / "none").string(), FileStreamMode::Read);
+  FileStream missing(tmp_ / "none", FileStreamMode::Read);
   EXPECT_EQ(missing.status(), stInitError);
   EXPECT_EQ(missing.errorInfo(), kDosFileNotFound);
   EXPECT_FALSE(missing.isOpen());

@@ -1,49 +1,13 @@
-// Stored forms of the framework's views, and their registration.
+// The rules every stored form of a view follows, the helpers they share, and
+// the registration of every framework kind.
 //
 // Each kind's stored form is its base kind's, then its own fields, in the
-// order below (numbers little-endian; "peer" is a 16-bit reference to a
-// sibling in the group being read, "sub-view" a 16-bit reference to one of
-// the group's own sub-views, both 1-based with 0 for none; "text" a length
-// byte and bytes, "long text" a 16-bit length and bytes):
-//
-//   View        origin x, y, size x, y, cursor x, y (6 x i16); growMode u8;
-//               dragMode u8; helpCtx u16; state u16 (only the kStoredState
-//               bits); options u16; eventMask u16                    22 bytes
-//   Frame       View (at least 2 x 2)
-//   ScrollBar   View; value, min, max, page step, arrow step (5 x i32,
-//               each within 2^26, steps not negative); 4 characters;
-//               keyboard u8
-//   Scroller    View; hScrollBar peer; vScrollBar peer; delta x, y;
-//               limit x, y (4 x i16; 0 <= delta <= limit - size, limit
-//               at most 32767)
-//   ListViewer  View; hScrollBar peer; vScrollBar peer; numCols i16;
-//               topItem, focused, range (3 x i32)
-//   ListBox     ListViewer (the list itself is the program's: not stored,
-//               a loaded list box shows no list until it is given one)
-//   Group       View; count u16; count sub-views as objects, front first;
-//               current (sub-view)
-//   Window      Group; flags u8; zoomRect (4 x i16); number i16;
-//               palette i16; title text; frame (sub-view)
-//   Dialog      Window
-//   StaticText  View; long text
-//   Label       StaticText; link peer
-//   History     View; link peer (an InputLine); historyId u8
-//   ParamText   StaticText; paramCount u16 (the format's directives that
-//               take a value); the parameter record as a long text (its
-//               length is what the format lays out)
-//   Button      View; title text; command u16; flags u8; amDefault u8
-//   Cluster     View; value u16; sel i16; count u8; count texts
-//   RadioButtons, CheckBoxes   Cluster
-//   InputLine   View; maxLen u8; data text; curPos, firstPos, selStart,
-//               selEnd (4 x i16)
-//   Background  View; pattern u8
-//   Desktop     Group; background (sub-view); tileColumnsFirst u8
-//   MenuBar, MenuBox   View; menu; current (highlighted item, -1 none) i16
-//     menu      item count u8; items; defaultIndex i16
-//     item      name text; command u16; keyCode u16; helpCtx u16; param text;
-//               disabled u8; has sub-menu u8; then the sub-menu (a menu)
-//   StatusLine  View; definition count u8; each: min u16, max u16, item
-//               count u8, items: text, keyCode u16, command u16
+// order its class's header gives ("Stored form:" beside the class, whose
+// .cpp holds the loader, the writer and the registration). Numbers are
+// little-endian; "peer" is a 16-bit reference to a sibling in the group
+// being read, "sub-view" a 16-bit reference to one of the group's own
+// sub-views, both 1-based with 0 for none; "text" a length byte and bytes,
+// "long text" a 16-bit length and bytes.
 //
 // A loaded view is checked: coordinates within kMaxViewCoord, indexes within
 // their lists, texts within their fields; anything else is stError/siBadValue.
@@ -81,11 +45,10 @@ inline constexpr int kMaxClusterItems = 32;
 // the view is inserted.
 inline constexpr uint16_t kStoredState = sfVisible | sfCursorVis | sfCursorIns | sfShadow | sfDisabled;
 
-// Registers every framework kind in registry: the views above, the
+// Registers every framework kind in registry: the core views, the
 // collections, and the ready-made views (help, clock, free memory, calendar,
 // calculator, file viewer, mouse, colour, file and change-directory
-// dialogs), whose stored
-// forms are described beside each of them.
+// dialogs).
 void RegisterFrameworkKinds(StreamRegistry& registry = StreamRegistry::global());
 
 // The stored form of each base kind, for kinds that extend it.
@@ -137,6 +100,19 @@ void readSubView(ObjStream& s, Group& g, T*& field) {
   if (v == nullptr) s.fail(stError, siBadReference);
   else if (field == nullptr) s.fail(stError, siWrongKind);
 }
+
+// MenuView's form (MenuBar, MenuBox), and a menu's.
+void storeMenuView(ObjStream& s, const MenuView& m);
+void loadMenuView(ObjStream& s, MenuView& m);
+
+// Checks for loaders: stError/siBadValue unless `good` (returns good).
+bool checkStored(ObjStream& s, bool good);
+bool inRange(int v, int lo, int hi);
+bool pointIn(Point p, int lo, int hi);  // both coordinates in [lo, hi]
+void putPoint(ObjStream& s, Point p);   // 2 x i16
+Point getPoint(ObjStream& s);
+// A text of at most max bytes (else stError/siBadValue).
+std::string readTextAtMost(ObjStream& s, size_t max);
 
 // Long text: 16-bit length, then the bytes (longer than 65535 is refused).
 std::string readLongText(ObjStream& s);

@@ -6,7 +6,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <stdexcept>
 
+#include "platform/temp_dir.h"
 #include "platform/bytes.h"
 #include "tui/background.h"
 #include "tui/button.h"
@@ -108,14 +111,14 @@ std::shared_ptr<Menu> SampleMenu() {
   return m;
 }
 
-// A text file for the file viewer's samples, made once per process.
+// A text file for the file viewer's samples, made once per process (its
+// directory goes when the process ends).
 const std::string& SampleFile() {
+  static TempDir dir;
   static const std::string path = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("cv_views_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto p = dir / "sample.txt";
+    std::string p = dir / "sample.txt";
     std::ofstream(p) << "first line\n\tindented\r\n" << std::string(120, 'x') << "\nlast";
-    return p.string();
+    return p;
   }();
   return path;
 }
@@ -325,7 +328,22 @@ TEST_F(StreamViewsTest, EveryKindRoundTripsItsBytesDataAndDrawing) {
     Steady(loaded.get());
     EXPECT_TRUE(Drawn(std::move(original)) == Drawn(std::move(loaded)));
   }
-  std::filesystem::remove_all(std::filesystem::path(SampleFile()).parent_path());
+}
+
+// A view kind's registered name is the kind() of the objects it makes:
+// every registered class names itself, and no two share a name.
+TEST_F(StreamViewsTest, EveryViewKindIsNamedByItsKind) {
+  std::set<std::string> names;
+  Registry().forEach([&](const StreamKind& k) {
+    EXPECT_TRUE(names.insert(k.name).second) << k.name;
+    if (k.root != typeid(View)) return;
+    std::unique_ptr<View> v(static_cast<View*>(k.create()));
+    EXPECT_EQ(k.name, v->kind()) << k.number;
+  });
+  StreamRegistry r;
+  r.add<View, Button>(kButtonKind, loadButton, storeButton);
+  auto sameName = [&] { r.add<View, Label>(kButtonKind + 1000, "Button", nullptr, nullptr); };
+  EXPECT_THROW(sameName(), std::logic_error);
 }
 
 TEST(StreamObjects, CollectionKindsRoundTrip) {

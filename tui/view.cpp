@@ -8,6 +8,8 @@
 #include "tui/commands.h"
 #include "tui/group.h"
 #include "tui/render_target.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -50,28 +52,52 @@ void View::changeBounds(const Rect& bounds) {
 }
 
 void View::calcBounds(Rect& bounds, Point delta) {
-  bounds = getBounds();
   Point ownerSize = owner ? owner->size : Point(0, 0);
-  auto grow = [&](int& v, int s, int d) {
+  Rect base = layoutKnown_ ? layoutBounds_ : getBounds();
+  Point from = layoutKnown_ ? layoutOwnerSize_ : ownerSize - delta;
+  Point d = ownerSize - from;
+  bounds = base;
+  auto grow = [&](int& v, int s, int old, int dd) {
     if (growMode & gfGrowRel) {
-      int old = s - d;
-      v = old > 0 ? (v * s + old / 2) / old : v;
+      v = old > 0 ? (v * s + old / 2) / old : v + dd;
     } else {
-      v += d;
+      v += dd;
     }
   };
-  if (growMode & gfGrowLoX) grow(bounds.a.x, ownerSize.x, delta.x);
-  if (growMode & gfGrowHiX) grow(bounds.b.x, ownerSize.x, delta.x);
-  if (growMode & gfGrowLoY) grow(bounds.a.y, ownerSize.y, delta.y);
-  if (growMode & gfGrowHiY) grow(bounds.b.y, ownerSize.y, delta.y);
+  if (growMode & gfGrowLoX) grow(bounds.a.x, ownerSize.x, from.x, d.x);
+  if (growMode & gfGrowHiX) grow(bounds.b.x, ownerSize.x, from.x, d.x);
+  if (growMode & gfGrowLoY) grow(bounds.a.y, ownerSize.y, from.y, d.y);
+  if (growMode & gfGrowHiY) grow(bounds.b.y, ownerSize.y, from.y, d.y);
   // Only an extent that follows the owner is held to the size limits. A view
   // of fixed size (a dialog, a control) keeps its size and is clipped while
   // the owner is smaller; shrunk, it would stay mangled once the owner grows.
   Point mn, mx;
   sizeLimits(mn, mx);
-  Rect old = getBounds();
-  if (bounds.width() != old.width()) bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, mx.x);
-  if (bounds.height() != old.height()) bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, mx.y);
+  if (bounds.width() != base.width() || bounds.width() < 0) {
+    bounds.b.x = bounds.a.x + std::clamp(bounds.width(), mn.x, std::max(mn.x, mx.x));
+  }
+  if (bounds.height() != base.height() || bounds.height() < 0) {
+    bounds.b.y = bounds.a.y + std::clamp(bounds.height(), mn.y, std::max(mn.y, mx.y));
+  }
+}
+
+Point View::layoutOwnerSize() const {
+  if (layoutKnown_) return layoutOwnerSize_;
+  return owner ? owner->size : Point(0, 0);
+}
+
+void View::noteLayout(Point ownerSize) {
+  if (layoutKnown_ && getBounds() == layoutShown_) return;
+  layoutBounds_ = getBounds();
+  layoutOwnerSize_ = ownerSize;
+  layoutShown_ = layoutBounds_;
+  layoutKnown_ = true;
+}
+
+void View::placeByLayout(const Rect& bounds) {
+  noteLayout(owner ? owner->size : Point(0, 0));
+  if (bounds != getBounds()) changeBounds(bounds);
+  layoutShown_ = getBounds();
 }
 
 void View::sizeLimits(Point& min, Point& max) {
@@ -339,14 +365,19 @@ namespace calvora::tui {
 
 namespace {
 
+// Columns of a dragged view's top line (a window's title bar, from its
+// left end) that stay inside the limits, so it can always be taken back.
+constexpr int kDragKeepColumns = 10;
+
 // Keeps a dragged view's size within [mn, mx] and its position within the
-// limits: fully inside on the limited edges, at least one cell inside on
-// the others.
+// limits: fully inside on the limited edges; on the others its top line's
+// first kDragKeepColumns columns (all of a narrower one) stay inside.
 Rect fitDrag(Point p, Point s, const Rect& limits, Point mn, Point mx, uint8_t mode) {
   s.x = std::clamp(s.x, mn.x, std::max(mn.x, mx.x));
   s.y = std::clamp(s.y, mn.y, std::max(mn.y, mx.y));
-  int loX = (mode & dmLimitLoX) ? limits.a.x : limits.a.x - s.x + 1;
-  int hiX = (mode & dmLimitHiX) ? limits.b.x - s.x : limits.b.x - 1;
+  int keep = std::clamp(s.x, 1, kDragKeepColumns);
+  int loX = limits.a.x;
+  int hiX = (mode & dmLimitHiX) ? limits.b.x - s.x : limits.b.x - keep;
   int loY = (mode & dmLimitLoY) ? limits.a.y : limits.a.y - s.y + 1;
   int hiY = (mode & dmLimitHiY) ? limits.b.y - s.y : limits.b.y - 1;
   p.x = std::clamp(p.x, loX, std::max(loX, hiX));
@@ -409,5 +440,35 @@ void View::dragView(Event& event, uint8_t mode, Rect limits, Point minSize, Poin
   }
   setState(sfDragging, false);
 }
+
+// --- stored form ---
+
+void storeView(ObjStream& s, const View& v) {
+  putPoint(s, v.origin);
+  putPoint(s, v.size);
+  putPoint(s, v.cursor);
+  s.putU8(v.growMode);
+  s.putU8(v.dragMode);
+  s.putU16(v.helpCtx);
+  s.putU16(v.state & kStoredState);
+  s.putU16(v.options);
+  s.putU16(v.eventMask);
+}
+
+void loadView(ObjStream& s, View& v) {
+  v.origin = getPoint(s);
+  v.size = getPoint(s);
+  v.cursor = getPoint(s);
+  v.growMode = s.getU8();
+  v.dragMode = s.getU8();
+  v.helpCtx = s.getU16();
+  v.state = s.getU16() & kStoredState;
+  v.options = s.getU16();
+  v.eventMask = s.getU16();
+  checkStored(s, pointIn(v.origin, -kMaxViewCoord, kMaxViewCoord) && pointIn(v.size, 0, kMaxViewCoord) &&
+                 pointIn(v.cursor, -kMaxViewCoord, kMaxViewCoord));
+}
+
+void RegisterViewKind(StreamRegistry& r) { r.add<View, View>(kViewKind, loadView, storeView); }
 
 }  // namespace calvora::tui

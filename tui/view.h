@@ -16,6 +16,11 @@
 // 4. A view owned by a group is deleted by the group; remove() hands it back.
 // 5. Views built with the default constructor are "empty" (for loading from
 //    a stream): bounds 0, no owner; the loader sets the public fields.
+// 6. Layout record: when the owner is resized, a view's new bounds are
+//    computed from the bounds it was last given by anything but such a
+//    resize (the user, the program) and the owner's size at that time, not
+//    from its current bounds. Bounds clamped on a small owner therefore
+//    come back exactly when the owner grows back.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +46,9 @@ class View {
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 
-  // Name of the view's kind, for streams ("View", "Window", "Button", ...).
+  // Name of the view's kind ("View", "Window", "Button", ...): its name in
+  // the stream registry, which takes it from here. Each registered kind
+  // gives its own.
   virtual const char* kind() const { return "View"; }
 
   // --- geometry ---
@@ -144,6 +151,11 @@ class View {
   // Helper for tests and callers: the top modal view of the owner chain.
   View* topView();
 
+  // The bounds the owner's layout works from (note 6), in the owner's
+  // coordinates, and the owner's size they belong to.
+  Rect layoutBounds() const { return layoutKnown_ ? layoutBounds_ : getBounds(); }
+  Point layoutOwnerSize() const;
+
   // --- fields (public: the stream code reads and writes them) ---
   Group* owner = nullptr;
   Point origin;
@@ -155,6 +167,27 @@ class View {
   uint16_t state = sfVisible;
   uint16_t options = 0;
   uint16_t eventMask = evMouseDown | evKeyDown | evCommand;
+
+ protected:
+  // Moves the view as its owner's layout does: the layout record (note 6)
+  // is kept, so the bounds given here are not taken as the user's.
+  void placeByLayout(const Rect& bounds);
+
+ private:
+  friend class Group;
+  // Takes the current bounds as the layout record unless they are the ones
+  // the layout last gave (ownerSize: the owner's size they belong to).
+  void noteLayout(Point ownerSize);
+  Rect layoutBounds_;
+  Point layoutOwnerSize_;
+  Rect layoutShown_;
+  bool layoutKnown_ = false;
 };
+
+class StreamRegistry;
+// Stored form (see stream_views.h): origin x, y, size x, y, cursor x, y (6 x i16); growMode u8;
+// dragMode u8; helpCtx u16; state u16 (only the kStoredState bits); options
+// u16; eventMask u16: 22 bytes.
+void RegisterViewKind(StreamRegistry& registry);
 
 }  // namespace calvora::tui

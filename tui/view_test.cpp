@@ -26,6 +26,32 @@ TEST_F(ViewTest, ColoursMapThroughTheOwnerChain) {
   EXPECT_EQ(w->mapColor(2), defaultAppPalette(PaletteKind::Color)[24]);
 }
 
+// Hot letters and status-line keys in black and white: bright on black
+// against their light line, or they cannot be read.
+TEST_F(ViewTest, BlackAndWhiteHotLettersAreBrightOnBlack) {
+  const Palette& bw = defaultAppPalette(PaletteKind::BlackWhite);
+  struct Hot {
+    int index;  // application palette entry, 1-based
+    int base;   // the line it sits on
+  };
+  const Hot hots[] = {{4, 2}, {7, 5}, {32 + 8, 32 + 6}, {32 + 13, 32 + 9}, {32 + 17, 32 + 15}};
+  for (const Hot& h : hots) {
+    SCOPED_TRACE(h.index);
+    uint8_t hot = bw[h.index - 1], base = bw[h.base - 1];
+    EXPECT_NE(hot, base);
+    bool lightBase = (base & 0x70) == 0x70;
+    if (lightBase) {
+      EXPECT_EQ(hot & 0x70, 0);  // reversed
+    }
+    EXPECT_NE(hot & 0x08, 0);                  // bright
+  }
+  app->setScreenMode(smBW80);
+  app->flush();
+  EXPECT_EQ(row(24).substr(0, 11), " Alt+X Exit");
+  EXPECT_EQ(screen.attr(1, 24), 0x0F);   // the key
+  EXPECT_EQ(screen.attr(7, 24), 0x70);   // its text
+}
+
 TEST_F(ViewTest, ScreenModesPickTheApplicationPalette) {
   for (const Palette* p : {&defaultAppPalette(PaletteKind::Color), &defaultAppPalette(PaletteKind::BlackWhite),
                            &defaultAppPalette(PaletteKind::Monochrome)}) {

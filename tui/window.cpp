@@ -1,9 +1,13 @@
 #include "tui/window.h"
 
+#include <algorithm>
+
 #include "platform/terminal/input_event.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/scroll_bar.h"
+#include "tui/stream_registry.h"
+#include "tui/stream_views.h"
 
 namespace calvora::tui {
 
@@ -90,51 +94,64 @@ bool Window::firstClickOnFrame(Event& event) {
 void Window::handleEvent(Event& event) {
   if (firstClickOnFrame(event)) return;
   Group::handleEvent(event);
-  if (event.what == evCommand) {
-    switch (event.message.command) {
-      case cmResize:
-        if (flags & (wfMove | wfGrow)) {
-          Point mn, mx;
-          sizeLimits(mn, mx);
-          uint8_t mode = dragMode | ((flags & wfMove) ? dmDragMove : 0) | ((flags & wfGrow) ? dmDragGrow : 0);
-          Event e = event;
-          e.what = evKeyDown;
-          clearEvent(event);
-          dragView(e, mode, owner ? owner->getExtent() : Rect(), mn, mx);
+  switch (event.what) {
+    case evCommand: command(event); break;  // may delete this: nothing after it
+    case evKeyDown: key(event); break;
+    case evBroadcast:
+      if (event.message.command == cmSelectWindowNum && event.message.infoLong == number && number > 0 &&
+          (options & ofSelectable)) {
+        select();
+        clearEvent(event);
+      }
+      break;
+    default: break;
+  }
+}
+
+// cmResize, cmClose and cmZoom for this window (or any, infoPtr null).
+void Window::command(Event& event) {
+  bool mine = !event.message.infoPtr || event.message.infoPtr == this;
+  switch (event.message.command) {
+    case cmResize:
+      if (flags & (wfMove | wfGrow)) {
+        Point mn, mx;
+        sizeLimits(mn, mx);
+        uint8_t mode = dragMode | ((flags & wfMove) ? dmDragMove : 0) | ((flags & wfGrow) ? dmDragGrow : 0);
+        Event e = event;
+        e.what = evKeyDown;
+        clearEvent(event);
+        dragView(e, mode, owner ? owner->getExtent() : Rect(), mn, mx);
+      }
+      break;
+    case cmClose:
+      if ((flags & wfClose) && mine) {
+        clearEvent(event);
+        if (getState(sfModal)) {
+          putEvent(Event::command(cmCancel));
+        } else {
+          close();  // may delete this: nothing after it
         }
-        break;
-      case cmClose:
-        if ((flags & wfClose) && (!event.message.infoPtr || event.message.infoPtr == this)) {
-          clearEvent(event);
-          if (getState(sfModal)) {
-            putEvent(Event::command(cmCancel));
-          } else {
-            close();  // may delete this: nothing after it
-          }
-          return;
-        }
-        break;
-      case cmZoom:
-        if ((flags & wfZoom) && (!event.message.infoPtr || event.message.infoPtr == this)) {
-          zoom();
-          clearEvent(event);
-        }
-        break;
-      default: break;
-    }
-  } else if (event.what == evKeyDown) {
-    uint16_t k = event.keyDown.keyCode;
-    bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
-    if (k == kbShiftTab || (k == kbTab && shifted)) {
-      focusNext(false);
-      clearEvent(event);
-    } else if (k == kbTab) {
-      focusNext(true);
-      clearEvent(event);
-    }
-  } else if (event.what == evBroadcast && event.message.command == cmSelectWindowNum &&
-             event.message.infoLong == number && number > 0 && (options & ofSelectable)) {
-    select();
+      }
+      break;
+    case cmZoom:
+      if ((flags & wfZoom) && mine) {
+        zoom();
+        clearEvent(event);
+      }
+      break;
+    default: break;
+  }
+}
+
+// Tab and Shift+Tab move between the window's views.
+void Window::key(Event& event) {
+  uint16_t k = event.keyDown.keyCode;
+  bool shifted = (event.keyDown.shift & (kShiftLeft | kShiftRight)) != 0;
+  if (k == kbShiftTab || (k == kbTab && shifted)) {
+    focusNext(false);
+    clearEvent(event);
+  } else if (k == kbTab) {
+    focusNext(true);
     clearEvent(event);
   }
 }
@@ -155,10 +172,47 @@ void Window::setState(uint16_t aState, bool enable) {
   }
 }
 
+void Window::calcBounds(Rect& bounds, Point delta) {
+  Group::calcBounds(bounds, delta);
+  if (!owner) return;
+  Point over(std::max(0, bounds.b.x - owner->size.x), std::max(0, bounds.b.y - owner->size.y));
+  Point back(std::clamp(over.x, 0, std::max(0, bounds.a.x)), std::clamp(over.y, 0, std::max(0, bounds.a.y)));
+  bounds.move(-back.x, -back.y);
+}
+
 void Window::sizeLimits(Point& min, Point& max) {
   View::sizeLimits(min, max);
   min = kMinWindowSize;
   if (owner) max = owner->size;
 }
+
+// --- stored form ---
+
+void storeWindow(ObjStream& s, const Window& w) {
+  storeGroup(s, w);
+  s.putU8(w.flags);
+  putPoint(s, w.zoomRect.a);
+  putPoint(s, w.zoomRect.b);
+  s.putI16(w.number);
+  s.putI16(w.palette);
+  s.writeText(w.title);
+  writeSubView(s, w, w.frame);
+}
+
+void loadWindow(ObjStream& s, Window& w) {
+  loadGroup(s, w);
+  w.flags = s.getU8();
+  w.zoomRect.a = getPoint(s);
+  w.zoomRect.b = getPoint(s);
+  w.number = s.getI16();
+  w.palette = s.getI16();
+  w.title = s.readText();
+  readSubView(s, w, w.frame);
+  checkStored(s, pointIn(w.zoomRect.a, -kMaxViewCoord, kMaxViewCoord) &&
+                 pointIn(w.zoomRect.b, -kMaxViewCoord, kMaxViewCoord) &&
+                 inRange(w.palette, wpBlueWindow, wpGrayWindow));
+}
+
+void RegisterWindowKind(StreamRegistry& r) { r.add<View, Window>(kWindowKind, loadWindow, storeWindow); }
 
 }  // namespace calvora::tui

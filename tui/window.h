@@ -50,6 +50,10 @@ class Window : public Group {
   void handleEvent(Event& event) override;
   void setState(uint16_t aState, bool enable) override;
   void sizeLimits(Point& min, Point& max) override;
+  // The owner's layout (see View), then moved back onto the owner as far as
+  // its size allows: a window never ends up beyond the owner's right or
+  // bottom edge because the screen shrank.
+  void calcBounds(Rect& bounds, Point delta) override;
   const Palette* getPalette() const override;
   // The frame is built by initFrame; a loader sets frame itself.
   virtual std::unique_ptr<Frame> initFrame(const Rect& bounds);
@@ -62,11 +66,22 @@ class Window : public Group {
   Frame* frame = nullptr; // one of the sub-views
   std::string title;      // CP437
 
+ protected:
+  // The parts of handleEvent: the window's commands (may delete the
+  // window: nothing may touch it after) and its keys.
+  void command(Event& event);
+  void key(Event& event);
+
  private:
   bool firstClickOnFrame(Event& event);
 };
 
 // Smallest window size.
 inline constexpr Point kMinWindowSize{16, 6};
+
+class StreamRegistry;
+// Stored form (see stream_views.h): Group; flags u8; zoomRect (4 x i16); number i16; palette
+// i16; title text; frame (sub-view).
+void RegisterWindowKind(StreamRegistry& registry);
 
 }  // namespace calvora::tui

@@ -4,6 +4,7 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/desktop.h"
+#include "tui/scroll_bar.h"
 #include "tui/status_line.h"
 #include "tui/tui_test_fixture.h"
 
@@ -151,7 +152,7 @@ TEST_F(WindowTest, NarrowFrameShortensTheTitleAndKeepsTheNumberClear) {
     int width;
     std::string title;  // what must show
   };
-  const Case cases[] = {{40, " Beta "}, {18, " Be "}, {17, " B "}, {16, ""}};
+  const Case cases[] = {{40, " Beta "}, {18, " Be "}, {17, " B "}, {16, "Be"}};
   for (const Case& c : cases) {
     b->locate(Rect(0, 0, c.width, 8));
     app->flush();
@@ -200,6 +201,91 @@ TEST_F(WindowTest, ResizedScreenLaysOutAgain) {
   EXPECT_NE(row(39).find("Alt+X Exit"), std::string::npos);
   // Windows keep their place relative to the desktop.
   EXPECT_EQ(b->getBounds(), Rect(30, 8, 90, 30));
+}
+
+TEST_F(WindowTest, ResizeRoundTripsGiveTheLayoutBackWhole) {
+  ScrollBar* bar = b->standardScrollBar(true);
+  const Rect barAt = bar->getBounds();
+  const std::vector<std::vector<Point>> trips = {
+      {{40, 12}}, {{200, 60}, {40, 12}}, {{1, 1}}, {{20, 5}}, {{1, 1}, {3, 2}, {200, 60}}};
+  for (const auto& trip : trips) {
+    for (Point s : trip) {
+      screen.pushResize(s.x, s.y);
+      screen.pushCall([&] {
+        // Never below the minimum, whatever the screen.
+        EXPECT_GE(b->size.x, kMinWindowSize.x);
+        EXPECT_GE(b->size.y, kMinWindowSize.y);
+        EXPECT_EQ(b->frame->getBounds(), b->getExtent());
+      });
+    }
+    screen.pushResize(80, 25);
+    pump();
+    SCOPED_TRACE(trip.front().x);
+    EXPECT_EQ(app->desktop->getBounds(), Rect(0, 1, 80, 24));
+    EXPECT_EQ(a->getBounds(), Rect(2, 2, 32, 12));
+    EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
+    EXPECT_EQ(bar->getBounds(), barAt);
+    EXPECT_EQ(screen.cells().at(20, 6).ch, 0xC9);
+    EXPECT_EQ(screen.cells().at(59, 18).ch, 0xD9);  // the resize corner
+    EXPECT_NE(row(6).find("Beta"), std::string::npos);
+  }
+  // Zoomed after the smallest screen: the whole desktop, frame and bar too.
+  screen.pushResize(1, 1);
+  screen.pushResize(80, 25);
+  screen.pushKey(kbF5);
+  pump();
+  EXPECT_EQ(b->getBounds(), Rect(0, 0, 80, 23));
+  EXPECT_EQ(bar->getBounds(), Rect(79, 1, 80, 22));
+  EXPECT_EQ(screen.cells().at(79, 23).ch, 0xD9);
+  EXPECT_EQ(screen.cells().at(0, 23).ch, 0xC8);
+  EXPECT_EQ(row(24).find("Alt+X Exit"), 1u);
+}
+
+TEST_F(WindowTest, ShrunkScreenMovesWindowsOntoItAndAMovedOneStaysMoved) {
+  screen.pushResize(40, 12);
+  Rect small;
+  screen.pushCall([&] { small = b->getBounds(); });
+  // Moved by the user on the small screen: that is its place from now on.
+  screen.pushCall([&] { b->moveTo(0, 0); });
+  screen.pushResize(80, 25);
+  pump();
+  EXPECT_LE(small.b.x, 40);
+  EXPECT_LE(small.b.y, 10);
+  EXPECT_EQ(b->getBounds(), Rect(0, 0, 40, 14));  // scaled from 20x6 on 40x10
+}
+
+TEST_F(WindowTest, MoveModeHasItsOwnLookAndHintAndKeepsTheTitleBarOnScreen) {
+  const uint8_t active = screen.attr(20, 6);
+  const uint8_t passive = screen.attr(2, 3);
+  screen.pushKey(kbCtrlF5);
+  uint8_t moving = 0;
+  std::string hint;
+  screen.pushCall([&] {
+    app->flush();
+    moving = screen.attr(20, 6);
+    hint = row(24);
+  });
+  for (int i = 0; i < 100; ++i) screen.pushKey(kbLeft);
+  Rect left;
+  screen.pushCall([&] { left = b->getBounds(); });
+  for (int i = 0; i < 200; ++i) screen.pushKey(kbRight);
+  for (int i = 0; i < 50; ++i) screen.pushKey(kbDown);
+  Rect right;
+  screen.pushCall([&] { right = b->getBounds(); });
+  screen.pushKey(kbEsc);
+  pump();
+  EXPECT_NE(moving, active);
+  EXPECT_NE(moving, passive);
+  EXPECT_NE(hint.find("Move"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Resize"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Enter Keep"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("Esc Restore"), std::string::npos) << hint;
+  EXPECT_EQ(left.a.x, 0);
+  EXPECT_EQ(right.a.x, 70);   // its first ten columns still on the desktop
+  EXPECT_EQ(right.a.y, 22);   // its title bar on the desktop's last row
+  EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
+  EXPECT_EQ(screen.attr(20, 6), active);
+  EXPECT_NE(row(24).find("Alt+X Exit"), std::string::npos);
 }
 
 }  // namespace

@@ -86,8 +86,4 @@ inline constexpr uint16_t kbAlt1 = 0x7800, kbAlt2 = 0x7900, kbAlt3 = 0x7A00, kbA
                           kbAlt9 = 0x8000, kbAlt0 = 0x8100, kbAltMinus = 0x8200,
                           kbAltEqual = 0x8300, kbAltSpace = 0x3920;
 
-// Parts of a key code.
-constexpr uint8_t keyScan(uint16_t key_code) { return static_cast<uint8_t>(key_code >> 8); }
-constexpr uint8_t keyChar(uint16_t key_code) { return static_cast<uint8_t>(key_code & 0xFF); }
-
 }  // namespace calvora

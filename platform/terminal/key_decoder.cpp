@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/key_codes.h"
 #include "platform/terminal/key_table.h"
 
@@ -155,17 +155,17 @@ std::vector<int> parseParams(std::string_view p) {
 bool plainKey(uint8_t b, uint8_t erase, uint8_t& scan, uint8_t& shift) {
   shift = 0;
   switch (b) {
-    case 0x00: scan = 0x39; shift = kShiftCtrl; return true;
-    case 0x08: scan = 0x0E; shift = erase == 0x08 ? 0 : kShiftCtrl; return true;
-    case 0x09: scan = 0x0F; return true;
-    case 0x0A: scan = 0x1C; shift = kShiftCtrl; return true;
-    case 0x0D: scan = 0x1C; return true;
-    case 0x1B: scan = 0x01; return true;
-    case 0x1C: scan = 0x2B; shift = kShiftCtrl; return true;
-    case 0x1D: scan = 0x1B; shift = kShiftCtrl; return true;
-    case 0x1E: scan = 0x07; shift = kShiftCtrl; return true;
-    case 0x1F: scan = 0x0C; shift = kShiftCtrl; return true;
-    case 0x7F: scan = 0x0E; shift = erase == 0x7F ? 0 : kShiftCtrl; return true;
+    case 0x00: scan = kScanSpace; shift = kShiftCtrl; return true;
+    case 0x08: scan = kScanBackspace; shift = erase == 0x08 ? 0 : kShiftCtrl; return true;
+    case 0x09: scan = kScanTab; return true;
+    case 0x0A: scan = kScanEnter; shift = kShiftCtrl; return true;
+    case 0x0D: scan = kScanEnter; return true;
+    case 0x1B: scan = kScanEsc; return true;
+    case 0x1C: scan = kScanBackslash; shift = kShiftCtrl; return true;
+    case 0x1D: scan = kScanRightBracket; shift = kShiftCtrl; return true;
+    case 0x1E: scan = kScan6; shift = kShiftCtrl; return true;
+    case 0x1F: scan = kScanMinus; shift = kShiftCtrl; return true;
+    case 0x7F: scan = kScanBackspace; shift = erase == 0x7F ? 0 : kShiftCtrl; return true;
     default: break;
   }
   bool shifted = false;
@@ -182,10 +182,10 @@ bool plainKey(uint8_t b, uint8_t erase, uint8_t& scan, uint8_t& shift) {
 // The key of a character code reported by modifyOtherKeys or CSI u.
 bool keyForReported(int ch, uint8_t& scan, uint8_t& shift) {
   switch (ch) {
-    case 8: case 127: scan = 0x0E; return true;
-    case 9: scan = 0x0F; return true;
-    case 13: scan = 0x1C; return true;
-    case 27: scan = 0x01; return true;
+    case 8: case 127: scan = kScanBackspace; return true;
+    case 9: scan = kScanTab; return true;
+    case 13: scan = kScanEnter; return true;
+    case 27: scan = kScanEsc; return true;
     default: break;
   }
   if (ch > 0 && ch < 0x20) {
@@ -203,10 +203,10 @@ bool keyForReported(int ch, uint8_t& scan, uint8_t& shift) {
 // Keys of the keypad in application mode: SS3 j..y, M, X.
 bool keypadKey(char f, uint8_t& scan, uint8_t& ch) {
   switch (f) {
-    case 'j': scan = 0x37; return true;
-    case 'k': scan = 0x4E; return true;
-    case 'm': scan = 0x4A; return true;
-    case 'M': scan = 0x1C; return true;
+    case 'j': scan = kScanPadStar; return true;
+    case 'k': scan = kScanPadPlus; return true;
+    case 'm': scan = kScanPadMinus; return true;
+    case 'M': scan = kScanEnter; return true;
     default: break;
   }
   static constexpr std::string_view kChars = ",-./0123456789";  // l .. y
@@ -230,109 +230,123 @@ void KeyDecoder::step(uint8_t b) {
   const Transition& t = table()[static_cast<int>(state_)][b];
   switch (t.action) {
     case Action::Control:
-    case Action::Printable: {
-      uint8_t scan = 0, shift = 0;
+    case Action::Printable:
       seq_.assign(1, static_cast<char>(b));
-      if (plainKey(b, options_.erase_char, scan, shift)) emitKey(biosKeyCode(scan, shift), shift);
-      else emitUnknown();
+      emitPlain(b, 0);
       break;
-    }
-    case Action::High:
-      seq_.assign(1, static_cast<char>(b));
-      if (!options_.utf8) { emitChar(b); break; }
-      if (b >= 0xC2 && b <= 0xF4) {
-        utf8_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        utf8_cp_ = b & (0x3F >> utf8_left_);
-        state_ = State::Utf8;
-        return;
-      }
-      emitUnknown();
-      break;
-    case Action::Start:
-      seq_.assign(1, static_cast<char>(b));
-      break;
+    case Action::High: return high(b);
+    case Action::Start: seq_.assign(1, static_cast<char>(b)); break;
     case Action::Collect:
-      seq_ += static_cast<char>(b);
-      if (seq_.size() > kMaxSequence) { emitUnknown(); state_ = State::Ground; return; }
+      if (!collect(b)) return;
       break;
     case Action::Dispatch:
       seq_ += static_cast<char>(b);
       dispatchSequence();
       break;
-    case Action::AltKey: {
-      uint8_t scan = 0, shift = 0;
+    case Action::AltKey:
       seq_ += static_cast<char>(b);
-      if (plainKey(b, options_.erase_char, scan, shift)) {
-        shift |= kShiftAlt;
-        emitKey(biosKeyCode(scan, shift), shift);
-      } else {
-        emitUnknown();
-      }
+      emitPlain(b, kShiftAlt);
       break;
-    }
     case Action::EscAgain:
       finishEscape();
-      state_ = State::Ground;
-      step(b);
-      return;
+      return reread(b);
     case Action::Abort:
       emitUnknown();
-      state_ = State::Ground;
-      step(b);
-      return;
-    case Action::Utf8Cont:
-      seq_ += static_cast<char>(b);
-      utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
-      if (--utf8_left_ > 0) return;
-      if ((seq_.size() == 3 && utf8_cp_ < 0x800) || (utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF) ||
-          (seq_.size() == 4 && (utf8_cp_ < 0x10000 || utf8_cp_ > 0x10FFFF))) {
-        emitUnknown();
-      } else {
-        emitChar(utf8_cp_);
-      }
-      state_ = State::Ground;
-      return;
-    case Action::X10Byte:
-      seq_ += static_cast<char>(b);
-      if (seq_.size() - seq_.find('M') == 4) {
-        size_t m = seq_.find('M');
-        emitMouse(static_cast<uint8_t>(seq_[m + 1]) - 32, static_cast<uint8_t>(seq_[m + 2]) - 32,
-                  static_cast<uint8_t>(seq_[m + 3]) - 32, false);
-        state_ = State::Ground;
-      }
-      return;
+      return reread(b);
+    case Action::Utf8Cont: return utf8Continue(b);
+    case Action::X10Byte: return x10Byte(b);
   }
   state_ = t.next;
 }
 
+void KeyDecoder::reread(uint8_t b) {
+  state_ = State::Ground;
+  step(b);
+}
+
+// One byte typed as it stands (with extra shift bits: Alt after an Esc).
+void KeyDecoder::emitPlain(uint8_t b, uint8_t extra) {
+  uint8_t scan = 0, shift = 0;
+  if (!plainKey(b, options_.erase_char, scan, shift)) return emitUnknown();
+  emitScan(scan, static_cast<uint8_t>(shift | extra));
+}
+
+void KeyDecoder::emitScan(uint8_t scan, uint8_t shift) { emitKey(biosKeyCode(scan, shift), shift); }
+
+// A byte of 0x80-0xFF in ground: a Latin-1 character, or a UTF-8 lead.
+void KeyDecoder::high(uint8_t b) {
+  seq_.assign(1, static_cast<char>(b));
+  state_ = State::Ground;
+  if (!options_.utf8) return emitChar(b);
+  if (b < 0xC2 || b > 0xF4) return emitUnknown();
+  utf8_left_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+  utf8_cp_ = b & (0x3F >> utf8_left_);
+  state_ = State::Utf8;
+}
+
+bool KeyDecoder::collect(uint8_t b) {
+  seq_ += static_cast<char>(b);
+  if (seq_.size() <= kMaxSequence) return true;
+  emitUnknown();
+  state_ = State::Ground;
+  return false;
+}
+
+void KeyDecoder::utf8Continue(uint8_t b) {
+  seq_ += static_cast<char>(b);
+  utf8_cp_ = (utf8_cp_ << 6) | (b & 0x3F);
+  if (--utf8_left_ > 0) return;
+  state_ = State::Ground;
+  bool overlong = (seq_.size() == 3 && utf8_cp_ < 0x800) ||
+                  (seq_.size() == 4 && (utf8_cp_ < 0x10000 || utf8_cp_ > 0x10FFFF));
+  bool surrogate = utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF;
+  if (overlong || surrogate) return emitUnknown();
+  emitChar(utf8_cp_);
+}
+
+// ESC [ M and three raw bytes: button, column, row, each plus 32.
+void KeyDecoder::x10Byte(uint8_t b) {
+  seq_ += static_cast<char>(b);
+  size_t m = seq_.find('M');
+  if (seq_.size() - m != 4) return;
+  state_ = State::Ground;
+  emitMouse(static_cast<uint8_t>(seq_[m + 1]) - 32, static_cast<uint8_t>(seq_[m + 2]) - 32,
+            static_cast<uint8_t>(seq_[m + 3]) - 32, false);
+}
+
+// A complete sequence: ESC (ESC for Alt) then "O" (SS3), "[[" (the Linux
+// console's F1-F5) or "[" (CSI) and the body.
 void KeyDecoder::dispatchSequence() {
   std::string_view s = seq_;
   uint8_t alt = 0;
   if (s.size() > 2 && s[1] == '\x1b') { alt = kShiftAlt; s.remove_prefix(1); }
-  bool ss3 = s[1] == 'O';
   std::string_view body = s.substr(2);
-  char final = body.back();
-  uint8_t scan = 0, shift = alt;
+  if (s[1] == 'O') return dispatchSs3(body, alt);
+  if (body.size() == 2 && body[0] == '[') return dispatchLinuxF(body.back(), alt);
+  dispatchCsi(body, alt);
+}
 
-  if (ss3) {
-    shift |= shiftFromParam(parseParams(body.substr(0, body.size() - 1)).back());
-    uint8_t ch = 0;
-    if (keyForFinal(final, true, scan, shift)) return emitKey(biosKeyCode(scan, shift), shift);
-    if (keypadKey(final, scan, ch)) {
-      if (ch != 0) {
-        bool shifted = false;
-        keyForChar(ch, scan, shifted);
-        if (shifted) shift |= kShiftLeft;
-      }
-      return emitKey(biosKeyCode(scan, shift), shift);
-    }
-    return emitUnknown();
+void KeyDecoder::dispatchSs3(std::string_view body, uint8_t shift) {
+  char final = body.back();
+  shift |= shiftFromParam(parseParams(body.substr(0, body.size() - 1)).back());
+  uint8_t scan = 0, ch = 0;
+  if (keyForFinal(final, true, scan, shift)) return emitScan(scan, shift);
+  if (!keypadKey(final, scan, ch)) return emitUnknown();
+  if (ch != 0) {
+    bool shifted = false;
+    keyForChar(ch, scan, shifted);
+    if (shifted) shift |= kShiftLeft;
   }
-  if (body.size() == 2 && body[0] == '[') {  // Linux console F1-F5
-    if (final < 'A' || final > 'E') return emitUnknown();
-    scan = static_cast<uint8_t>(0x3B + (final - 'A'));
-    return emitKey(biosKeyCode(scan, shift), shift);
-  }
+  emitScan(scan, shift);
+}
+
+void KeyDecoder::dispatchLinuxF(char final, uint8_t shift) {
+  if (final < 'A' || final > 'E') return emitUnknown();
+  emitScan(static_cast<uint8_t>(kScanF1 + (final - 'A')), shift);
+}
+
+void KeyDecoder::dispatchCsi(std::string_view body, uint8_t shift) {
+  char final = body.back();
   char priv = body.size() > 1 && body[0] >= '<' && body[0] <= '?' ? body[0] : 0;
   std::vector<int> p = parseParams(body.substr(priv ? 1 : 0, body.size() - (priv ? 2 : 1)));
   if (priv == '<' && (final == 'M' || final == 'm') && p.size() == 3) {
@@ -340,41 +354,52 @@ void KeyDecoder::dispatchSequence() {
   }
   if (priv) return emitUnknown();
   int mods = p.size() > 1 ? p[1] : 1;
+  uint8_t scan = 0;
   switch (final) {
-    case '~':
-      if (p[0] == 27 && p.size() >= 3) {
-        shift |= shiftFromParam(p[1]);
-        if (!keyForReported(p[2], scan, shift)) {
-          auto c = unicodeToCp437(static_cast<char32_t>(p[2]));
-          if (p[2] < 0x80 || !c) return emitUnknown();
-          return emitKey(*c, shift);
-        }
-        return emitKey(biosKeyCode(scan, shift), shift);
-      }
-      shift |= shiftFromParam(mods);
-      if (!keyForTilde(p[0], scan, shift)) return emitUnknown();
-      return emitKey(biosKeyCode(scan, shift), shift);
-    case '$': case '^': case '@':
-      if (body.size() < 2 || !keyForTilde(p[0], scan, shift)) return emitUnknown();
-      if (final != '^') shift |= kShiftLeft;
-      if (final != '$') shift |= kShiftCtrl;
-      return emitKey(biosKeyCode(scan, shift), shift);
-    case 'u':
-      shift |= shiftFromParam(mods);
-      if (!keyForReported(p[0], scan, shift)) return emitUnknown();
-      return emitKey(biosKeyCode(scan, shift), shift);
-    case 'Z':
-      shift |= shiftFromParam(mods) | kShiftLeft;
-      return emitKey(biosKeyCode(0x0F, shift), shift);
+    case '~': return csiTilde(p, shift);
+    case '$': case '^': case '@': return csiRxvtTilde(final, body.size() >= 2 ? p[0] : -1, shift);
+    case 'u': return csiReported(p[0], static_cast<uint8_t>(shift | shiftFromParam(mods)));
+    case 'Z': return emitScan(kScanTab, static_cast<uint8_t>(shift | shiftFromParam(mods) | kShiftLeft));
     case 'R':
       if (p.size() > 1 && p[0] != 1) return emitUnknown();  // a cursor position report
       break;
-    default:
-      break;
+    default: break;
   }
   if (!keyForFinal(final, false, scan, shift)) return emitUnknown();
   shift |= shiftFromParam(mods);
-  emitKey(biosKeyCode(scan, shift), shift);
+  emitScan(scan, shift);
+}
+
+// CSI n ; m ~ (VT220 keys with xterm modifiers), or CSI 27 ; m ; ch ~
+// (modifyOtherKeys: a character with its modifiers).
+void KeyDecoder::csiTilde(const std::vector<int>& p, uint8_t shift) {
+  uint8_t scan = 0;
+  if (p[0] == 27 && p.size() >= 3) {
+    shift |= shiftFromParam(p[1]);
+    if (keyForReported(p[2], scan, shift)) return emitScan(scan, shift);
+    auto c = unicodeToCp437(static_cast<char32_t>(p[2]));
+    if (p[2] < 0x80 || !c) return emitUnknown();
+    return emitKey(*c, shift);
+  }
+  shift |= shiftFromParam(p.size() > 1 ? p[1] : 1);
+  if (!keyForTilde(p[0], scan, shift)) return emitUnknown();
+  emitScan(scan, shift);
+}
+
+// rxvt's CSI n $ (Shift), ^ (Ctrl) and @ (Ctrl+Shift); n -1 when absent.
+void KeyDecoder::csiRxvtTilde(char final, int n, uint8_t shift) {
+  uint8_t scan = 0;
+  if (n < 0 || !keyForTilde(n, scan, shift)) return emitUnknown();
+  if (final != '^') shift |= kShiftLeft;
+  if (final != '$') shift |= kShiftCtrl;
+  emitScan(scan, shift);
+}
+
+// CSI ch ; m u: a character code with its modifiers.
+void KeyDecoder::csiReported(int ch, uint8_t shift) {
+  uint8_t scan = 0;
+  if (!keyForReported(ch, scan, shift)) return emitUnknown();
+  emitScan(scan, shift);
 }
 
 void KeyDecoder::emitKey(uint16_t code, uint8_t shift) {

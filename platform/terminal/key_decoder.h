@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/input_event.h"
 
@@ -67,8 +68,23 @@ class KeyDecoder {
   enum class State : uint8_t;
 
  private:
+  // One handler a table action (see the state table in the .cpp).
   void step(uint8_t b);
+  void reread(uint8_t b);
+  void high(uint8_t b);
+  bool collect(uint8_t b);  // false when the sequence grew too long
+  void utf8Continue(uint8_t b);
+  void x10Byte(uint8_t b);
+  // One handler a kind of complete sequence.
   void dispatchSequence();
+  void dispatchSs3(std::string_view body, uint8_t shift);
+  void dispatchLinuxF(char final, uint8_t shift);
+  void dispatchCsi(std::string_view body, uint8_t shift);
+  void csiTilde(const std::vector<int>& params, uint8_t shift);
+  void csiRxvtTilde(char final, int n, uint8_t shift);
+  void csiReported(int ch, uint8_t shift);
+  void emitPlain(uint8_t b, uint8_t extra_shift);
+  void emitScan(uint8_t scan, uint8_t shift);
   void emitKey(uint16_t code, uint8_t shift);
   void emitChar(char32_t cp);
   void emitUnknown();

@@ -14,6 +14,21 @@ namespace calvora {
 
 inline constexpr uint8_t kMaxScanCode = 88;
 
+// Make scan codes of the physical keys the decoder names.
+inline constexpr uint8_t kScanEsc = 0x01;
+inline constexpr uint8_t kScan6 = 0x07;          // Ctrl+^ is Ctrl+6
+inline constexpr uint8_t kScanMinus = 0x0C;      // Ctrl+_ is Ctrl+-
+inline constexpr uint8_t kScanBackspace = 0x0E;
+inline constexpr uint8_t kScanTab = 0x0F;
+inline constexpr uint8_t kScanRightBracket = 0x1B;
+inline constexpr uint8_t kScanEnter = 0x1C;
+inline constexpr uint8_t kScanBackslash = 0x2B;
+inline constexpr uint8_t kScanPadStar = 0x37;
+inline constexpr uint8_t kScanSpace = 0x39;
+inline constexpr uint8_t kScanF1 = 0x3B;
+inline constexpr uint8_t kScanPadMinus = 0x4A;
+inline constexpr uint8_t kScanPadPlus = 0x4E;
+
 // The BIOS key code of physical key `scan` under `shift` (shift-state bits of
 // input_event.h). Alt takes precedence over Ctrl, Ctrl over Shift; a key with no
 // code under Ctrl (Ctrl+1) gives its plain or shifted code. 0 for an unknown scan.

@@ -143,6 +143,15 @@ bool Terminal::open(const TerminalOptions& options, std::string* error) {
   options_ = options;
   int fd = options.fd;
   own_fd_ = fd < 0;
+  // Our own terminal only when the process may take the screen: a caller
+  // that passes a descriptor has decided that itself.
+  if (own_fd_) {
+    std::string unfit = unfitTerminalReason(TerminalEnv::fromProcess(), isatty(STDOUT_FILENO) == 1);
+    if (!unfit.empty()) {
+      g_open = nullptr;
+      return fail(unfit);
+    }
+  }
   if (own_fd_) fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     g_open = nullptr;

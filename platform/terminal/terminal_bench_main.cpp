@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <thread>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal.h"
 
@@ -86,7 +88,12 @@ void BM_PlainFullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFullRedraw)->Args({80, 25})->Args({200, 60});
 
-// Rendering and writing into a pseudo-terminal whose other end is read at once.
+// Rendering and writing into a pseudo-terminal, timed until a reader that
+// drains the other end continuously (a blocking read, never a timed poll)
+// holds the frame's last byte, so the figure is not a reader's wake-up
+// delay; what remains beside the writer's CPU time is the kernel moving the
+// bytes through the pseudo-terminal. The writer's own CPU time (render and write, not the wait) is
+// reported beside the wall time as cpu_us.
 void BM_FullRedrawToPty(benchmark::State& state) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   grantpt(master);
@@ -96,17 +103,27 @@ void BM_FullRedrawToPty(benchmark::State& state) {
   tcgetattr(slave, &raw);
   cfmakeraw(&raw);
   tcsetattr(slave, TCSANOW, &raw);
-  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> received{0};
   std::thread reader([&] {
     char buf[65536];
-    pollfd p{master, POLLIN, 0};
-    while (!stop) {
-      if (::poll(&p, 1, 20) > 0 && ::read(master, buf, sizeof buf) <= 0) break;
+    for (;;) {
+      ssize_t n = ::read(master, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // EIO once the writer's end is closed
+      received.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
     }
   });
   CellBuffer b = dialogScreen(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::string out;
+  uint64_t sent = 0;
+  double cpu_ns = 0;
+  auto thread_cpu_ns = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+  };
   for (auto _ : state) {
+    double c0 = thread_cpu_ns();
     out.clear();
     ScreenRenderer::renderTo(out, nullptr, b, {}, {0, 0, false, CursorShape::Underline}, {});
     size_t off = 0;
@@ -115,13 +132,16 @@ void BM_FullRedrawToPty(benchmark::State& state) {
       if (n <= 0) break;
       off += static_cast<size_t>(n);
     }
+    sent += off;
+    cpu_ns += thread_cpu_ns() - c0;
+    while (received.load(std::memory_order_acquire) < sent) std::this_thread::yield();
   }
-  stop = true;
-  reader.join();
+  state.counters["cpu_us"] = benchmark::Counter(cpu_ns / 1000, benchmark::Counter::kAvgIterations);
   ::close(slave);
+  reader.join();
   ::close(master);
 }
-BENCHMARK(BM_FullRedrawToPty)->Args({80, 25})->Args({200, 60});
+BENCHMARK(BM_FullRedrawToPty)->Args({80, 25})->Args({200, 60})->UseRealTime();
 
 // One character typed into the dialog's input line: that cell and the cursor.
 // With `insert_mid_text`, the line holds "hello world" and the character goes
@@ -194,8 +214,15 @@ uint64_t keystrokeThroughTerminal() {
 class Collector : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns;
+  std::map<std::string, double> cpu_us;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      std::string name = r.benchmark_name();
+      // UseRealTime() adds "/real_time" to the name.
+      if (auto at = name.find("/real_time"); at != std::string::npos) name.erase(at);
+      ns[name] = r.GetAdjustedRealTime();
+      if (auto it = r.counters.find("cpu_us"); it != r.counters.end()) cpu_us[name] = it->second;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -212,10 +239,11 @@ int main(int argc, char** argv) {
   for (const char* size : {"80/25", "200/60"}) {
     double ours = c.ns[std::string("BM_FullRedraw/") + size];
     double plain = c.ns[std::string("BM_PlainFullRedraw/") + size];
-    double pty = c.ns[std::string("BM_FullRedrawToPty/") + size];
-    std::printf("full redraw %-6s: %8.1f us render, %8.1f us render+write to pty; "
-                "target 1000 us: %.3f of target; plain renderer %.1f us: ratio %.2f\n",
-                size, ours / 1000, pty / 1000, pty / 1e6, plain / 1000, ours / plain);
+    std::string pty_name = std::string("BM_FullRedrawToPty/") + size;
+    double pty = c.ns[pty_name];
+    std::printf("full redraw %-6s: %8.1f us render, %8.1f us render+write until read from the pty "
+                "(%.1f us CPU); target 1000 us: %.3f of target; plain renderer %.1f us: ratio %.2f\n",
+                size, ours / 1000, pty / 1000, c.cpu_us[pty_name], pty / 1e6, plain / 1000, ours / plain);
   }
   for (bool mid : {false, true}) {
     Keystroke k = keystrokeBytes(mid);

@@ -35,6 +35,13 @@ TerminalEnv TerminalEnv::fromProcess() {
   return e;
 }
 
+std::string unfitTerminalReason(const TerminalEnv& env, bool stdout_is_terminal) {
+  if (!nonEmpty(env.term)) return "TERM is not set, so the terminal type is unknown";
+  if (lower(*env.term) == "dumb") return "TERM=dumb cannot show a full-screen interface";
+  if (!stdout_is_terminal) return "standard output is not a terminal";
+  return {};
+}
+
 ScreenMode detectScreenMode(const TerminalEnv& env) {
   if (nonEmpty(env.no_color)) return ScreenMode::BlackWhite;
   if (nonEmpty(env.colorterm)) return ScreenMode::Colour;

@@ -20,6 +20,10 @@ ScreenMode detectScreenMode(const TerminalEnv& env);
 bool detectUtf8(const TerminalEnv& env);
 // $ESCDELAY in ms (0-10000), else 25.
 int detectEscDelay(const TerminalEnv& env);
+// Why a full-screen interface cannot run here, or empty when it can: no
+// TERM, TERM=dumb (a terminal without cursor addressing), or standard
+// output that is not a terminal (redirected to a file or a pipe).
+std::string unfitTerminalReason(const TerminalEnv& env, bool stdout_is_terminal);
 // How the terminal takes cursor shapes.
 CursorStyle detectCursorStyle(const TerminalEnv& env);
 

@@ -32,6 +32,31 @@ TEST(TerminalEnv, ScreenMode) {
   }
 }
 
+TEST(TerminalEnv, UnfitTerminalsAreNamed) {
+  struct Case {
+    std::optional<std::string> term;
+    bool tty;
+    const char* reason;  // a word the reason must hold; nullptr: fit
+  } cases[] = {
+      {"xterm-256color", true, nullptr}, {"vt100", true, nullptr},   {"linux", true, nullptr},
+      {std::nullopt, true, "TERM is not set"}, {"", true, "TERM is not set"},
+      {"dumb", true, "TERM=dumb"}, {"DUMB", true, "TERM=dumb"},
+      {"xterm", false, "standard output"},
+  };
+  for (const auto& c : cases) {
+    TerminalEnv e;
+    e.term = c.term;
+    std::string r = unfitTerminalReason(e, c.tty);
+    SCOPED_TRACE(c.term.value_or("(unset)"));
+    if (!c.reason) {
+      EXPECT_EQ(r, "");
+    } else {
+      EXPECT_NE(r.find(c.reason), std::string::npos) << r;
+      EXPECT_EQ(r.find('\n'), std::string::npos);
+    }
+  }
+}
+
 TEST(TerminalEnv, LocaleAndEscDelay) {
   TerminalEnv e;
   EXPECT_FALSE(detectUtf8(e));

@@ -43,9 +43,10 @@ TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
   ASSERT_TRUE(s.press("F10"));
   ASSERT_TRUE(s.press("Enter"));
   ASSERT_TRUE(s.waitForText("List window")) << s.text();
-  ASSERT_TRUE(s.press("Esc"));
-  ASSERT_TRUE(s.press("Esc"));
+  ASSERT_TRUE(s.press("Esc"));  // one Esc leaves the bar too
   ASSERT_TRUE(s.waitForNoText("List window")) << s.text();
+  ASSERT_TRUE(s.press("F3"));   // a hot key of the desktop, not of the bar
+  ASSERT_TRUE(s.waitForText("Fruit 1")) << s.text();
   // Alt+letter opens a title; its item letter runs the command.
   ASSERT_TRUE(s.press("Alt+B"));
   ASSERT_TRUE(s.waitForText("Confirmation"));
@@ -163,6 +164,38 @@ TEST_F(TuiDemo, NoColorStillSetsInputFieldsApart) {
   ASSERT_TRUE(s.press("Esc"));
   ASSERT_TRUE(s.press("Alt+X"));
   expectExit0();
+}
+
+// Where the screen cannot be driven it says why in one line and fails,
+// before it touches the terminal (no alternate screen, no mouse reporting).
+TEST_F(TuiDemo, RefusesWhatCannotShowAFullScreen) {
+  struct Case {
+    std::vector<std::string> env;
+    bool redirect;        // standard output to /dev/null
+    const char* reason;
+  } cases[] = {
+      {{"TERM=dumb"}, false, "TERM=dumb"},
+      {{"TERM"}, false, "TERM is not set"},
+      {{}, true, "standard output is not a terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    PtySession p;
+    SessionOptions o;
+    o.env = c.env;
+    std::string error;
+    if (c.redirect) {
+      ASSERT_TRUE(p.start("/bin/sh", {"-c", "exec \"$0\" >/dev/null", path_}, o, &error)) << error;
+    } else {
+      ASSERT_TRUE(p.start(path_, {}, o, &error)) << error;
+    }
+    auto st = p.waitExit();
+    ASSERT_TRUE(st.has_value()) << p.text();
+    EXPECT_TRUE(st->exited());
+    EXPECT_NE(st->code, 0);
+    EXPECT_NE(p.text().find(c.reason), std::string::npos) << p.text();
+    EXPECT_EQ(p.text().find("Alt+X"), std::string::npos) << p.text();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace calvora {
 namespace {
@@ -46,6 +48,32 @@ TEST(Cp437, Utf8Encoding) {
   appendUtf8(s, 0x1F600);
   appendUtf8(s, 0xD800);
   EXPECT_EQ(s, "A\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80\xef\xbf\xbd");
+}
+
+// One upper-case rule: pairs the code page holds map to their capital, the
+// accented letters without one to the ASCII capital of their letter, and a
+// capital is its own capital.
+TEST(Cp437, UpperCase) {
+  struct Pair {
+    uint8_t lower, upper;
+  } pairs[] = {{'a', 'A'}, {'z', 'Z'}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+               {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0x83, 'A'}, {0x85, 'A'},
+               {0x88, 'E'}, {0x8A, 'E'}, {0x8B, 'I'}, {0x93, 'O'}, {0x96, 'U'}, {0x98, 'Y'},
+               {0xA0, 'A'}, {0xA1, 'I'}, {0xA2, 'O'}, {0xA3, 'U'}};
+  for (const Pair& p : pairs) EXPECT_EQ(cp437UpperCase(p.lower), p.upper) << int(p.lower);
+  for (int c = 0; c < 256; ++c) {
+    uint8_t u = cp437UpperCase(static_cast<uint8_t>(c));
+    EXPECT_EQ(cp437UpperCase(u), u) << c;  // a capital stays
+    // The capital is the same letter: their ASCII stand-ins agree in case.
+    char s = cp437AsciiStandIn(static_cast<uint8_t>(c));
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 128 && c <= 165 && (c < 0x9B || c > 0x9F));
+    if (letter && std::isalpha(static_cast<unsigned char>(s))) {
+      EXPECT_EQ(std::toupper(static_cast<unsigned char>(s)), cp437AsciiStandIn(u)) << c;
+    }
+    if (c < 'a' || (c > 'z' && c < 128) || c > 165) {
+      EXPECT_EQ(u, c) << c;
+    }
+  }
 }
 
 }  // namespace

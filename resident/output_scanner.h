@@ -1,0 +1,75 @@
+// A small scanner over the bytes a hosted program writes: it follows the
+// terminal modes the screen mirror must put back after a pop-up and that the
+// mirror's emulator does not report (cursor-key and keypad modes, mouse
+// reporting and its encoding, bracketed paste, focus events, autowrap,
+// origin mode, insert mode, the scroll region, character sets, the
+// modify-other-keys level), and whether the output stands between two
+// sequences and characters, which is when a pop-up may draw.
+//
+// It also rewrites "CSI s" and "CSI u" (save and restore the cursor, unless
+// left/right margins are on) as ESC 7 and ESC 8 on their way to the
+// emulator, which would read them as margins.
+//
+// States: ground -> escape -> (csi | intermediate | string) -> ground; a
+// UTF-8 lead byte in ground expects its continuation bytes. Sequences longer
+// than kMaxSequence are passed on as they are and not interpreted.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace calvora::resident {
+
+struct TerminalModes {
+  bool cursorKeys = false;     // DECCKM ?1
+  bool keypad = false;         // ESC = / ESC >
+  bool originMode = false;     // ?6
+  bool autowrap = true;        // ?7
+  bool insertMode = false;     // CSI 4 h
+  bool newLineMode = false;    // CSI 20 h
+  int mouseMode = 0;           // 0, 9, 1000, 1001, 1002, 1003
+  int mouseEncoding = 0;       // 0, 1005, 1006, 1015
+  bool bracketedPaste = false; // ?2004
+  bool focusEvents = false;    // ?1004
+  bool leftRightMargins = false;  // ?69
+  int scrollTop = 0, scrollBottom = 0;  // 1-based; 0: the whole screen
+  char g0 = 'B', g1 = 'B';     // designated sets ('0' DEC special graphics)
+  bool shiftedOut = false;     // SO: G1 in use
+  int modifyOtherKeys = 0;     // CSI > 4 ; n m
+  bool operator==(const TerminalModes&) const = default;
+};
+
+class OutputScanner {
+ public:
+  static constexpr size_t kMaxSequence = 256;
+  // `emit` receives the bytes for the emulator, in order.
+  explicit OutputScanner(std::function<void(std::string_view)> emit) : emit_(std::move(emit)) {}
+
+  void feed(std::string_view bytes);
+  // True between sequences and whole characters.
+  bool atGround() const { return state_ == State::Ground && utf8Left_ == 0 && utf8Held_.empty(); }
+  const TerminalModes& modes() const { return modes_; }
+  // The bytes that set `modes` on a terminal in its initial state (scroll
+  // region and origin mode excepted: they move the cursor; see regionBytes).
+  static std::string modeBytes(const TerminalModes& modes);
+  static std::string regionBytes(const TerminalModes& modes);
+
+ private:
+  enum class State : uint8_t { Ground, Escape, Intermediate, Csi, String, StringEsc };
+  void feedPiece(std::string_view bytes);
+  void escapeByte(uint8_t b);
+  void csiDone();
+  void decMode(int mode, bool on);
+  void ansiMode(int mode, bool on);
+  void flushHeld();
+
+  std::function<void(std::string_view)> emit_;
+  State state_ = State::Ground;
+  int utf8Left_ = 0;
+  std::string seq_;  // the sequence held back from the emulator
+  std::string utf8Held_;  // a character cut at the end of the last piece
+  TerminalModes modes_;
+};
+
+}  // namespace calvora::resident

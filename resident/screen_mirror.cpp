@@ -1,0 +1,332 @@
+#include "resident/screen_mirror.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+
+namespace calvora::resident {
+
+namespace {
+
+ScreenMirror* Self(void* user) { return static_cast<ScreenMirror*>(user); }
+
+MirrorColor ColorOf(const VTermColor& c, bool foreground) {
+  MirrorColor m;
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return m;
+  if (VTERM_COLOR_IS_INDEXED(&c)) {
+    m.kind = 1;
+    m.a = c.indexed.idx;
+  } else {
+    m.kind = 2;
+    m.a = c.rgb.red;
+    m.b = c.rgb.green;
+    m.c = c.rgb.blue;
+  }
+  return m;
+}
+
+int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+  Self(user)->putGlyph(info->chars, info->width, pos.row, pos.col);
+  return 1;
+}
+
+int OnMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+  Self(user)->moveCursor(pos.row, pos.col, visible != 0);
+  return 1;
+}
+
+int OnScrollRect(VTermRect r, int down, int right, void* user) {
+  return Self(user)->scrollRect(r.start_row, r.end_row, r.start_col, r.end_col, down, right) ? 1
+                                                                                               : 0;
+}
+
+int OnMoveRect(VTermRect d, VTermRect s, void* user) {
+  Self(user)->moveRect(d.start_row, d.start_col, s.start_row, s.end_row, s.start_col, s.end_col);
+  return 1;
+}
+
+int OnErase(VTermRect r, int, void* user) {
+  Self(user)->erase(r.start_row, r.end_row, r.start_col, r.end_col);
+  return 1;
+}
+
+int OnInitPen(void*) { return 1; }
+
+int OnSetPenAttr(VTermAttr attr, VTermValue* v, void* user) {
+  MirrorPen& p = Self(user)->pen;
+  switch (attr) {
+    case VTERM_ATTR_BOLD: p.bold = v->boolean != 0; break;
+    case VTERM_ATTR_UNDERLINE: p.underline = static_cast<uint8_t>(v->number & 3); break;
+    case VTERM_ATTR_ITALIC: p.italic = v->boolean != 0; break;
+    case VTERM_ATTR_BLINK: p.blink = v->boolean != 0; break;
+    case VTERM_ATTR_REVERSE: p.reverse = v->boolean != 0; break;
+    case VTERM_ATTR_STRIKE: p.strike = v->boolean != 0; break;
+    case VTERM_ATTR_FONT: p.font = static_cast<uint8_t>(v->number); break;
+    case VTERM_ATTR_FOREGROUND: p.fg = ColorOf(v->color, true); break;
+    case VTERM_ATTR_BACKGROUND: p.bg = ColorOf(v->color, false); break;
+    default: break;
+  }
+  return 1;
+}
+
+int OnSetTermProp(VTermProp prop, VTermValue* v, void* user) {
+  ScreenMirror* m = Self(user);
+  switch (prop) {
+    case VTERM_PROP_CURSORVISIBLE: m->cursorVisible_ = v->boolean != 0; break;
+    case VTERM_PROP_CURSORBLINK: m->cursorBlink_ = v->boolean != 0; break;
+    case VTERM_PROP_ALTSCREEN: m->setAlt(v->boolean != 0); break;
+    case VTERM_PROP_CURSORSHAPE: m->cursorShape_ = v->number; break;
+    case VTERM_PROP_REVERSE: m->reverseVideo_ = v->boolean != 0; break;
+    default: break;
+  }
+  return 1;
+}
+
+int OnResize(int, int, VTermPos*, void*) { return 1; }
+
+const VTermStateCallbacks kCallbacks = {
+    OnPutGlyph, OnMoveCursor, OnScrollRect, OnMoveRect, OnErase, OnInitPen,
+    OnSetPenAttr, OnSetTermProp, nullptr, OnResize, nullptr,
+};
+
+void DiscardOutput(const char*, size_t, void*) {}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendColor(std::string& out, const MirrorColor& c, bool fg) {
+  if (c.kind == 0) return;
+  if (c.kind == 2) {
+    out += fg ? ";38;2;" : ";48;2;";
+    out += std::to_string(c.a) + ";" + std::to_string(c.b) + ";" + std::to_string(c.c);
+  } else if (c.a < 8) {
+    out += ";" + std::to_string((fg ? 30 : 40) + c.a);
+  } else if (c.a < 16) {
+    out += ";" + std::to_string((fg ? 90 : 100) + c.a - 8);
+  } else {
+    out += (fg ? ";38;5;" : ";48;5;") + std::to_string(c.a);
+  }
+}
+
+std::string Sgr(const MirrorPen& p) {
+  std::string s = "\x1b[0";
+  if (p.bold) s += ";1";
+  if (p.italic) s += ";3";
+  if (p.underline == 1) s += ";4";
+  if (p.underline == 2) s += ";21";
+  if (p.underline == 3) s += ";4:3";
+  if (p.blink) s += ";5";
+  if (p.reverse) s += ";7";
+  if (p.strike) s += ";9";
+  if (p.font) s += ";" + std::to_string(10 + p.font);
+  AppendColor(s, p.fg, true);
+  AppendColor(s, p.bg, false);
+  return s + "m";
+}
+
+std::string CursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+// Every mode a repaint sets is first put in its initial state.
+constexpr const char* kResetModes =
+    "\x1b[0m\x1b[r\x1b[?6l\x1b[?7l\x1b[4l\x1b[20l\x1b(B\x1b)B\x0f\x1b[?25l\x1b[?5l"
+    "\x1b[?1l\x1b>\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l"
+    "\x1b[?1006l\x1b[?1015l\x1b[?2004l\x1b[?1004l\x1b[?69l\x1b[>4m";
+
+}  // namespace
+
+ScreenMirror::ScreenMirror(int rows, int cols)
+    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)),
+      scanner_([this](std::string_view b) { vterm_input_write(vt_, b.data(), b.size()); }) {
+  for (Screen& s : screens_) {
+    s.cells.assign(static_cast<size_t>(rows_) * cols_, MirrorCell{});
+    s.order.resize(rows_);
+    for (int r = 0; r < rows_; ++r) s.order[r] = r;
+  }
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, DiscardOutput, nullptr);
+  state_ = vterm_obtain_state(vt_);
+  vterm_state_set_callbacks(state_, &kCallbacks, this);
+  vterm_state_reset(state_, 1);
+}
+
+ScreenMirror::~ScreenMirror() { vterm_free(vt_); }
+
+void ScreenMirror::feed(std::string_view bytes) { scanner_.feed(bytes); }
+
+const MirrorCell& ScreenMirror::cell(int r, int c) const { return row(r)[c]; }
+
+void ScreenMirror::putGlyph(const uint32_t* chars, int width, int r, int c) {
+  if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
+  MirrorCell& cell = row(r)[c];
+  int n = 0;
+  for (; n < kMaxChars && chars[n] != 0; ++n) cell.chars[n] = chars[n];
+  for (int i = n; i < kMaxChars; ++i) cell.chars[i] = 0;
+  cell.width = static_cast<uint8_t>(width < 1 ? 1 : width);
+  cell.pen = pen;
+  if (width == 2 && c + 1 < cols_) {
+    MirrorCell& tail = row(r)[c + 1];
+    tail = MirrorCell{};
+    tail.chars[0] = kWideTail;
+    tail.pen = pen;
+  }
+}
+
+void ScreenMirror::moveCursor(int r, int c, bool) {
+  cursorRow_ = r;
+  cursorCol_ = c;
+}
+
+void ScreenMirror::clearRow(MirrorCell* r, int left, int right) {
+  MirrorCell blank;
+  blank.pen.fg = pen.fg;
+  blank.pen.bg = pen.bg;
+  std::fill(r + left, r + right, blank);
+}
+
+bool ScreenMirror::scrollRect(int top, int bottom, int left, int right, int down, int rightward) {
+  if (rightward != 0 || left != 0 || right != cols_) return false;
+  top = std::clamp(top, 0, rows_);
+  bottom = std::clamp(bottom, top, rows_);
+  std::vector<int>& order = current().order;
+  const int height = bottom - top;
+  const int n = std::min(std::abs(down), height);
+  if (down > 0) {
+    std::rotate(order.begin() + top, order.begin() + top + n, order.begin() + bottom);
+    for (int r = bottom - n; r < bottom; ++r) clearRow(row(r), 0, cols_);
+  } else {
+    std::rotate(order.begin() + top, order.begin() + bottom - n, order.begin() + bottom);
+    for (int r = top; r < top + n; ++r) clearRow(row(r), 0, cols_);
+  }
+  return true;
+}
+
+void ScreenMirror::moveRect(int dTop, int dLeft, int sTop, int sBottom, int sLeft, int sRight) {
+  sTop = std::clamp(sTop, 0, rows_);
+  sBottom = std::clamp(sBottom, sTop, std::min(rows_, rows_ - dTop + sTop));
+  sLeft = std::clamp(sLeft, 0, cols_);
+  sRight = std::clamp(sRight, sLeft, std::min(cols_, cols_ - dLeft + sLeft));
+  if (dTop < 0 || dLeft < 0) return;
+  const int w = sRight - sLeft;
+  std::vector<MirrorCell> copy;
+  copy.reserve(static_cast<size_t>(w) * (sBottom - sTop));
+  for (int r = sTop; r < sBottom; ++r) copy.insert(copy.end(), row(r) + sLeft, row(r) + sRight);
+  for (int r = 0; r < sBottom - sTop; ++r) {
+    std::copy(copy.begin() + r * w, copy.begin() + (r + 1) * w, row(dTop + r) + dLeft);
+  }
+}
+
+void ScreenMirror::erase(int top, int bottom, int left, int right) {
+  for (int r = std::max(top, 0); r < std::min(bottom, rows_); ++r) {
+    clearRow(row(r), std::max(left, 0), std::min(right, cols_));
+  }
+}
+
+void ScreenMirror::setAlt(bool on) {
+  if (on == alt_) return;
+  if (on) {
+    mainCursorRow_ = cursorRow_;
+    mainCursorCol_ = cursorCol_;
+  }
+  alt_ = on;
+  if (on) {
+    MirrorPen keep = pen;
+    pen = MirrorPen{};
+    erase(0, rows_, 0, cols_);
+    pen = keep;
+  }
+}
+
+void ScreenMirror::resize(int rows, int cols) {
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  if (rows == rows_ && cols == cols_) return;
+  for (Screen& s : screens_) {
+    Screen n;
+    n.cells.assign(static_cast<size_t>(rows) * cols, MirrorCell{});
+    n.order.resize(rows);
+    for (int r = 0; r < rows; ++r) n.order[r] = r;
+    for (int r = 0; r < std::min(rows, rows_); ++r) {
+      const MirrorCell* from = &s.cells[s.order[r] * cols_];
+      std::copy(from, from + std::min(cols, cols_), &n.cells[static_cast<size_t>(r) * cols]);
+    }
+    s = std::move(n);
+  }
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  cursorRow_ = std::min(cursorRow_, rows - 1);
+  cursorCol_ = std::min(cursorCol_, cols - 1);
+}
+
+void ScreenMirror::paintScreen(const Screen& s, std::string& out) const {
+  MirrorPen shown;
+  out += "\x1b[0m";
+  for (int r = 0; r < rows_; ++r) {
+    out += CursorTo(r, 0);
+    const MirrorCell* cells = &s.cells[s.order[r] * cols_];
+    for (int c = 0; c < cols_; ++c) {
+      const MirrorCell& cell = cells[c];
+      if (cell.chars[0] == kWideTail) continue;
+      if (!(cell.pen == shown)) {
+        out += Sgr(cell.pen);
+        shown = cell.pen;
+      }
+      if (cell.chars[0] == 0) {
+        // A run of erased cells is erased again: the cells stay empty.
+        int n = 1;
+        while (c + n < cols_ && cells[c + n].chars[0] == 0 && cells[c + n].pen == cell.pen) ++n;
+        out += "\x1b[" + std::to_string(n) + "X\x1b[" + std::to_string(n) + "C";
+        c += n - 1;
+        continue;
+      }
+      for (int i = 0; i < kMaxChars && cell.chars[i] != 0; ++i) AppendUtf8(out, cell.chars[i]);
+    }
+  }
+  out += "\x1b[0m";
+}
+
+std::string ScreenMirror::repaint() const {
+  std::string out = kResetModes;
+  const TerminalModes& m = scanner_.modes();
+  if (alt_) {
+    out += "\x1b[?1049l";
+    paintScreen(screens_[0], out);
+    out += CursorTo(mainCursorRow_, mainCursorCol_);
+    out += "\x1b[?1049h";
+    paintScreen(screens_[1], out);
+  } else {
+    paintScreen(screens_[0], out);
+  }
+  if (reverseVideo_) out += "\x1b[?5h";
+  out += "\x1b[?7h";
+  out += OutputScanner::modeBytes(m);
+  out += OutputScanner::regionBytes(m);
+  const int top = m.originMode && m.scrollTop > 0 ? m.scrollTop - 1 : 0;
+  out += CursorTo(cursorRow_ - top, cursorCol_);
+  const bool defaultShape = cursorShape_ == 1 && cursorBlink_;
+  const int shape = defaultShape ? 0 : cursorShape_ * 2 - (cursorBlink_ ? 1 : 0);
+  out += "\x1b[" + std::to_string(shape) + " q";
+  out += cursorVisible_ ? "\x1b[?25h" : "\x1b[?25l";
+  out += Sgr(pen);
+  return out;
+}
+
+}  // namespace calvora::resident

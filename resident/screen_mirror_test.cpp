@@ -1,0 +1,269 @@
+#include "resident/screen_mirror.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace calvora::resident {
+namespace {
+
+// The emulator's own screen layer, fed the same bytes: the reference.
+class Reference {
+ public:
+  Reference(int rows, int cols) : vt_(vterm_new(rows, cols)) {
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Reference() { vterm_free(vt_); }
+  // The emulator alone reads "CSI s" and "CSI u" as margins; the mirror
+  // saves and restores the cursor, as terminals do. The reference is given
+  // the unambiguous forms.
+  void feed(std::string b) {
+    for (auto [from, to] : {std::pair{"\x1b[s", "\x1b" "7"}, std::pair{"\x1b[u", "\x1b" "8"}}) {
+      for (size_t at; (at = b.find(from)) != std::string::npos;) b.replace(at, 3, to);
+    }
+    vterm_input_write(vt_, b.data(), b.size());
+  }
+  VTermScreenCell cell(int r, int c) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+    return cell;
+  }
+  VTermPos cursor() const {
+    VTermPos p;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+MirrorColor Expected(const VTermColor& c, bool fg) {
+  MirrorColor m;
+  if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return m;
+  if (VTERM_COLOR_IS_INDEXED(&c)) return MirrorColor{1, c.indexed.idx, 0, 0};
+  return MirrorColor{2, c.rgb.red, c.rgb.green, c.rgb.blue};
+}
+
+std::string Describe(const MirrorColor& c) {
+  return std::to_string(c.kind) + ":" + std::to_string(c.a) + "," + std::to_string(c.b) + "," +
+         std::to_string(c.c);
+}
+
+// Every cell of `m` as the reference shows it; the first difference is told.
+::testing::AssertionResult SameCells(const ScreenMirror& m, const Reference& ref,
+                                     bool cursor = true) {
+  for (int r = 0; r < m.rows(); ++r) {
+    for (int c = 0; c < m.cols(); ++c) {
+      const MirrorCell& got = m.cell(r, c);
+      const VTermScreenCell want = ref.cell(r, c);
+      std::string why;
+      const bool tail = want.chars[0] == static_cast<uint32_t>(-1);
+      if (tail != (got.chars[0] == kWideTail)) why = "wide tail";
+      for (int i = 0; !tail && i < kMaxChars && why.empty(); ++i) {
+        if (got.chars[i] != want.chars[i]) why = "character " + std::to_string(i);
+        if (want.chars[i] == 0) break;
+      }
+      if (why.empty() && !tail && want.chars[0] != 0 && got.width != want.width) why = "width";
+      const MirrorPen& p = got.pen;
+      if (why.empty() && want.chars[0] != 0 && !tail) {
+        if (p.bold != !!want.attrs.bold || p.underline != want.attrs.underline ||
+            p.italic != !!want.attrs.italic || p.blink != !!want.attrs.blink ||
+            p.reverse != !!want.attrs.reverse || p.strike != !!want.attrs.strike ||
+            p.font != want.attrs.font) {
+          why = "attributes";
+        }
+      }
+      if (why.empty() && !tail && !(p.fg == Expected(want.fg, true))) {
+        why = "foreground " + Describe(p.fg) + " vs " + Describe(Expected(want.fg, true));
+      }
+      if (why.empty() && !tail && !(p.bg == Expected(want.bg, false))) {
+        why = "background " + Describe(p.bg) + " vs " + Describe(Expected(want.bg, false));
+      }
+      if (!why.empty()) {
+        return ::testing::AssertionFailure() << "cell " << r << "," << c << ": " << why
+                                             << " (char " << std::hex << uint32_t(got.chars[0]) << " vs "
+                                             << want.chars[0] << ")";
+      }
+    }
+  }
+  const VTermPos cur = ref.cursor();
+  if (cursor && (cur.row != m.cursorRow() || cur.col != m.cursorCol())) {
+    return ::testing::AssertionFailure() << "cursor " << m.cursorRow() << "," << m.cursorCol()
+                                         << " vs " << cur.row << "," << cur.col;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string Run(const char* command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(command, "r"), ::pclose);
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+  return out;
+}
+
+// What programs write, with the line ends a terminal in raw output mode gets.
+std::string Cooked(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+std::string Colours256() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) {
+    s += "\x1b[38;5;" + std::to_string(i) + "m#\x1b[48;5;" + std::to_string(255 - i) + "m ";
+  }
+  s += "\x1b[0m\r\n\x1b[38;2;10;200;30;48;2;1;2;3mtrue colour\x1b[39;49m plain \x1b[1;3;4;5;7;9mall\x1b[m";
+  s += "\x1b[21mdouble\x1b[24m \x1b[92;101mbright\x1b[0m\r\n";
+  return s;
+}
+
+std::string Utf8Sample() {
+  return "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e wide\r\n"
+         "e\xcc\x81 and a\xcc\x88\xcc\x81 combining \xf0\x9f\x98\x80 \xe2\x94\x80\xe2\x94\x82\r\n"
+         "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+         "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+         "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+         "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+         "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
+         "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5 wraps\r\n";
+}
+
+// A full-screen program's kind of output: the alternate screen, a scroll
+// region with reverse index, inserted and deleted lines and characters,
+// coloured erases, line drawing, saved cursor, hidden cursor.
+std::string CursesSample() {
+  std::string s = "shell line 1\r\nshell line 2\r\n\x1b[?1049h\x1b[?1h\x1b=\x1b[?25l\x1b[H\x1b[2J";
+  s += "\x1b[44m\x1b[2J\x1b[1;1H\x1b(0lqqqqk\x1b(B title \x1b[33mx\x1b[0m";
+  for (int i = 2; i <= 24; ++i) s += "\x1b[" + std::to_string(i) + ";3Hrow " + std::to_string(i);
+  s += "\x1b[5;20r\x1b[5;1H\x1bM\x1bM\x1b[20;1H\n\n\n\x1b[r";
+  s += "\x1b[8;1H\x1b[2L\x1b[10;1H\x1b[3M\x1b[12;4H\x1b[5@\x1b[41mins\x1b[13;2H\x1b[4P";
+  s += "\x1b[14;10H\x1b[K\x1b[15;10H\x1b[1K\x1b[s\x1b[22;30Hsaved\x1b[u here";
+  s += "\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[4h\x1b[3;5r\x1b[16;1H\x1b[38;5;200mpen stays";
+  return s;
+}
+
+struct Sample {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<Sample> Samples() {
+  std::vector<Sample> v = {
+      {"256 colours", Colours256()},
+      {"utf-8", Utf8Sample()},
+      {"curses", CursesSample()},
+  };
+  const std::string ls = Run("ls --color=always -l /usr/bin /etc 2>/dev/null | head -400");
+  if (!ls.empty()) v.push_back({"ls --color", Cooked(ls)});
+  const std::string top = Run("COLUMNS=100 top -b -n 1 -w 100 2>/dev/null | head -60");
+  if (!top.empty()) v.push_back({"top -b", Cooked(top)});
+  return v;
+}
+
+TEST(ScreenMirrorTest, CellsMatchTheReferenceForRecordedOutput) {
+  for (const auto& [rows, cols] : {std::pair{24, 80}, std::pair{50, 200}, std::pair{7, 13}}) {
+    for (const Sample& s : Samples()) {
+      ScreenMirror mirror(rows, cols);
+      Reference ref(rows, cols);
+      // In odd pieces, so that sequences and characters are cut.
+      for (size_t i = 0; i < s.bytes.size(); i += 7) {
+        mirror.feed(std::string_view(s.bytes).substr(i, 7));
+      }
+      ref.feed(s.bytes);
+      EXPECT_TRUE(SameCells(mirror, ref)) << s.name << " at " << rows << "x" << cols;
+    }
+  }
+}
+
+TEST(ScreenMirrorTest, RepaintRebuildsCellsModesAndCursorOnAFreshTerminal) {
+  for (const Sample& s : Samples()) {
+    ScreenMirror mirror(24, 80);
+    Reference original(24, 80);
+    mirror.feed(s.bytes);
+    original.feed(s.bytes);
+    const std::string paint = mirror.repaint();
+    // The terminal after a pop-up: something else was drawn on it.
+    Reference shown(24, 80);
+    ScreenMirror again(24, 80);
+    const std::string other = "\x1b[?1049h\x1b[41m\x1b[2Jplanner\x1b[?1049l";
+    shown.feed(other + paint);
+    again.feed(other + paint);
+    EXPECT_TRUE(SameCells(again, original)) << s.name;
+    EXPECT_EQ(again.modes(), mirror.modes()) << s.name;
+    EXPECT_EQ(again.altScreen(), mirror.altScreen()) << s.name;
+    EXPECT_EQ(again.cursorVisible(), mirror.cursorVisible()) << s.name;
+    EXPECT_EQ(again.pen, mirror.pen) << s.name;
+    // Leaving the alternate screen shows the main screen as it was.
+    const std::string leave = "\x1b[?1049l";
+    again.feed(leave);
+    original.feed(leave);
+    // (Not the cursor: the emulator keeps one saved cursor for ESC 7 and the
+    // alternate screen, where terminals keep one a screen.)
+    EXPECT_TRUE(SameCells(again, original, false)) << s.name << " after the alternate screen";
+  }
+}
+
+TEST(ScreenMirrorTest, ScannerFollowsModesAndTheSafeMoment) {
+  struct Case {
+    std::string bytes;
+    bool ground;
+  } cases[] = {
+      {"plain", true},      {"\x1b", false},        {"\x1b[", false},   {"\x1b[31", false},
+      {"\x1b[31m", true},   {"\xe6\x97", false},    {"\xe6\x97\xa5", true},
+      {"\x1b]0;title", false}, {"\x1b]0;title\x07", true}, {"\x1b(", false}, {"\x1b(0", true},
+  };
+  for (const Case& c : cases) {
+    ScreenMirror m(5, 10);
+    m.feed(c.bytes);
+    EXPECT_EQ(m.atGround(), c.ground) << testing::PrintToString(c.bytes);
+  }
+  ScreenMirror m(5, 10);
+  m.feed("\x1b[?1000h\x1b[?1015h\x1b[?7l\x1b(0\x0e\x1b[>4;2m\x1b[2;4r\x1b[?6h");
+  TerminalModes want;
+  want.mouseMode = 1000;
+  want.mouseEncoding = 1015;
+  want.autowrap = false;
+  want.g0 = '0';
+  want.shiftedOut = true;
+  want.modifyOtherKeys = 2;
+  want.scrollTop = 2;
+  want.scrollBottom = 4;
+  want.originMode = true;
+  EXPECT_EQ(m.modes(), want);
+  m.feed("\x1b[!p");
+  EXPECT_FALSE(m.modes().originMode);
+  EXPECT_EQ(m.modes().mouseMode, 1000) << "a soft reset keeps the mouse";
+  m.feed("\x1b" "c");
+  EXPECT_EQ(m.modes(), TerminalModes{});
+}
+
+TEST(ScreenMirrorTest, ScrollingTurnsTheRingAndResizeKeepsTheTopLeft) {
+  ScreenMirror m(3, 4);
+  m.feed("a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(m.cell(0, 0).chars[0], U'b');
+  EXPECT_EQ(m.cell(2, 0).chars[0], U'd');
+  m.resize(2, 6);
+  EXPECT_EQ(m.cell(0, 0).chars[0], U'b');
+  EXPECT_EQ(m.cursorRow(), 1);
+  m.feed("\r\nxyzuvw");
+  EXPECT_EQ(m.cell(1, 5).chars[0], U'w');
+}
+
+}  // namespace
+}  // namespace calvora::resident
