@@ -215,6 +215,10 @@ DosError FileCreate(const std::string& path, int* handle) {
   return OpenWith(FileOp::Create, path, O_RDWR | O_CREAT | O_TRUNC, handle);
 }
 
+DosError FileCreateNew(const std::string& path, int* handle) {
+  return OpenWith(FileOp::Create, path, O_RDWR | O_CREAT | O_EXCL, handle);
+}
+
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle) {
   return OpenWith(FileOp::Open, path, mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY, handle);
 }
@@ -265,6 +269,13 @@ DosError FileRename(const std::string& from, const std::string& to) {
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
+}
+
+DosError FileReplace(const std::string& from, const std::string& to) {
+  const CallResult res = Run(FileOp::Rename, [&] {
+    return static_cast<ssize_t>(::rename(from.c_str(), to.c_str()));
+  });
+  return FinishForPath(res, to);
 }
 
 DosError FileSeek(int handle, uint32_t position) {

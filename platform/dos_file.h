@@ -42,12 +42,18 @@ inline constexpr uint32_t kZeroFillPiece = 1024;
 
 // Creates or truncates `path`, opened read-write, mode 0644. OUT: handle.
 DosError FileCreate(const std::string& path, int* handle);
+// Creates `path`, which must not exist yet (else 5), opened read-write,
+// mode 0644. OUT: handle.
+DosError FileCreateNew(const std::string& path, int* handle);
 // Opens an existing file. OUT: handle.
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle);
 DosError FileClose(int handle);
 DosError FileDelete(const std::string& path);
 // Renames; refuses an existing target with 5 (access denied), as DOS does.
 DosError FileRename(const std::string& from, const std::string& to);
+// Renames over an existing target in one step (the target is either the old
+// file or the new one, never missing); counted as a rename.
+DosError FileReplace(const std::string& from, const std::string& to);
 bool FileExists(const std::string& path);
 // Sets the position to `position` bytes from the start.
 DosError FileSeek(int handle, uint32_t position);

@@ -1,0 +1,193 @@
+#include "setup/setup_start.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "config/config_block.h"
+#include "datetime/text.h"
+#include "platform/terminal/terminal.h"
+#include "setup/program_file.h"
+#include "shell/data_files.h"
+#include "shell/printer_definition_kind.h"
+#include "shell/shell_streams.h"
+#include "tui/resource_file.h"
+#include "tui/stream_views.h"
+#include "tui/terminal_screen.h"
+
+#ifndef CALVORA_VERSION
+#error "CALVORA_VERSION is set by the build"
+#endif
+
+namespace calvora::setup {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: calvset [/B | /V | /M | /C] [--help | --version]\n"
+    "Finds calvora (the current directory, calvset's own directory, then PATH)\n"
+    "and edits the printer definition, the day's first and last slot, the hot\n"
+    "key and the swap directory carried inside it.\n"
+    "  /B  black-and-white screen     /M  monochrome screen\n"
+    "  /C  colour screen              /V  50 lines\n";
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The resource file `name`, or nullptr after the stream error line.
+std::unique_ptr<tui::ResourceFile> OpenResourceFile(const char* name, std::ostream& out) {
+  const std::string found = shell::FindDataFile(name);
+  std::unique_ptr<tui::ResourceFile> file = tui::ResourceFile::open(found.empty() ? name : found);
+  if (file->ok()) return file;
+  out << StreamErrorText(file->status(), file->errorInfo()) << "\n";
+  return nullptr;
+}
+
+std::optional<ScreenMode> TerminalModeOf(ScreenSwitch s) {
+  switch (s) {
+    case ScreenSwitch::BlackWhite: return ScreenMode::BlackWhite;
+    case ScreenSwitch::Monochrome: return ScreenMode::Monochrome;
+    case ScreenSwitch::Colour: return ScreenMode::Colour;
+    case ScreenSwitch::ManyLines:
+    case ScreenSwitch::None: break;
+  }
+  return std::nullopt;
+}
+
+uint16_t AppModeOf(ScreenMode m) {
+  switch (m) {
+    case ScreenMode::BlackWhite: return tui::smBW80;
+    case ScreenMode::Monochrome: return tui::smMono;
+    case ScreenMode::Colour: break;
+  }
+  return tui::smCO80;
+}
+
+int RunApplication(ScreenSwitch sw, SetupTarget& target, std::unique_ptr<tui::ResourceFile> rez,
+                   std::unique_ptr<tui::ResourceFile> printers, std::ostream& err) {
+  Terminal terminal;
+  TerminalOptions options;
+  options.mode = TerminalModeOf(sw);
+  options.rows50 = sw == ScreenSwitch::ManyLines;
+  std::string why;
+  if (!terminal.open(options, &why)) {
+    err << "calvset: " << why << "\n";
+    return 1;
+  }
+  {
+    tui::TerminalScreen screen(terminal);
+    uint16_t mode = AppModeOf(terminal.mode());
+    if (sw == ScreenSwitch::ManyLines) mode |= tui::smFont8x8;
+    SetupApp app(std::move(rez), std::move(printers), target, &screen, mode);
+    app.run();
+    app.detach();
+  }
+  terminal.close();
+  return 0;
+}
+
+}  // namespace
+
+SetupArgs ReadSetupArgs(const std::vector<std::string>& args) {
+  SetupArgs a;
+  std::string letters;
+  for (const std::string& p : args) {
+    if (p.rfind("--", 0) == 0) {
+      if (p == "--help") {
+        a.help = true;
+      } else if (p == "--version") {
+        a.version = true;
+      } else if (a.unknown.empty()) {
+        a.unknown = p;
+      }
+    } else if (!p.empty() && (p[0] == '/' || p[0] == '-')) {
+      letters += UpCase(p.substr(1));
+    }
+  }
+  constexpr std::pair<char, ScreenSwitch> kOrder[] = {{'B', ScreenSwitch::BlackWhite},
+                                                      {'V', ScreenSwitch::ManyLines},
+                                                      {'M', ScreenSwitch::Monochrome},
+                                                      {'C', ScreenSwitch::Colour}};
+  for (const auto& [letter, sw] : kOrder) {
+    if (letters.find(letter) != std::string::npos) {
+      a.screen = sw;
+      break;
+    }
+  }
+  return a;
+}
+
+int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable,
+                 PatchFile& file, SetupTarget& target, std::ostream& out) {
+  out << "Locating " << kPlannerProgramName << "..." << std::endl;
+  const std::string path = FindProgramFile(kPlannerProgramName, ownDirectory, pathVariable);
+  if (path.empty()) {
+    out << kPlannerProgramName << " not found" << std::endl;
+    return 1;
+  }
+  if (!file.Open(path, StampRule::TodayKeepTime)) {
+    out << "Unable to open " << path << std::endl;
+    if (!file.problem().empty()) out << file.problem() << std::endl;
+    return 1;
+  }
+  out << "Finding identification strings..." << std::endl;
+  const uint8_t* id = ConfigIdentification();
+  if (!file.FindBackward(id, config_layout::kIdentificationSize, 0)) {
+    out << "ID string (" << std::string(reinterpret_cast<const char*>(id) + 1, id[0])
+        << ") not found" << std::endl;
+    return 1;
+  }
+  target.file = &file;
+  target.bodyPosition = file.position() + config_layout::kIdentificationSize;
+  std::memcpy(target.block.data(), id, config_layout::kIdentificationSize);
+  file.ReadAt(target.bodyPosition, target.block.data() + config_layout::kBodyOffset,
+              config_layout::kBodySize);
+  if (file.TakeError() != 0) {
+    out << "Error reading from " << path << std::endl;
+    return 1;
+  }
+  return 0;
+}
+
+void RegisterSetupStreams(tui::StreamRegistry& registry) {
+  tui::RegisterFrameworkKinds(registry);
+  shell::RegisterShellStreams(registry);
+  shell::RegisterPrinterDefinitionKind(registry);
+}
+
+int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const SetupArgs a = ReadSetupArgs(args);
+  if (!a.unknown.empty()) {
+    err << "calvset: unknown option " << a.unknown << " (--help lists the options)\n";
+    return 1;
+  }
+  if (a.help) {
+    out << kUsage;
+    return 0;
+  }
+  if (a.version) {
+    out << "calvset " << CALVORA_VERSION << "\n";
+    return 0;
+  }
+  shell::SetProgramPath(shell::SelfExecutablePath());
+  const char* pathVariable = std::getenv("PATH");
+  PatchFile file;
+  SetupTarget target;
+  if (LocateTarget(DirectoryOf(shell::ProgramPath()), pathVariable ? pathVariable : "", file,
+                   target, out) != 0) {
+    return 1;
+  }
+  RegisterSetupStreams();
+  std::unique_ptr<tui::ResourceFile> rez = OpenResourceFile(shell::kResourceFileName, out);
+  if (!rez) return 1;
+  std::unique_ptr<tui::ResourceFile> printers = OpenResourceFile(kSetupRezName, out);
+  if (!printers) return 1;
+  const int code = RunApplication(a.screen, target, std::move(rez), std::move(printers), err);
+  file.Close();
+  return code;
+}
+
+}  // namespace calvora::setup
