@@ -195,6 +195,21 @@ StoreStatus StoreFreeRecord(TableHandle handle, uint32_t record_number);
 // Record slots minus freed slots.
 uint32_t StoreLiveCount(TableHandle handle);
 
+// A user action is several changes (a record and each of its keys); each is
+// undone alone by the journal, so an action cut between two of them would
+// leave a record without some keys, or keys of a freed or changed record.
+// The data file's modified mark brackets the whole action instead:
+// StoreSetModifiedMark before the first change makes that change put the
+// mark on disk (in its own header write when it has one, else as a forced
+// write of its own first); StoreClearModifiedMark after the last change has
+// succeeded writes the header with 0 and forces it. An action cut in
+// between leaves the mark, so the next open reports kErrNeedsRebuild and the
+// index is rebuilt from the records. A failed clear keeps the mark (and
+// reports the error). Both do nothing on a table without the journal, whose
+// first change marks it already.
+StoreStatus StoreSetModifiedMark(TableHandle handle);
+StoreStatus StoreClearModifiedMark(TableHandle handle);
+
 // ---- Keys ------------------------------------------------------------------------------
 // Key numbers run from 1 to the key count. Texts are bytes (CP437), cut to 30.
 

@@ -186,6 +186,7 @@ bool ReadDataHeader(TableBlock& t) {
     return Fail(kErrNoKeyStateMemory);
   }
   t.modified = marked;  // checked after the index is read
+  t.mark_on_disk = marked;
   return true;
 }
 
