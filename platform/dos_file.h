@@ -42,7 +42,8 @@ inline constexpr uint32_t kZeroFillPiece = 1024;
 
 // Creates or truncates `path`, opened read-write, mode 0644. OUT: handle.
 DosError FileCreate(const std::string& path, int* handle);
-// Opens an existing file. OUT: handle.
+// Opens an existing regular file without ever blocking; a directory, FIFO or
+// device is refused with 5 (access denied). OUT: handle.
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle);
 DosError FileClose(int handle);
 DosError FileDelete(const std::string& path);

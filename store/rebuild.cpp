@@ -9,7 +9,8 @@
 //   "Dump follows" + CR LF
 //   the record's RecordLength bytes as stored, no line end.
 //
-// Interruptions (program end):
+// Interruptions (program end; an exit signal stops the rebuild at the next
+// record copied or key entry inserted, which are such points):
 //  - before the rename: nothing changed.
 //  - after it: S.SAV holds the old records; the next rebuild takes them up.
 //  - while copying: the new D.DAT carries the modified mark, so the next open
@@ -29,6 +30,8 @@
 // under a marker in S.SAV's discarded header slot, then D.DAT is marked. The
 // mark is the commit point: an unmarked D.DAT with a marker in S.SAV means the
 // append was cut short, and S.SAV is cut back to the length the marker holds.
+// A length that cannot be S.SAV's own (not whole slots, or beyond the file's
+// end) is damage: S.SAV is kept whole to its end and the note says so.
 //   | S.SAV slot 0 offset | size | merge marker                      |
 //   | 0                   | 4    | "CVMG"                            |
 //   | 4                   | 4    | length of S.SAV before the append |
@@ -54,6 +57,8 @@ namespace calvora {
 using namespace store;
 
 namespace {
+
+RebuildNotes g_notes;
 
 constexpr uint8_t kMergeMagic[4] = {'C', 'V', 'M', 'G'};
 constexpr uint32_t kCopyUnit = 2048;
@@ -149,9 +154,15 @@ bool MergeIntoSave(FileRecord& data, FileRecord& save, uint32_t rl) {
   bool present = false;
   uint32_t before = 0;
   if (!ReadMarker(save, present, before)) return false;
+  uint32_t size = 0;
+  if (!save.Size(size)) return false;
+  if (present && (before < rl || before % rl != 0 || before > size)) {
+    g_notes.damaged_merge_marker = true;
+    g_notes.marker_length = before;
+    g_notes.save_size = size;
+    present = false;
+  }
   if (!present) {
-    uint32_t size = 0;
-    if (!save.Size(size)) return false;
     before = std::max<uint32_t>(size / rl, 1) * rl;
     uint8_t m[8];
     std::memcpy(m, kMergeMagic, 4);
@@ -369,9 +380,12 @@ bool CopyRecords(TableHandle t, FileRecord& save, uint32_t rl, std::vector<uint8
   if (!save.Open(OpenMode::ReadOnly)) return false;
   return ForEachSlot(save, rl, 1, UINT32_MAX / rl, chunk,
                      [&](uint32_t, std::span<const uint8_t> slot) {
+                       if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);
                        if (get_u32le(slot.data()) != 0) return true;
                        uint32_t no = 0;
-                       return StoreInsertRecord(t, no, slot).ok();
+                       if (!StoreInsertRecord(t, no, slot).ok()) return false;
+                       ++g_notes.records_copied;
+                       return true;
                      });
 }
 
@@ -425,6 +439,7 @@ bool BuildKey(TableHandle t, int k, uint32_t n, const KeyBuilder& build, std::ve
   if (!CollectKey(t, k, n, build, chunk, entries)) return false;
   std::vector<Pending> drops;
   for (const Pending& e : entries) {
+    if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);
     if (StoreInsertKey(t, k, e.record, e.text).ok()) continue;
     if (StoreError != kErrDuplicateKey) return false;
     drops.push_back(e);
@@ -482,12 +497,15 @@ bool FillTable(TableHandle t, RebuildFiles& f, int key_count, const KeyBuilder& 
 
 }  // namespace
 
+const RebuildNotes& StoreLastRebuildNotes() { return g_notes; }
+
 StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int key_count,
                               const KeyDescriptions& keys, const KeyBuilder& build_key) {
   // The inner operations' ends are no safe points: closing the new table
   // before its keys are built would clear its modified mark.
   ExitDeferral defer;
   ResetStatus();
+  g_notes = RebuildNotes{};
   if (!ValidateStarted()) return Result();
   if (record_length >= 65536) return (Fail(kErrRebuildRecordLength), Result());
   if (record_length < kMinRecordLength) return (Fail(kErrRecordTooShort), Result());

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <set>
 
 #include "platform/bytes.h"
+#include "platform/exit_chain.h"
 #include "store/store_testing.h"
 
 namespace calvora {
@@ -278,6 +281,63 @@ TEST_F(RebuildTest, OlderSaveFileAndNewRecordsAreBothKept) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (Texts{"a", "m", "n"})) << "write " << n;
   }
+}
+
+// A merge marker whose length is not the save file's own (beyond its end, or
+// not whole slots) is damage: the save file is read to its end, nothing of
+// it is cut or grown, every record is kept, and the rebuild says so.
+TEST_F(RebuildTest, ADamagedMergeMarkerKeepsTheWholeSaveFile) {
+  for (uint32_t length : {0xFFFFFF00u, 0x00FFFFFFu, 7 * kRl, 5u, 0u}) {
+    SCOPED_TRACE(length);
+    Prepare({Rec("a", "1"), Rec("b", "2"), Rec("c", "3")}, {});
+    std::filesystem::copy_file(Path("T.DAT"), Path("T.SAV"));
+    Prepare({Rec("n", "7")}, {});
+    auto sav = ReadFileBytes(Path("T.SAV"));
+    ASSERT_EQ(sav.size(), 4 * kRl);
+    std::memcpy(sav.data(), "CVMG", 4);
+    put_u32le(sav.data() + 4, length);
+    WriteFileBytes(Path("T.SAV"), sav);
+    std::filesystem::remove(Path("T.IX"));
+    ASSERT_TRUE(Rebuild().ok()) << StoreError;
+    EXPECT_TRUE(StoreLastRebuildNotes().damaged_merge_marker);
+    EXPECT_EQ(StoreLastRebuildNotes().marker_length, length);
+    EXPECT_EQ(Contents(), (Texts{"a", "b", "c", "n"}));
+    EXPECT_EQ(std::filesystem::file_size(Path("T.DAT")), 5 * kRl);
+    EXPECT_FALSE(Exists(Path("T.SAV")));
+  }
+  Prepare({Rec("a", "1")}, {});
+  std::filesystem::remove(Path("T.IX"));
+  ASSERT_TRUE(Rebuild().ok());
+  EXPECT_FALSE(StoreLastRebuildNotes().damaged_merge_marker);
+  EXPECT_EQ(StoreLastRebuildNotes().records_copied, 1u);
+}
+
+// An exit signal during a rebuild stops it at the next record or key entry
+// (the process ends by the signal), and the next rebuild goes on from there.
+TEST_F(RebuildTest, AnExitSignalStopsTheRebuildWhereItCanGoOn) {
+  std::vector<std::vector<uint8_t>> recs;
+  Texts want;
+  for (int i = 0; i < 40; ++i) {
+    recs.push_back(Rec("r" + std::to_string(i), "k" + std::to_string(i)));
+    want.push_back("r" + std::to_string(i));
+  }
+  Prepare(recs, {});
+  std::filesystem::remove(Path("T.IX"));
+  const int code = testing::RunInChild([&] {
+    InstallExitSignals();
+    raise(SIGTERM);  // recorded only: acted on at the rebuild's next safe point
+    Rebuild();
+    _exit(3);
+  });
+  EXPECT_EQ(code, -1);  // ended by the signal
+  EXPECT_TRUE(Exists(Path("T.SAV")));
+  TableHandle h = nullptr;
+  EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrNeedsRebuild);
+  ASSERT_TRUE(Rebuild().ok()) << StoreError;
+  Texts got = Contents();
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
 }
 
 // A save file on another drive (the rename fails across devices, so the data

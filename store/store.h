@@ -87,6 +87,7 @@ inline constexpr uint16_t kErrStepEnd = 10250;
 inline constexpr uint16_t kErrNoSourceFile = 10410;    // rebuild: no data file, no save file
 inline constexpr uint16_t kErrRebuildMemory = 10411;
 inline constexpr uint16_t kErrRebuildRecordLength = 10412;
+inline constexpr uint16_t kErrRebuildStopped = 10415;  // an exit signal stopped it at a safe point
 inline constexpr uint16_t kErrCopyMemory = 10420;
 inline constexpr uint16_t kErrBadTableHandle = 10445;
 inline constexpr uint16_t kErrAlreadyStarted = 10450;
@@ -234,8 +235,24 @@ StoreStatus StoreStepCursor(TableHandle handle, int key, uint32_t& record_number
 // Rebuilds a table from its data file (and any save file left by an
 // interrupted rebuild): compacts the records and builds every key again.
 // Records giving a second entry to a key without equal keys are dropped and
-// listed in the message file. Leaves the table closed.
+// listed in the message file. Leaves the table closed. An exit signal that
+// arrives meanwhile stops it at the next record or key entry, where the files
+// say how to go on (kErrRebuildStopped): the next rebuild, or the next open,
+// takes it up from there.
 StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int key_count,
                               const KeyDescriptions& keys, const KeyBuilder& build_key);
+
+// What the last StoreRebuildTable met beyond its normal course, for tools
+// that tell the user.
+struct RebuildNotes {
+  // The save file's merge marker named a length that is not the file's own
+  // (beyond its end, or not whole slots): the save file was read whole to
+  // its end instead, every record in it kept.
+  bool damaged_merge_marker = false;
+  uint32_t marker_length = 0;
+  uint32_t save_size = 0;
+  uint32_t records_copied = 0;  // records taken from the save file
+};
+const RebuildNotes& StoreLastRebuildNotes();
 
 }  // namespace calvora
