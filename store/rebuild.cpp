@@ -291,11 +291,17 @@ bool CopyAside(RebuildFiles& f) {
 }
 
 // Opens and locks the data file if there is one. OUT: again when it was
-// renamed or deleted while we waited for its lock (nothing held then).
+// renamed or deleted while we looked or waited for its lock (nothing of it
+// held then).
 bool LockData(RebuildFiles& f, bool& again) {
   again = false;
   if (!f.data.Exists()) return true;
-  if (!f.data.Open(OpenMode::ReadWrite)) return false;
+  if (!f.data.Open(OpenMode::ReadWrite)) {
+    if (StoreError != kErrFileNotFound) return false;
+    ResetStatus();
+    again = true;
+    return true;
+  }
   if (!f.data.Lock(true, State().lock_wait_ms)) {
     CloseKeeping(f.data);
     return false;
@@ -307,21 +313,41 @@ bool LockData(RebuildFiles& f, bool& again) {
 }
 
 // One attempt at step 3. OUT: again when another rebuild moved the files
-// while we waited for a lock; nothing is held then.
+// while we waited for a lock; nothing is held then. Locks are taken save file
+// first: a rebuild at work holds the save file's lock while it creates and
+// opens the new data file, so a second rebuild waits for the first to finish
+// instead of holding the new data file against it.
 bool SetAsideOnce(RebuildFiles& f, uint32_t rl, bool& again) {
   const bool separate_save = f.parts.save != f.parts.data;
-  if (!LockData(f, again) || again) return false;
-  if (f.data.is_open() && f.data.RenameTo(f.save.path())) {
+  bool have_save = false;
+  if (f.save.Exists()) {
+    if (!LockSave(f, f.save.path(), again) || again) return false;
+    have_save = true;
+  }
+  if (!LockData(f, again) || again) {
+    const bool ok = StoreOK;
+    const uint16_t err = StoreError;
+    CloseQuietly(f.save_lock);
+    KeepStatus(ok, err);
+    return false;
+  }
+  if (!have_save && f.data.is_open() && f.data.RenameTo(f.save.path())) {
     // The locked file is now the save file: its lock goes with it.
     f.save_lock = f.data;
     f.data.Prepare(f.data.path());
     ResetStatus();
     return true;
   }
+  const uint16_t rename_err = StoreOK ? 0 : StoreError;
   ResetStatus();
   bool ok = true;
-  if (f.save.Exists()) {
-    ok = LockSave(f, f.save.path(), again) && !again && TakeUpSave(f, rl);
+  if (have_save) {
+    ok = TakeUpSave(f, rl);
+  } else if (f.save.Exists()) {
+    again = true;  // set aside by another rebuild since we looked
+    ok = false;
+  } else if (f.data.is_open() && !separate_save) {
+    ok = Fail(rename_err != 0 ? rename_err : kErrOtherDos);  // the rename itself failed
   } else if (!separate_save) {
     ok = Fail(kErrNoSourceFile);
   } else {
@@ -332,6 +358,7 @@ bool SetAsideOnce(RebuildFiles& f, uint32_t rl, bool& again) {
   const bool was_ok = StoreOK;
   const uint16_t err = StoreError;
   f.data.Close();
+  if (again) CloseQuietly(f.save_lock);
   KeepStatus(was_ok, err);
   return ok && was_ok;
 }

@@ -340,6 +340,62 @@ TEST_F(RebuildTest, AnExitSignalStopsTheRebuildWhereItCanGoOn) {
   EXPECT_EQ(got, want);
 }
 
+// Two rebuilds of one table at once: the second waits for the first (it
+// never holds the new data file against it) and both succeed, every record
+// kept once.
+TEST_F(RebuildTest, TwoRebuildsAtOnceBothSucceed) {
+  std::vector<std::vector<uint8_t>> recs;
+  for (int i = 0; i < 2000; ++i) recs.push_back(Rec("r" + std::to_string(i), std::to_string(i)));
+  Prepare(recs, {});
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(Path("T.IX"));
+    pid_t kids[2];
+    for (pid_t& kid : kids) {
+      fflush(nullptr);
+      kid = fork();
+      if (kid == 0) {
+        StoreExit();
+        StartStore(kPlannerReserve);
+        _exit(Rebuild().ok() ? 0 : 10 + (StoreError % 100));
+      }
+      if (round % 2 == 1) usleep(2000 * static_cast<useconds_t>(round));
+    }
+    for (pid_t kid : kids) {
+      int status = 0;
+      waitpid(kid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_FALSE(Exists(Path("T.SAV")));
+    EXPECT_EQ(Contents().size(), 2000u);
+  }
+  // The window itself: a rebuild at work holds the save file's lock while its
+  // new data file is not yet locked. A second rebuild waits for the save file
+  // and leaves the data file to the first.
+  Prepare({Rec("a", "1"), Rec("b", "2")}, {});
+  std::filesystem::copy_file(Path("T.DAT"), Path("T.SAV"));
+  const int save_fd = ::open(Path("T.SAV").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(save_fd, LOCK_EX), 0);
+  fflush(nullptr);
+  const pid_t second = fork();
+  if (second == 0) {
+    ::close(save_fd);  // the lock belongs to the parent's open file
+    StoreExit();
+    StartStore(kPlannerReserve);
+    _exit(Rebuild().ok() ? 0 : 10 + (StoreError % 100));
+  }
+  usleep(300000);  // the second rebuild is waiting by now
+  const int data_fd = ::open(Path("T.DAT").c_str(), O_RDONLY);
+  EXPECT_EQ(::flock(data_fd, LOCK_EX | LOCK_NB), 0) << "the second rebuild holds the data file";
+  ::close(data_fd);
+  ::close(save_fd);
+  int status = 0;
+  waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Texts got = Contents();
+  EXPECT_EQ(got, (Texts{"a", "b"}));  // the copy's records are the same ones
+}
+
 // A save file on another drive (the rename fails across devices, so the data
 // file is copied): a copy cut short by a full disk or by a crash at any write
 // never leaves a partial save file, and the next rebuild keeps every record.
