@@ -32,5 +32,7 @@ bool IsDbCommand(const std::string& name);
 
 // The text of `calvdb --help`.
 std::string DbToolHelp();
+// The text of `calvdb COMMAND --help` for a table command; empty for another.
+std::string DbCommandHelp(const std::string& name);
 
 }  // namespace calvora

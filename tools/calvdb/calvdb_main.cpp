@@ -1,5 +1,6 @@
 // calvdb: maintenance of the planner's tables and its reports, from the
 // command line. Works on the tables in the current directory.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,12 +8,57 @@
 #include "platform/exit_chain.h"
 #include "records/db_tool.h"
 #include "records/store_error_text.h"
+#include "records/table_def.h"
 #include "reports/report_cli.h"
+#include "reports/report_request.h"
 #include "store/store.h"
 #include "tools/calvdb/console_table_ui.h"
 
 namespace calvora {
 namespace {
+
+// Writes `text` to standard output; a failed write is a failure.
+int Print(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "calvdb: writing to standard output failed\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+// An argument as it may be shown on a terminal (no control bytes).
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+bool AskingForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// True when the data file (or the save file of a rebuild) of any table is here.
+bool AnyTableHere() {
+  std::error_code ec;
+  for (TableId id : kAllTables) {
+    for (const char* ext : {".DAT", ".SAV"}) {
+      if (std::filesystem::exists(std::string(TableName(id)) + ext, ec)) return true;
+    }
+  }
+  return false;
+}
 
 int Dispatch(const std::vector<std::string>& args) {
   if (args[0] == "report") {
@@ -27,21 +73,22 @@ int Main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h") {
-    std::cout << DbToolHelp();
-    return kExitOk;
-  }
-  if (first == "--version") {
-    std::cout << "calvdb " << CALVORA_VERSION << "\n";
-    return kExitOk;
-  }
+  if (first == "--help" || first == "-h") return Print(DbToolHelp());
+  if (first == "--version") return Print("calvdb " + std::string(CALVORA_VERSION) + "\n");
   if (first.rfind("-", 0) == 0) {
-    std::cerr << "calvdb: unknown option " << first << " (see calvdb --help)\n";
+    std::cerr << "calvdb: unknown option " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
   }
   if (first != "report" && !IsDbCommand(first)) {
-    std::cerr << "calvdb: unknown command " << first << " (see calvdb --help)\n";
+    std::cerr << "calvdb: unknown command " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
+  }
+  if (first == "report" && args.size() >= 2 && ReportOfName(args[1]) && !AskingForHelp(args) &&
+      !AnyTableHere()) {
+    // A report reads; it must not create the tables it would read.
+    std::cerr << "calvdb: no tables in this directory (a report reads the planner's tables "
+                 "and creates none)\n";
+    return kExitFailed;
   }
   // Ctrl+C, a hang-up or kill end the work at the next store operation's end,
   // with every table closed (the chain's store step); twice ends it at once.
