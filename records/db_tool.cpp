@@ -345,10 +345,12 @@ int Dump(Command& cmd, const std::vector<std::string>& args) {
   std::vector<std::string> names = DumpFieldNames(*id);
   names.insert(names.begin(), "Record");
   cmd.out() << JoinFields(names) << "\n";
+  std::string line;  // one buffer for every line
   StoreStatus s = ReadTable(h, key, [&](uint32_t n, std::span<const uint8_t> rec) {
-    std::vector<std::string> fields = DumpFields(*id, rec);
-    fields.insert(fields.begin(), std::to_string(n));
-    cmd.out() << JoinFields(fields) << "\n";
+    line.clear();
+    AppendDumpLine(*id, n, rec, line);
+    line.push_back('\n');
+    cmd.out().write(line.data(), static_cast<std::streamsize>(line.size()));
     return true;
   });
   StoreCloseTable(h);
@@ -424,6 +426,10 @@ int Recover(Command& cmd, const std::vector<std::string>& args) {
                                                    : "no data file " + FileOf(*id, "DAT") + " here");
   }
   bool pending = JournalPending(*id);
+  if (!Exists(FileOf(*id, "DIA")) && DirectoryReadOnly()) {
+    cmd.out() << TableName(*id) << ": nothing to undo\n";  // no journal, nothing interrupted
+    return kExitOk;
+  }
   StoreStatus s = OpenWithJournal(*id);
   const std::string name = TableName(*id);
   if (s.code() == kErrNeedsRebuild) {
