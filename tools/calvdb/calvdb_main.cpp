@@ -1,5 +1,7 @@
 // calvdb: maintenance of the planner's tables and its reports, from the
 // command line. Works on the tables in the current directory.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "reports/report_request.h"
 #include "store/store.h"
 #include "tools/calvdb/console_table_ui.h"
+#include "tools/calvdb/readable_report.h"
 
 namespace calvora {
 namespace {
@@ -62,7 +65,8 @@ bool AnyTableHere() {
 
 int Dispatch(const std::vector<std::string>& args) {
   if (args[0] == "report") {
-    return RunReportCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, std::cout,
+                             std::cerr);
   }
   return RunDbCommand(args, std::cout, std::cerr);
 }

@@ -507,6 +507,38 @@ TEST_F(CalvdbTest, ADamagedMergeMarkerIsSaidAndLosesNothing) {
   EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 0);
 }
 
+// --text (and a terminal) get the report as readable text: no control
+// bytes, no CR, CP437 as UTF-8; --plain keeps the bytes as the planner
+// prints them.
+TEST_F(CalvdbTest, ReportsAsReadableText) {
+  MakeAppts();
+  const std::vector<std::string> weekly = {"report", "weekly", "--working-date", "01/01/92"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = weekly;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  Outcome plain = Calvdb(with({"--plain"}));
+  ASSERT_EQ(plain.rc, 0) << plain.err;
+  EXPECT_NE(plain.out.find("\r\n"), std::string::npos);
+  Outcome text = Calvdb(with({"--text"}));
+  ASSERT_EQ(text.rc, 0) << text.err;
+  EXPECT_EQ(text.out.find('\r'), std::string::npos);
+  EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+  for (unsigned char c : text.out) EXPECT_TRUE(c >= 0x20 || c == '\n' || c == '\t') << int(c);
+  bool high = false;
+  for (unsigned char c : plain.out) high = high || c >= 0x80;
+  if (high) {
+    EXPECT_NE(text.out, plain.out);
+  }
+  ASSERT_EQ(Calvdb(with({"--text", "-o", io_ / "weekly.txt"})).rc, 0);
+  EXPECT_EQ(Slurp(io_ / "weekly.txt"), text.out);
+  EXPECT_EQ(Calvdb(with({"--text", "-o", "PRN"})).rc, 2);
+  Outcome help = Calvdb({"report", "--help"});
+  EXPECT_NE(help.out.find("--text"), std::string::npos);
+  EXPECT_NE(help.out.find("before the\nreport date list the work log"), std::string::npos) << help.out;
+}
+
 TEST_F(CalvdbTest, HelpOfEveryCommandAndPlainMessages) {
   for (const char* c : {"check", "dump", "stats", "recover", "rebuild"}) {
     Outcome r = Calvdb({c, "--help"});
