@@ -352,17 +352,6 @@ DosError FileCommit(int handle) {
   return Finish(res);
 }
 
-DosError FileCommitTracked(int handle, int64_t* known_size) {
-  struct stat st;
-  const bool sized = ::fstat(handle, &st) == 0;
-  const bool in_place = sized && *known_size >= 0 && st.st_size == *known_size;
-  const CallResult res = Run(FileOp::Commit, [&] {
-    return static_cast<ssize_t>(in_place ? ::fdatasync(handle) : ::fsync(handle));
-  });
-  *known_size = res.r >= 0 && sized ? static_cast<int64_t>(st.st_size) : -1;
-  return Finish(res);
-}
-
 DosError FileLock(int handle, bool exclusive, int wait_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wait_ms, 0));

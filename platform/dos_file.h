@@ -76,12 +76,6 @@ DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done);
 DosError FileTruncate(int handle, uint32_t size);
 // Forces the file's data to the disk (fsync).
 DosError FileCommit(int handle);
-// The same, with fdatasync when the file's size is still *known_size (its
-// size at the last forced write): the writes since were in place, for which
-// fdatasync is as safe and cheaper, as it leaves out the times of the
-// directory entry. Otherwise fsync. IN/OUT: known_size (-1 = unknown), set to
-// the size just forced.
-DosError FileCommitTracked(int handle, int64_t* known_size);
 
 // Advisory whole-file lock (flock): exclusive for changes, shared for reads.
 // Waits up to wait_ms for a conflicting lock to go, then fails with 32

@@ -184,27 +184,6 @@ TEST_F(DosFileDeathTest, TooManyOpenFilesIsReal) {
   EXPECT_EXIT(_exit(OpenAtTheFileLimit(dir / "m.dat")), ::testing::ExitedWithCode(0), "");
 }
 
-// A commit after in-place writes only is an fdatasync, any other an fsync;
-// the size it forced is kept for the next one.
-TEST_F(DosFileTest, TrackedCommitKnowsInPlaceWrites) {
-  int h = OpenWith("c.dat", "0123456789");
-  int64_t known = -1;
-  uint32_t done = 0;
-  ASSERT_EQ(FileCommitTracked(h, &known), kDosOk);
-  EXPECT_EQ(known, 10);
-  ASSERT_EQ(FileWriteAt(h, 2, "ab", 2, &done), kDosOk);  // in place
-  ASSERT_EQ(FileCommitTracked(h, &known), kDosOk);
-  EXPECT_EQ(known, 10);
-  ASSERT_EQ(FileWriteAt(h, 10, "cd", 2, &done), kDosOk);  // grows
-  ASSERT_EQ(FileCommitTracked(h, &known), kDosOk);
-  EXPECT_EQ(known, 12);
-  FaultReset();
-  FaultFailNth(FileOp::Commit, 1, EIO);
-  EXPECT_NE(FileCommitTracked(h, &known), kDosOk);
-  EXPECT_EQ(known, -1);  // unknown again: the next one is a full fsync
-  FileClose(h);
-}
-
 // A full disk is a short write, not an error: the store then reports it itself.
 TEST_F(DosFileTest, FullDiskIsAShortWrite) {
   int h = -1;

@@ -72,13 +72,11 @@ bool FileRecord::Check(FileStep step, DosError err) {
 
 bool FileRecord::Create() {
   if (path_.size() > kMaxPath) return Fail(kErrPathNotFound);
-  forced_size_ = -1;
   return Check(FileStep::Create, FileCreate(path_, &handle_));
 }
 
 bool FileRecord::Open(OpenMode mode) {
   if (path_.size() > kMaxPath) return Fail(kErrFileNotFound);
-  forced_size_ = -1;
   return Check(FileStep::Open, FileOpen(path_, mode, &handle_));
 }
 
@@ -122,9 +120,7 @@ bool FileRecord::ZeroFill(uint32_t pos, uint32_t count) {
   return done == count ? true : Fail(kErrWriteIncomplete);
 }
 
-bool FileRecord::Commit() {
-  return Check(FileStep::Other, FileCommitTracked(handle_, &forced_size_));
-}
+bool FileRecord::Commit() { return Check(FileStep::Other, FileCommit(handle_)); }
 
 bool FileRecord::Truncate(uint32_t length) {
   return Check(FileStep::Other, FileTruncate(handle_, length));

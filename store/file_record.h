@@ -26,7 +26,6 @@ class FileRecord {
 
   void Prepare(std::string path) {
     handle_ = -1;
-    forced_size_ = -1;
     path_ = std::move(path);
   }
   const std::string& path() const { return path_; }
@@ -48,7 +47,6 @@ class FileRecord {
   // Writes exactly count bytes at pos; fewer fails with 10075.
   bool WriteAt(uint32_t pos, const void* buf, uint32_t count);
   bool ZeroFill(uint32_t pos, uint32_t count);
-  // Forces the file (fdatasync when its size is that of the last commit).
   bool Commit();
   // Cuts the file to `length` bytes.
   bool Truncate(uint32_t length);
@@ -60,7 +58,6 @@ class FileRecord {
  private:
   bool Check(FileStep step, DosError err);
   int handle_ = -1;
-  int64_t forced_size_ = -1;  // size at the last commit; -1 unknown
   std::string path_;
 };
 
