@@ -100,7 +100,7 @@ StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now,
     bool taken = false;
     for (TableHandle h : tables) {
       uint32_t found = 0;
-      StoreStatus s = StoreLookupKey(h, 1, found, candidate);
+      StoreStatus s = StoreLookupKey(h, kKeyStamp, found, candidate);
       if (s.ok()) {
         taken = true;
         break;

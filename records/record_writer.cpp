@@ -72,7 +72,8 @@ int KeyCount(TableId id) { return TableDefOf(id).key_count; }
 // Finds key 1 of `record`. OUT: record_number, stored (the record found).
 StoreStatus FindStored(TableHandle h, TableId id, std::span<const uint8_t> record,
                        uint32_t& record_number, std::vector<uint8_t>& stored) {
-  StoreStatus s = StoreLookupKey(h, 1, record_number, BuildTableKey(id, record, 1));
+  StoreStatus s =
+      StoreLookupKey(h, kKeyStamp, record_number, BuildTableKey(id, record, kKeyStamp));
   if (!s.ok()) return s;
   stored.assign(TableDefOf(id).record_length, 0);
   return StoreReadRecord(h, record_number, stored);
@@ -121,10 +122,10 @@ StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint
   std::vector<uint8_t> stored;
   StoreStatus s = FindStored(handle, id, old_record, n, stored);
   if (!s.ok()) return s;
-  std::string new_key1 = BuildTableKey(id, new_record, 1);
-  if (new_key1 != BuildTableKey(id, stored, 1)) {
+  std::string new_key1 = BuildTableKey(id, new_record, kKeyStamp);
+  if (new_key1 != BuildTableKey(id, stored, kKeyStamp)) {
     uint32_t other = 0;
-    s = StoreLookupKey(handle, 1, other, new_key1);
+    s = StoreLookupKey(handle, kKeyStamp, other, new_key1);
     if (s.ok()) return Refuse(kErrDuplicateKey);
     if (s.code() != kErrLookupNotFound) return s;
   }

@@ -174,6 +174,11 @@ StoreStatus StoreCloseTable(TableHandle& handle);
 StoreStatus StoreCloseAll();
 StoreStatus StoreFlushTable(TableHandle handle);
 bool StoreIsOpen(TableHandle handle);
+// A use of a table claims it before its operations (CheckTableOpen) and a
+// reader releases it after each record read. In this single-user store they
+// only validate the handle; they exist so that every use marks where it
+// begins and where a shared store would let others in, and callers keep
+// making both calls.
 StoreStatus StoreClaimTable(TableHandle handle);
 StoreStatus StoreReleaseTable(TableHandle handle);
 // Shape of an open table (0 on an invalid handle, with the status set).
