@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/dos_file.h"
 #include "platform/exit_chain.h"
 
 #include "platform/bytes.h"
@@ -496,6 +497,56 @@ std::string NotUndoneLine(TableId id, StoreStatus s) {
          ")" + tail;
 }
 
+// True when the data file carries the modified mark (a rebuild marks it
+// while it builds the keys).
+bool DataFileMarked(TableId id) {
+  std::ifstream f(FileOf(id, "DAT"), std::ios::binary);
+  f.seekg(kDataModified);
+  char mark = 0;
+  return f.get(mark) && mark != 0;
+}
+
+// How long a rebuild waits for another program's rebuild of the same table.
+constexpr int kOtherRebuildWaitMs = 30 * 60 * 1000;
+
+// Takes and drops the exclusive lock of `path`, waiting up to wait_ms. OUT:
+// was_busy when another program held it. False when it is still held.
+bool PassLock(const std::string& path, int wait_ms, bool& was_busy) {
+  was_busy = false;
+  int fd = -1;
+  if (FileOpen(path, OpenMode::ReadOnly, &fd) != kDosOk) return true;  // gone: nothing held
+  DosError e = FileLock(fd, true, 0);
+  if (e == kDosSharingViolation) {
+    was_busy = true;
+    e = wait_ms > 0 ? FileLock(fd, true, wait_ms) : e;
+  }
+  FileClose(fd);
+  return e == kDosOk;
+}
+
+// A rebuild by another program holds the save file's lock until the records
+// are copied, then the data file's until the keys are built. When one is at
+// work, waits for it; true when it left the table sound, so that there is
+// nothing left to do. OUT: live (its records).
+bool WaitForOtherRebuild(Command& cmd, TableId id, uint32_t& live) {
+  bool busy_save = false, busy_data = false;
+  PassLock(FileOf(id, "SAV"), 0, busy_save);
+  if (!busy_save && DataFileMarked(id)) PassLock(FileOf(id, "DAT"), 0, busy_data);
+  if (!busy_save && !busy_data) return false;
+  cmd.out() << TableName(id) << ": another program is rebuilding the table; waiting for it\n";
+  cmd.out().flush();
+  bool busy = false;
+  if (busy_save) PassLock(FileOf(id, "SAV"), kOtherRebuildWaitMs, busy);
+  StoreSetLockWait(kOtherRebuildWaitMs);  // its data file, while it builds the keys
+  TableHandle h = nullptr;
+  const bool sound = StoreOpenTableReadOnly(h, TableName(id)).ok();
+  StoreSetLockWait(10000);
+  if (!sound) return false;
+  live = StoreLiveCount(h);
+  StoreCloseTable(h);
+  return !Exists(FileOf(id, "SAV"));
+}
+
 int Rebuild(Command& cmd, const std::vector<std::string>& args) {
   std::optional<TableId> id;
   if (int rc = OneTableArg(cmd, args, id); rc != kExitOk) return rc;
@@ -514,6 +565,11 @@ int Rebuild(Command& cmd, const std::vector<std::string>& args) {
     return cmd.Fail(*id, "the data file does not hold " + std::string(def.name) +
                              " records: record length is " + std::to_string(length) +
                              ", not " + std::to_string(def.record_length));
+  }
+  if (uint32_t done = 0; WaitForOtherRebuild(cmd, *id, done)) {
+    cmd.out() << def.name << ": rebuilt by the other program, " << Plural(done, "record", "records")
+              << "; nothing left to do\n";
+    return kExitOk;
   }
   // An exit signal stops the rebuild at its next safe point; the lines
   // below are written before the program acts on it.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -537,6 +538,35 @@ TEST_F(CalvdbTest, ReportsAsReadableText) {
   Outcome help = Calvdb({"report", "--help"});
   EXPECT_NE(help.out.find("--text"), std::string::npos);
   EXPECT_NE(help.out.find("before the\nreport date list the work log"), std::string::npos) << help.out;
+}
+
+// A rebuild that finds another at work (its save file locked) waits for it
+// and then finds nothing left to do.
+TEST_F(CalvdbTest, ASecondRebuildWaitsForTheFirst) {
+  MakeAppts();
+  fs::copy_file("APPTS.DAT", "APPTS.SAV");
+  const int save_fd = open("APPTS.SAV", O_RDONLY);
+  ASSERT_EQ(flock(save_fd, LOCK_EX), 0);
+  std::string out_path = io_ / "out";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(save_fd);
+    const int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    alarm(60);
+    execl(CALVDB_PATH, CALVDB_PATH, "rebuild", "APPTS", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(300000);
+  fs::remove("APPTS.SAV");  // as the first rebuild does once the records are copied
+  close(save_fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Outcome::Lines(Slurp(out_path)),
+            (std::vector<std::string>{
+                "APPTS: another program is rebuilding the table; waiting for it",
+                "APPTS: rebuilt by the other program, 3 records; nothing left to do"}));
 }
 
 TEST_F(CalvdbTest, HelpOfEveryCommandAndPlainMessages) {
