@@ -191,6 +191,15 @@ TEST_F(UserActionCrashTest, CreateChangeAndRemoveAnAppointment) {
       {"change keys", [&](TableHandle h) { return RewriteWithKeys(h, TableId::Appts, Appt(7).bytes(), moved.bytes()); }},
       {"change no key", [&](TableHandle h) { return RewriteWithKeys(h, TableId::Appts, Appt(8).bytes(), retitled.bytes()); }},
       {"remove", [&](TableHandle h) { return RemoveWithKeys(h, TableId::Appts, Appt(9).bytes()); }},
+      // The frame itself brackets changes made with the store's own calls.
+      {"create by store calls", [&](TableHandle h) {
+         uint32_t n = 0;
+         StoreStatus s = StoreInsertRecord(h, n, fresh.bytes());
+         for (int k = 1; s.ok() && k <= 3; ++k) {
+           s = StoreInsertKey(h, k, n, BuildTableKey(TableId::Appts, fresh.bytes(), k));
+         }
+         return s;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -210,9 +210,10 @@ uint32_t StoreLiveCount(TableHandle handle);
 // write of its own first); StoreClearModifiedMark after the last change has
 // succeeded writes the header with 0 and forces it. An action cut in
 // between leaves the mark, so the next open reports kErrNeedsRebuild and the
-// index is rebuilt from the records. A failed clear keeps the mark (and
-// reports the error). Both do nothing on a table without the journal, whose
-// first change marks it already.
+// index is rebuilt from the records. The brackets nest (a table frame around
+// a writer's action): only the outermost clear writes. A failed clear keeps
+// the mark (and reports the error). Both do nothing on a table without the
+// journal (whose first change marks it already) or opened read-only.
 StoreStatus StoreSetModifiedMark(TableHandle handle);
 StoreStatus StoreClearModifiedMark(TableHandle handle);
 

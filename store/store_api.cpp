@@ -147,22 +147,27 @@ StoreStatus StoreFreeRecord(TableHandle handle, uint32_t record_number) {
 
 StoreStatus StoreSetModifiedMark(TableHandle handle) {
   ResetStatus();
-  if (!ValidateHandle(handle) || !ValidateWritable(handle)) return Result();
-  // Without the journal the first change marks the table already.
-  if (handle->journal) handle->mark_wanted = true;
+  if (!ValidateHandle(handle)) return Result();
+  // Without the journal the first change marks the table already; a
+  // read-only table has no changes to bracket.
+  if (!handle->journal) return Result();
+  handle->mark_depth += 1;
+  handle->mark_wanted = true;
   return Result();
 }
 
 StoreStatus StoreClearModifiedMark(TableHandle handle) {
   ResetStatus();
-  if (!ValidateHandle(handle) || !ValidateWritable(handle)) return Result();
+  if (!ValidateHandle(handle)) return Result();
   TableBlock& t = *handle;
-  if (!t.mark_wanted) return Result();
+  if (!t.journal || t.mark_depth == 0) return Result();
+  if (--t.mark_depth > 0) return Result();
   t.mark_wanted = false;
   if (!t.mark_on_disk) return Result();
   if (!WriteDataHeader(t) || !t.data_file.Commit()) {
     t.mark_on_disk = true;  // whatever reached the disk, assume the worst
     t.mark_wanted = true;
+    t.mark_depth = 1;
   }
   return Result();
 }
