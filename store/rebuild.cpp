@@ -72,10 +72,8 @@ void KeepStatus(bool ok, uint16_t err) {
 
 // Closes `f` without touching the status pair.
 void CloseQuietly(FileRecord& f) {
-  const bool ok = StoreOK;
-  const uint16_t err = StoreError;
+  StatusKeeper keep;
   f.Close();
-  KeepStatus(ok, err);
 }
 
 // save_lock holds the exclusive lock of the save file's contents from the
