@@ -652,6 +652,13 @@ void BenchRun::ReportDurable(ResultTable& t) {
     });
   };
   if (dus.ok()) {
+    // Against the change's own forced writes as timed within it: robust to
+    // a disk whose load changes between the probes and the change.
+    const double own = dus.Median([&](const Sample& s) {
+      return s.seconds / std::max(1e-12, dus.Counter(s, "sync_s"));
+    });
+    t.Add({"(a) time per change / its own fsync time (info)", ResultTable::Fixed(own, 2), "", "",
+           "", Met::None, "timed around fsync"});
     t.Add({"(a) mean fsync within a change (info)", ms(mean_sync(dus)),
            dpeer.ok() ? ms(mean_sync(dpeer)) : "-", "", "", Met::None, "timed around fsync"});
     t.Add({"(a) time per change outside fsync (info)", ms(outside(dus)),

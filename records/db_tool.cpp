@@ -50,21 +50,6 @@ std::string TableNames() {
   return s;
 }
 
-// A text from the command line as it may be shown: control bytes and bytes
-// above 126 as \xNN, so that no escape sequence reaches the terminal.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      const char* hex = "0123456789ABCDEF";
-      out += c == '\\' ? std::string("\\\\") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
-    }
-  }
-  return out;
-}
-
 // What `path` is when it exists but is not a regular file, or empty.
 std::string NotRegular(const std::string& path) {
   std::error_code ec;
@@ -74,7 +59,7 @@ std::string NotRegular(const std::string& path) {
                      : fs::is_fifo(st)      ? "a FIFO"
                      : fs::is_character_file(st) || fs::is_block_file(st) ? "a device"
                      : fs::is_socket(st)    ? "a socket"
-                                            : "not a file";
+                                            : "of an unknown kind";
   return path + " is " + what + ", not a regular file; move it out of the way";
 }
 
@@ -614,6 +599,19 @@ int Rebuild(Command& cmd, const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+std::string Shown(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      const char* hex = "0123456789ABCDEF";
+      out += c == '\\' ? std::string("\\\\") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    }
+  }
+  return out;
+}
 
 bool IsDbCommand(const std::string& name) {
   return name == "check" || name == "dump" || name == "stats" || name == "recover" ||
