@@ -18,9 +18,8 @@ namespace calvora {
 namespace {
 
 std::string Hex(uint8_t b) {
-  char buf[5];
-  std::snprintf(buf, sizeof buf, "\\x%02X", b);
-  return buf;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {'\\', 'x', kDigits[b >> 4], kDigits[b & 15]};
 }
 
 // A sort key's four bytes, most significant first.
