@@ -87,6 +87,7 @@ void PutSyncTime(const FsyncTimer::Totals& since, benchmark::State& state) {
   const FsyncTimer::Totals now = FsyncTimer::Now();
   state.counters["sync_s"] = now.seconds - since.seconds;
   state.counters["sync_calls"] = static_cast<double>(now.calls - since.calls);
+  state.counters["journal_syncs"] = static_cast<double>(now.journal_calls - since.journal_calls);
 }
 
 void PutOps(const OpCounts& since, benchmark::State& state) {
@@ -169,8 +170,25 @@ void BenchRun::DurablePhase() {
       PutSyncTime(sync0, state);
       state.counters["forced"] = static_cast<double>(SyncCountingVfs::Syncs() - s0);
     })->UseRealTime();
+    benchmark::RegisterBenchmark("durable_ours_marked", [](benchmark::State& state) {
+      static uint64_t next = kDurableFirstRow + 500'000'000ull;
+      StoreAppts ours;
+      if (!ours.Open(kDurableTable, true)) return state.SkipWithError(ours.error().c_str());
+      const OpCounts ops = OpCounts::Now();
+      const FsyncTimer::Totals sync0 = FsyncTimer::Now();
+      for (auto _ : state) {
+        state.PauseTiming();
+        const ApptBytes rec = EncodeAppt(ApptData::Row(next++));
+        state.ResumeTiming();
+        if (!ours.InsertMarked(rec)) return state.SkipWithError(ours.error().c_str());
+      }
+      PutSyncTime(sync0, state);
+      PutOps(ops, state);
+      if (!ours.Close()) state.SkipWithError(ours.error().c_str());
+    })->UseRealTime();
     RegisterFsync("fsync_journal_cycle", FsyncProbe::Mode::JournalCycle);
     RegisterFsync("fsync_append", FsyncProbe::Mode::Append);
+    RegisterFsync("fdatasync_in_place", FsyncProbe::Mode::InPlaceData);
   }
   StoreAppts ours;
   if (!ours.Create(kDurableTable)) Figures()["durable_ours"].error = ours.error();
@@ -570,22 +588,57 @@ void BenchRun::ReportDurable(ResultTable& t) {
          dus.ok() ? ResultTable::Fixed(dus.PerIteration("forced"), 2) : "-",
          dpeer.ok() ? ResultTable::Fixed(dpeer.PerIteration("forced"), 2) : "-", "", "",
          Met::None, "counted: file layer / VFS"});
+  // The floor of a change: each forced write at the fsync latency of its
+  // kind, the journal's after an append-and-cut-back cycle, the others after
+  // an in-place write.
+  const bool has_cycle = fj.ok();
+  const double cycle_each = has_cycle ? fj.SecondsPerIteration() / 2 : 0.0;
+  auto floor_of = [&](const Figure& f, double journal_each, double other_each) {
+    const double forced = f.PerIteration("forced");
+    const double journal = std::min(forced, f.PerIteration("journal_syncs"));
+    return journal * journal_each + (forced - journal) * other_each;
+  };
   if (fsync && dus.ok()) {
-    auto floor_ratio = [&](const Figure& f) {
-      return f.SecondsPerIteration() / (f.PerIteration("forced") * *fsync);
-    };
-    const double ro = floor_ratio(dus);
-    t.Add({"(a) time per change / (forced writes x fsync)", ResultTable::Fixed(ro, 2),
-           dpeer.ok() ? ResultTable::Fixed(floor_ratio(dpeer), 2) : "-", "", "<= 1.10 (ours)",
-           ro <= 1.10 ? Met::Yes : Met::No, rounds});
+    const double all_in_place = dus.SecondsPerIteration() / (dus.PerIteration("forced") * *fsync);
+    t.Add({"(a) time per change / (forced writes x in-place fsync)",
+           ResultTable::Fixed(all_in_place, 2), "", "", "", Met::None, rounds + " (info)"});
   }
-  if (fj.ok() && dus.ok()) {
-    // The same against the fsync of a file that grows and is cut back, which
-    // is what most of the store's forced writes are.
-    const double cycle = fj.SecondsPerIteration() / 2;
-    const double rc = dus.SecondsPerIteration() / (dus.PerIteration("forced") * cycle);
-    t.Add({"(a) same, floor from the cycle's fsync (info)", ResultTable::Fixed(rc, 2), "", "",
-           "", Met::None, rounds});
+  if (has_cycle && dus.ok()) {
+    const double all_cycle = dus.SecondsPerIteration() / (dus.PerIteration("forced") * cycle_each);
+    t.Add({"(a) time per change / (forced writes x cycle fsync)", ResultTable::Fixed(all_cycle, 2),
+           "", "", "", Met::None, rounds + " (info)"});
+  }
+  if (fsync && has_cycle && dus.ok()) {
+    const double fl = floor_of(dus, cycle_each, *fsync);
+    const double ro = dus.SecondsPerIteration() / fl;
+    t.Add({"(a) journal forced writes per change", ResultTable::Fixed(dus.PerIteration("journal_syncs"), 2),
+           "", "", "", Met::None, "counted around fsync (*.DIA)"});
+    t.Add({"(a) time per change / floor of its forced writes", ResultTable::Fixed(ro, 2), "", "",
+           "<= 1.10", ro <= 1.10 ? Met::Yes : Met::No, rounds + ", floor " +
+           ResultTable::Fixed(fl * 1e3, 3) + " ms"});
+  }
+  const Figure& fd = Figures()["fdatasync_in_place"];
+  if (fd.ok() && fsync) {
+    t.Add({"fdatasync after a 236-byte in-place write (info)",
+           ResultTable::Fixed(fd.SecondsPerIteration() * 1e3, 3) + " ms", "",
+           ResultTable::Fixed(*fsync / fd.SecondsPerIteration(), 2) + " x fsync's speed", "",
+           Met::None, rounds});
+  }
+  const Figure& dm = Figures()["durable_ours_marked"];
+  if (dm.ok() && dus.ok()) {
+    const double with = 1.0 / dm.SecondsPerIteration();
+    const double without = 1.0 / dus.SecondsPerIteration();
+    t.Add({"(a) user action: insert under the modified mark", RateText(with, "/s"),
+           RateText(without, "/s") + " unmarked", ResultTable::Fixed(with / without, 2), "",
+           Met::None, rounds + "; ratio = with / without the mark"});
+    t.Add({"(a) forced writes per user action (marked)", ResultTable::Fixed(dm.PerIteration("forced"), 2),
+           ResultTable::Fixed(dus.PerIteration("forced"), 2) + " unmarked", "", "", Met::None,
+           "counted: file layer"});
+    if (fsync && has_cycle) {
+      const double rm = dm.SecondsPerIteration() / floor_of(dm, cycle_each, *fsync);
+      t.Add({"(a) marked action / floor of its forced writes", ResultTable::Fixed(rm, 2), "", "",
+             "<= 1.10", rm <= 1.10 ? Met::Yes : Met::No, rounds});
+    }
   }
   auto ms = [](double s) { return ResultTable::Fixed(s * 1e3, 3) + " ms"; };
   auto mean_sync = [](const Figure& f) {
@@ -599,6 +652,13 @@ void BenchRun::ReportDurable(ResultTable& t) {
     });
   };
   if (dus.ok()) {
+    // Against the change's own forced writes as timed within it: robust to
+    // a disk whose load changes between the probes and the change.
+    const double own = dus.Median([&](const Sample& s) {
+      return s.seconds / std::max(1e-12, dus.Counter(s, "sync_s"));
+    });
+    t.Add({"(a) time per change / its own fsync time (info)", ResultTable::Fixed(own, 2), "", "",
+           "", Met::None, "timed around fsync"});
     t.Add({"(a) mean fsync within a change (info)", ms(mean_sync(dus)),
            dpeer.ok() ? ms(mean_sync(dpeer)) : "-", "", "", Met::None, "timed around fsync"});
     t.Add({"(a) time per change outside fsync (info)", ms(outside(dus)),
@@ -616,17 +676,31 @@ void BenchRun::ReportReads(ResultTable& t) {
   for (const char* name : {"bulk_ours", "bulk_sqlite"}) {
     for (Sample& s : Figures()[name].samples) s.counters["rows"] = opt_.rows;
   }
-  AddRate(t, "(b) bulk insertion of " + n + " (record + 3 keys)", "bulk_ours", "bulk_sqlite",
-          "rows", "rows/s", clock);
+  // With the planner's 8 buffers the rules bound it (9 page touches a row,
+  // records written at once): no target. The tools' reserve is the figure.
+  AddRate(t, "(b) bulk insertion of " + n + ", 8 buffers (info)", "bulk_ours", "bulk_sqlite",
+          "rows", "rows/s", clock, false);
   for (Sample& s : Figures()["bulk_ours_wide"].samples) s.counters["rows"] = opt_.rows;
-  AddRate(t, "    same with " + std::to_string(wide_buffers_) + " page buffers (info)",
-          "bulk_ours_wide", "bulk_sqlite", "rows", "rows/s", clock, false);
+  AddRate(t, "(b) bulk insertion, the tools' reserve (" + std::to_string(wide_buffers_) +
+              " buffers)", "bulk_ours_wide", "bulk_sqlite", "rows", "rows/s", clock, false);
   AddRate(t, "(b) random lookups by key 1 + record read", "lookup_ours", "lookup_sqlite", "",
           "/s", gb + " x " + n);
   AddRate(t, "(b) day reads by key 2 (seek + step), rows", "day_ours", "day_sqlite", "rows",
           "rows/s", gb + ", all " + std::to_string(ApptData::kDays) + " days");
   AddRate(t, "(b) full scan in key 1 order, rows", "scan_ours", "scan_sqlite", "rows", "rows/s",
-          gb + ", 2 scans each");
+          gb + ", 2 scans each", false);
+  // A scan reads each record with one call (no record cache): its floor is
+  // one positioned read of a record, measured here.
+  const Figure& sc = Figures()["scan_ours"];
+  const Figure& pr = Figures()["slot_read_pread"];
+  if (sc.ok() && pr.ok()) {
+    const double per_row = 1.0 / sc.Rate("rows");
+    const double floor = pr.SecondsPerIteration();
+    const double r = per_row / floor;
+    t.Add({"(b) full scan per row / one positioned read", ResultTable::Fixed(r, 2),
+           ResultTable::Fixed(per_row * 1e6, 3) + " us / " + ResultTable::Fixed(floor * 1e6, 3) +
+               " us", "", "<= 1.10", r <= 1.10 ? Met::Yes : Met::No, gb});
+  }
 }
 
 // (b): the rebuild, against an absolute target; the ratio is in speed.

@@ -26,7 +26,7 @@ bool FsyncProbe::Open(const std::string& path, Mode mode) {
     if (::pwrite(fd_, data_, 1, 0) != 1) return Fail("pwrite");
     pos_ = 1;
   }
-  if (mode == Mode::InPlace) {
+  if (mode == Mode::InPlace || mode == Mode::InPlaceData) {
     const std::vector<uint8_t> zeros(kFileSize, 0);
     if (::pwrite(fd_, zeros.data(), zeros.size(), 0) != static_cast<ssize_t>(zeros.size())) {
       return Fail("preallocate");
@@ -41,9 +41,14 @@ bool FsyncProbe::Step() {
   if (::pwrite(fd_, data_, kWriteSize, off) != static_cast<ssize_t>(kWriteSize)) {
     return Fail("pwrite");
   }
-  if (::fsync(fd_) != 0) return Fail("fsync");
+  if (mode_ == Mode::InPlaceData) {
+    if (::fdatasync(fd_) != 0) return Fail("fdatasync");
+  } else if (::fsync(fd_) != 0) {
+    return Fail("fsync");
+  }
   switch (mode_) {
-    case Mode::InPlace: pos_ = (pos_ + kBlock) % kFileSize; break;
+    case Mode::InPlace:
+    case Mode::InPlaceData: pos_ = (pos_ + kBlock) % kFileSize; break;
     case Mode::Append: pos_ += kWriteSize; break;
     case Mode::JournalCycle:
       if (::ftruncate(fd_, 1) != 0) return Fail("ftruncate");

@@ -16,7 +16,8 @@ class FsyncProbe {
   static constexpr uint32_t kWriteSize = 236;
   static constexpr uint32_t kFileSize = 1u << 20;
   static constexpr uint32_t kBlock = 4096;
-  enum class Mode { InPlace, Append, JournalCycle };
+  // InPlaceData: as InPlace, forced with fdatasync.
+  enum class Mode { InPlace, InPlaceData, Append, JournalCycle };
 
   FsyncProbe() = default;
   ~FsyncProbe();

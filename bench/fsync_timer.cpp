@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <atomic>
 #include <cerrno>
@@ -12,6 +16,16 @@ namespace {
 
 std::atomic<uint64_t> g_calls{0};
 std::atomic<uint64_t> g_nanos{0};
+std::atomic<uint64_t> g_journal_calls{0};
+
+// True when `fd` is a journal file (its name ends in ".DIA").
+bool IsJournal(int fd) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char path[512];
+  const ssize_t n = ::readlink(link, path, sizeof path - 1);
+  return n >= 4 && std::memcmp(path + n - 4, ".DIA", 4) == 0;
+}
 
 using SyncFn = int (*)(int);
 
@@ -30,6 +44,7 @@ int Timed(SyncFn real, int fd) {
   const int rc = real(fd);
   g_nanos.fetch_add(Nanos() - t0, std::memory_order_relaxed);
   g_calls.fetch_add(1, std::memory_order_relaxed);
+  if (IsJournal(fd)) g_journal_calls.fetch_add(1, std::memory_order_relaxed);
   return rc;
 }
 
@@ -39,7 +54,8 @@ SyncFn Next(const char* name) { return reinterpret_cast<SyncFn>(dlsym(RTLD_NEXT,
 
 FsyncTimer::Totals FsyncTimer::Now() {
   return {g_calls.load(std::memory_order_relaxed),
-          static_cast<double>(g_nanos.load(std::memory_order_relaxed)) / 1e9};
+          static_cast<double>(g_nanos.load(std::memory_order_relaxed)) / 1e9,
+          g_journal_calls.load(std::memory_order_relaxed)};
 }
 
 }  // namespace calvora::bench

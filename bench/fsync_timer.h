@@ -12,6 +12,7 @@ class FsyncTimer {
   struct Totals {
     uint64_t calls = 0;
     double seconds = 0;
+    uint64_t journal_calls = 0;  // of files named *.DIA (the store's journals)
   };
   // Calls and time since the start of the process.
   static Totals Now();

@@ -43,6 +43,13 @@ bool StoreAppts::Insert(const ApptBytes& record) {
   return true;
 }
 
+bool StoreAppts::InsertMarked(const ApptBytes& record) {
+  StoreSetModifiedMark(handle_);
+  if (!Check("StoreSetModifiedMark") || !Insert(record)) return false;
+  StoreClearModifiedMark(handle_);
+  return Check("StoreClearModifiedMark");
+}
+
 bool StoreAppts::Lookup(const std::string& stamp, ApptBytes& record) {
   uint32_t no = 0;
   StoreLookupKey(handle_, 1, no, stamp);

@@ -25,6 +25,9 @@ class StoreAppts {
 
   // The record, then keys 1, 2, 3.
   bool Insert(const ApptBytes& record);
+  // The same as one user action: under the modified mark, set before the
+  // record and cleared after key 3 (what the planner's writers do).
+  bool InsertMarked(const ApptBytes& record);
   // Key 1 lookup and the record read. OUT: record. False when absent or on
   // error (error() is empty when merely absent).
   bool Lookup(const std::string& stamp, ApptBytes& record);

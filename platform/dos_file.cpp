@@ -18,7 +18,9 @@
 //   | anything else                  | 31  | general failure                      |
 // A write that meets ENOSPC or EDQUOT is not an error: it reports the bytes it
 // wrote (none), as DOS reports a full disk, and the caller sees done < count.
-// EINTR is retried. Opening a directory is refused (5), as DOS refuses it.
+// EINTR is retried. Opening a directory is refused (5), as DOS refuses it;
+// opening an existing file refuses anything but a regular file (a FIFO, a
+// device) the same way, and never waits for a FIFO's other end.
 // The critical-error handler's answer "retry" repeats the call; any other
 // answer fails it with 21.
 #include "platform/dos_file.h"
@@ -104,17 +106,31 @@ DosError FinishForPath(const CallResult& res, const std::string& path) {
   return MapForPath(res.err, path);
 }
 
-DosError OpenWith(FileOp op, const std::string& path, int flags, int* handle) {
+// regular_only: an existing file that is not a regular file is refused; the
+// open does not block (a FIFO without a writer) and the handle then blocks
+// as usual.
+DosError OpenWith(FileOp op, const std::string& path, int flags, int* handle,
+                  bool regular_only) {
   *handle = -1;
+  const int extra = regular_only ? O_NONBLOCK : 0;
   const CallResult res = Run(op, [&] {
-    return static_cast<ssize_t>(::open(path.c_str(), flags | O_CLOEXEC, 0644));
+    return static_cast<ssize_t>(::open(path.c_str(), flags | extra | O_CLOEXEC, 0644));
   });
   if (res.r < 0) return FinishForPath(res, path);
   struct stat st;
   const int fd = static_cast<int>(res.r);
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool stat_ok = ::fstat(fd, &st) == 0;
+  if ((stat_ok && S_ISDIR(st.st_mode)) || (regular_only && (!stat_ok || !S_ISREG(st.st_mode)))) {
     ::close(fd);
     return kDosAccessDenied;
+  }
+  if (extra != 0) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+      const int err = errno;
+      ::close(fd);
+      return DosErrorFromErrno(err);
+    }
   }
   *handle = fd;
   return kDosOk;
@@ -212,15 +228,16 @@ CriticalErrorHandler SetCriticalErrorHandler(CriticalErrorHandler h) {
 }
 
 DosError FileCreate(const std::string& path, int* handle) {
-  return OpenWith(FileOp::Create, path, O_RDWR | O_CREAT | O_TRUNC, handle);
+  return OpenWith(FileOp::Create, path, O_RDWR | O_CREAT | O_TRUNC, handle, false);
 }
 
 DosError FileCreateNew(const std::string& path, int* handle) {
-  return OpenWith(FileOp::Create, path, O_RDWR | O_CREAT | O_EXCL, handle);
+  return OpenWith(FileOp::Create, path, O_RDWR | O_CREAT | O_EXCL, handle, false);
 }
 
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle) {
-  return OpenWith(FileOp::Open, path, mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY, handle);
+  return OpenWith(FileOp::Open, path, mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY, handle,
+                  true);
 }
 
 DosError FileClose(int handle) {

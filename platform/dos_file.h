@@ -45,7 +45,8 @@ DosError FileCreate(const std::string& path, int* handle);
 // Creates `path`, which must not exist yet (else 5), opened read-write,
 // mode 0644. OUT: handle.
 DosError FileCreateNew(const std::string& path, int* handle);
-// Opens an existing file. OUT: handle.
+// Opens an existing regular file without ever blocking; a directory, FIFO or
+// device is refused with 5 (access denied). OUT: handle.
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle);
 DosError FileClose(int handle);
 DosError FileDelete(const std::string& path);

@@ -130,7 +130,12 @@ TEST_F(DosFileTest, RealErrorsMapToDosCodes) {
       {"file used as directory", dir / "plain/x.dat", OpenMode::ReadOnly, kDosPathNotFound},
       {"directory read-write", dir / "sub", OpenMode::ReadWrite, kDosAccessDenied},
       {"directory read-only", dir / "sub", OpenMode::ReadOnly, kDosAccessDenied},
+      // Neither may block: a FIFO without a writer, a device.
+      {"FIFO read-only", dir / "fifo", OpenMode::ReadOnly, kDosAccessDenied},
+      {"FIFO read-write", dir / "fifo", OpenMode::ReadWrite, kDosAccessDenied},
+      {"device", "/dev/null", OpenMode::ReadOnly, kDosAccessDenied},
   };
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
   for (const Case& c : cases) {
     EXPECT_EQ(FileOpen(c.path, c.mode, &h), c.want) << c.what;
     EXPECT_EQ(h, -1) << c.what;
@@ -182,7 +187,8 @@ TEST_F(DosFileDeathTest, TooManyOpenFilesIsReal) {
 // A full disk is a short write, not an error: the store then reports it itself.
 TEST_F(DosFileTest, FullDiskIsAShortWrite) {
   int h = -1;
-  ASSERT_EQ(FileOpen("/dev/full", OpenMode::ReadWrite, &h), kDosOk);
+  // A device is refused by FileOpen; FileCreate (an output file) takes it.
+  ASSERT_EQ(FileCreate("/dev/full", &h), kDosOk);
   uint32_t done = 9;
   EXPECT_EQ(FileWrite(h, "abc", 3, &done), kDosOk);
   EXPECT_EQ(done, 0u);

@@ -1,5 +1,7 @@
 #include "records/data_set.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -31,6 +33,16 @@ StoreStatus RebuildAndOpen(TableHandle& handle, const KeyDescriptions& keys,
   return StoreOpenTable(handle, def.name, true);
 }
 
+// A table that cannot be opened for changes because its directory or its
+// files are read-only (the journal cannot be created or opened for writing)
+// is opened for reading only: readers work, every change is refused with
+// kErrReadOnly.
+bool ReadOnlyPlace(std::string_view name) {
+  return ::access(".", W_OK) != 0 || ::access((std::string(name) + ".DAT").c_str(), W_OK) != 0 ||
+         (::access((std::string(name) + ".DIA").c_str(), F_OK) == 0 &&
+          ::access((std::string(name) + ".DIA").c_str(), W_OK) != 0);
+}
+
 }  // namespace
 
 std::string RebuildWarningText(std::string_view name) {
@@ -51,6 +63,9 @@ StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId 
   }
   if (s.code() == kErrNeedsRebuild) {
     return RebuildAndOpen(handle, keys, def, record_length, build_key);
+  }
+  if (s.code() == kErrOtherDos && ReadOnlyPlace(def.name)) {
+    return StoreOpenTableReadOnly(handle, def.name);
   }
   return s;
 }
@@ -85,7 +100,7 @@ StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now,
     bool taken = false;
     for (TableHandle h : tables) {
       uint32_t found = 0;
-      StoreStatus s = StoreLookupKey(h, 1, found, candidate);
+      StoreStatus s = StoreLookupKey(h, kKeyStamp, found, candidate);
       if (s.ok()) {
         taken = true;
         break;

@@ -25,7 +25,9 @@ std::string RebuildWarningText(std::string_view name);
 // Opens table `id` with the journal. OUT: handle. 9903 (no data file)
 // creates the table and opens it again; 10010 (index missing or stale), and a
 // save file left by an interrupted rebuild, show the rebuild warning through
-// the installed TableUi, rebuild the table and open it again. Any other
+// the installed TableUi, rebuild the table and open it again. A table in a
+// read-only directory (or with read-only files) is opened for reading only:
+// its readers work and its changes fail with kErrReadOnly. Any other
 // failure is returned and left in StoreOK / StoreError.
 StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id,
                       uint32_t record_length, const KeyBuilder& build_key);

@@ -30,7 +30,14 @@ int RunDbCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 // True for the command names RunDbCommand knows.
 bool IsDbCommand(const std::string& name);
 
+// A text from the command line as it may be shown: control bytes, bytes
+// above 126 and the backslash escaped (\xNN, \\), so that no escape sequence
+// reaches the terminal.
+std::string Shown(const std::string& text);
+
 // The text of `calvdb --help`.
 std::string DbToolHelp();
+// The text of `calvdb COMMAND --help` for a table command; empty for another.
+std::string DbCommandHelp(const std::string& name);
 
 }  // namespace calvora

@@ -5,6 +5,7 @@
 #include "records/appt_record.h"
 #include "records/expense_record.h"
 #include "records/name_record.h"
+#include "records/table_def.h"
 
 namespace calvora {
 namespace {
@@ -61,6 +62,35 @@ TEST(RecordDump, EveryTableHasAsManyNamesAsFields) {
   for (TableId id : kAllTables) {
     std::vector<uint8_t> zero(TableDefOf(id).record_length, 0);
     EXPECT_EQ(DumpFieldNames(id).size(), DumpFields(id, zero).size()) << TableName(id);
+  }
+}
+
+// The one-buffer line is the record number and the fields joined by tabs,
+// for any bytes in any table (random records, odd stamps, dates and times
+// out of range included).
+TEST(RecordDump, OneBufferLineEqualsTheJoinedFields) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (TableId id : kAllTables) {
+    const uint32_t rl = TableDefOf(id).record_length;
+    for (int round = 0; round < 200; ++round) {
+      std::vector<uint8_t> rec(rl);
+      for (uint8_t& b : rec) b = next();
+      if (round % 2 == 0) {
+        // A usual stamp, so that the formatted path is taken too.
+        const std::string stamp = "CMP" + DateSortKey(143175 + round) + TimeSortKey(round * 97);
+        rec[4] = static_cast<uint8_t>(stamp.size());
+        std::copy(stamp.begin(), stamp.end(), rec.begin() + 5);
+      }
+      std::vector<std::string> fields = DumpFields(id, rec);
+      fields.insert(fields.begin(), std::to_string(round * 4099u));
+      std::string line = "old ";
+      AppendDumpLine(id, round * 4099u, rec, line);
+      EXPECT_EQ(line, "old " + JoinFields(fields)) << TableName(id) << " " << round;
+    }
   }
 }
 

@@ -12,17 +12,48 @@ namespace {
 // is the one the caller gets.
 class UndoSteps {
  public:
-  void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
-  // Runs the steps and leaves `failure` in the status pair.
-  StoreStatus Fail(StoreStatus failure) {
-    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) (*it)();
+  void Add(std::function<StoreStatus()> step) { steps_.push_back(std::move(step)); }
+  // Runs the steps and leaves `failure` in the status pair. OUT: restored,
+  // false when a step failed (the table may then lack keys or hold stale ones).
+  StoreStatus Fail(StoreStatus failure, bool& restored) {
+    restored = true;
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+      if (!(*it)().ok()) restored = false;
+    }
     StoreOK = false;
     StoreError = failure.code();
     return failure;
   }
 
  private:
-  std::vector<std::function<void()>> steps_;
+  std::vector<std::function<StoreStatus()>> steps_;
+};
+
+// The modified mark around one writer call: set before its first change,
+// cleared when the last has succeeded or a failure was taken back in full.
+// Left set (on disk) when the action was cut, so the next open rebuilds the
+// index from the records.
+class MarkedAction {
+ public:
+  explicit MarkedAction(TableHandle h) : h_(h) { StoreSetModifiedMark(h); }
+  // The action succeeded. A mark that cannot be cleared stays on disk and
+  // costs only a rebuild at the next open: the action stands and succeeds.
+  StoreStatus Done() {
+    StoreClearModifiedMark(h_);
+    StoreOK = true;
+    StoreError = 0;
+    return StoreStatus();
+  }
+  // The action failed with `failure` (its steps taken back when `restored`).
+  StoreStatus Failed(StoreStatus failure, bool restored) {
+    if (restored) StoreClearModifiedMark(h_);
+    StoreOK = false;
+    StoreError = failure.code();
+    return failure;
+  }
+
+ private:
+  TableHandle h_;
 };
 
 StoreStatus Refuse(uint16_t code) {
@@ -41,7 +72,8 @@ int KeyCount(TableId id) { return TableDefOf(id).key_count; }
 // Finds key 1 of `record`. OUT: record_number, stored (the record found).
 StoreStatus FindStored(TableHandle h, TableId id, std::span<const uint8_t> record,
                        uint32_t& record_number, std::vector<uint8_t>& stored) {
-  StoreStatus s = StoreLookupKey(h, 1, record_number, BuildTableKey(id, record, 1));
+  StoreStatus s =
+      StoreLookupKey(h, kKeyStamp, record_number, BuildTableKey(id, record, kKeyStamp));
   if (!s.ok()) return s;
   stored.assign(TableDefOf(id).record_length, 0);
   return StoreReadRecord(h, record_number, stored);
@@ -52,10 +84,10 @@ StoreStatus ReplaceKey(TableHandle h, int k, uint32_t n, const std::string& old_
                        const std::string& new_key, UndoSteps& undo) {
   StoreStatus s = StoreRemoveKey(h, k, n, old_key);
   if (!s.ok()) return s;
-  undo.Add([=] { StoreInsertKey(h, k, n, old_key); });
+  undo.Add([=] { return StoreInsertKey(h, k, n, old_key); });
   s = StoreInsertKey(h, k, n, new_key);
   if (!s.ok()) return s;
-  undo.Add([=] { StoreRemoveKey(h, k, n, new_key); });
+  undo.Add([=] { return StoreRemoveKey(h, k, n, new_key); });
   return s;
 }
 
@@ -64,19 +96,21 @@ StoreStatus ReplaceKey(TableHandle h, int k, uint32_t n, const std::string& old_
 StoreStatus InsertWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record,
                            uint32_t& record_number) {
   if (!FitsTable(id, record)) return Refuse(kErrBufferTooSmall);
+  MarkedAction action(handle);
   uint32_t n = 0;
   StoreStatus s = StoreInsertRecord(handle, n, record);
-  if (!s.ok()) return s;
+  if (!s.ok()) return action.Failed(s, true);
   UndoSteps undo;
-  undo.Add([=] { StoreFreeRecord(handle, n); });
+  undo.Add([=] { return StoreFreeRecord(handle, n); });
+  bool restored = true;
   for (int k = 1; k <= KeyCount(id); ++k) {
     std::string key = BuildTableKey(id, record, k);
     s = StoreInsertKey(handle, k, n, key);
-    if (!s.ok()) return undo.Fail(s);
-    undo.Add([=] { StoreRemoveKey(handle, k, n, key); });
+    if (!s.ok()) return action.Failed(undo.Fail(s, restored), restored);
+    undo.Add([=] { return StoreRemoveKey(handle, k, n, key); });
   }
   record_number = n;
-  return s;
+  return action.Done();
 }
 
 StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> old_record,
@@ -88,27 +122,28 @@ StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint
   std::vector<uint8_t> stored;
   StoreStatus s = FindStored(handle, id, old_record, n, stored);
   if (!s.ok()) return s;
-  std::string new_key1 = BuildTableKey(id, new_record, 1);
-  if (new_key1 != BuildTableKey(id, stored, 1)) {
+  std::string new_key1 = BuildTableKey(id, new_record, kKeyStamp);
+  if (new_key1 != BuildTableKey(id, stored, kKeyStamp)) {
     uint32_t other = 0;
-    s = StoreLookupKey(handle, 1, other, new_key1);
+    s = StoreLookupKey(handle, kKeyStamp, other, new_key1);
     if (s.ok()) return Refuse(kErrDuplicateKey);
     if (s.code() != kErrLookupNotFound) return s;
   }
+  MarkedAction action(handle);
   s = StoreWriteRecord(handle, n, new_record);
-  if (!s.ok()) return s;
+  // A failed rewrite may have reached the slot in part: the mark stays.
+  if (!s.ok()) return action.Failed(s, false);
   UndoSteps undo;
-  undo.Add([handle, n, stored] { StoreWriteRecord(handle, n, stored); });
+  undo.Add([handle, n, stored] { return StoreWriteRecord(handle, n, stored); });
+  bool restored = true;
   for (int k = 1; k <= KeyCount(id); ++k) {
     std::string old_key = BuildTableKey(id, stored, k);
     std::string new_key = BuildTableKey(id, new_record, k);
     if (old_key == new_key) continue;
     s = ReplaceKey(handle, k, n, old_key, new_key, undo);
-    if (!s.ok()) return undo.Fail(s);
+    if (!s.ok()) return action.Failed(undo.Fail(s, restored), restored);
   }
-  StoreOK = true;
-  StoreError = 0;
-  return StoreStatus();
+  return action.Done();
 }
 
 StoreStatus RemoveWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record) {
@@ -117,15 +152,41 @@ StoreStatus RemoveWithKeys(TableHandle handle, TableId id, std::span<const uint8
   std::vector<uint8_t> stored;
   StoreStatus s = FindStored(handle, id, record, n, stored);
   if (!s.ok()) return s;
+  MarkedAction action(handle);
   UndoSteps undo;
+  bool restored = true;
   for (int k = 1; k <= KeyCount(id); ++k) {
     std::string key = BuildTableKey(id, stored, k);
     s = StoreRemoveKey(handle, k, n, key);
-    if (!s.ok()) return undo.Fail(s);
-    undo.Add([=] { StoreInsertKey(handle, k, n, key); });
+    if (!s.ok()) return action.Failed(undo.Fail(s, restored), restored);
+    undo.Add([=] { return StoreInsertKey(handle, k, n, key); });
   }
   s = StoreFreeRecord(handle, n);
-  if (!s.ok()) return undo.Fail(s);
+  if (!s.ok()) return action.Failed(undo.Fail(s, restored), restored);
+  return action.Done();
+}
+
+StoreStatus MoveWithKeys(TableHandle from, TableId from_id, TableHandle to, TableId to_id,
+                         std::span<const uint8_t> old_record, std::span<const uint8_t> new_record,
+                         uint32_t& record_number) {
+  if (!FitsTable(from_id, old_record) || !FitsTable(to_id, new_record)) {
+    return Refuse(kErrBufferTooSmall);
+  }
+  uint32_t n = 0;
+  std::vector<uint8_t> stored;
+  StoreStatus s = FindStored(from, from_id, old_record, n, stored);
+  if (!s.ok()) return s;
+  uint32_t added = 0;
+  s = InsertWithKeys(to, to_id, new_record, added);
+  if (!s.ok()) return s;
+  s = RemoveWithKeys(from, from_id, stored);
+  if (!s.ok()) {
+    RemoveWithKeys(to, to_id, new_record);
+    StoreOK = false;
+    StoreError = s.code();
+    return s;
+  }
+  record_number = added;
   return s;
 }
 

@@ -4,6 +4,12 @@
 // lets it (keys put back, a new record freed), so the table is left as it was
 // before the call, and the failure is returned (and left in StoreOK /
 // StoreError).
+//
+// Each call is one user action under the data file's modified mark
+// (StoreSetModifiedMark): the mark is on disk from the action's first change
+// until its last has succeeded, so an action cut by a crash or a kill makes
+// the next OpenTable rebuild the index from the records, and the keys match
+// the records again.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -28,5 +34,14 @@ StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint
 // Finds the stored record by key 1 of `record`, removes its keys and frees
 // it. kErrLookupNotFound when key 1 is not present (nothing changes).
 StoreStatus RemoveWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record);
+
+// Moves the stored record found by key 1 of `old_record` in table `from` to
+// table `to` as `new_record` (a thing to do between TODO and DONE): adds it
+// to `to` first, then removes it from `from`, so that no interruption loses
+// it; cut between the two tables, it is in both with the same stamp.
+// OUT: record_number (in `to`). kErrLookupNotFound when not in `from`.
+StoreStatus MoveWithKeys(TableHandle from, TableId from_id, TableHandle to, TableId to_id,
+                         std::span<const uint8_t> old_record, std::span<const uint8_t> new_record,
+                         uint32_t& record_number);
 
 }  // namespace calvora

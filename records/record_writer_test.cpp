@@ -153,8 +153,9 @@ TEST_F(RecordWriterTest, AFailedWriteAnywhereLeavesTheTableAsBefore) {
         EXPECT_EQ(StoreError, s.code());
       }
       ASSERT_TRUE(StoreCloseTable(h_).ok());
+      // As the planner opens it: a mark left by a failed clear rebuilds.
       TableHandle ro = nullptr;
-      ASSERT_TRUE(StoreOpenTableReadOnly(ro, "APPTS").ok()) << "write " << n;
+      ASSERT_TRUE(OpenTable(TableId::Appts, ro).ok()) << "write " << n;
       uint32_t live = 0;
       EXPECT_EQ(Faults(ro, TableId::Appts, live), std::vector<std::string>{}) << "write " << n;
       EXPECT_EQ(live, done ? c.live_after : live_before) << "write " << n;

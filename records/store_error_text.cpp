@@ -13,7 +13,7 @@ struct Words {
 };
 
 constexpr Words kWords[] = {
-    {kErrPathNotFound, "path not found"},
+    {kErrPathNotFound, "the directory does not exist"},
     {kErrTooManyFiles, "too many open files"},
     {kErrFileNotFound, "file not found"},
     {kErrInvalidHandle, "invalid file handle"},
@@ -56,6 +56,7 @@ constexpr Words kWords[] = {
     {kErrNoSourceFile, "neither the data file nor a save file is present"},
     {kErrRebuildMemory, "not enough memory for the rebuild"},
     {kErrRebuildRecordLength, "record length of 65536 or more"},
+    {kErrRebuildStopped, "the rebuild was stopped; the next rebuild goes on from there"},
     {kErrCopyMemory, "not enough memory to copy the data file"},
     {kErrBadTableHandle, "invalid table handle"},
     {kErrAlreadyStarted, "the store is already started"},

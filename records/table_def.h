@@ -37,6 +37,18 @@ inline constexpr std::array<TableId, kTableCount> kAllTables = {
     TableId::Projects, TableId::Todo,  TableId::Done,  TableId::Expense,
     TableId::DailyLog, TableId::Appts, TableId::Names};
 
+// Key numbers by what they order. Key 1 finds a record again: the Stamp
+// (PROJECTS: the Code), unique. Key 2: a day's records in order (NAMES: by
+// SortName). Key 3: by project (APPTS), by month and project (EXPENSE,
+// DAILYLOG), by due date (TODO, DONE).
+inline constexpr int kKeyStamp = 1;
+inline constexpr int kKeyProjectCode = 1;
+inline constexpr int kKeyDay = 2;
+inline constexpr int kKeySortName = 2;
+inline constexpr int kKeyProject = 3;
+inline constexpr int kKeyMonthProject = 3;
+inline constexpr int kKeyDueDate = 3;
+
 struct KeyDef {
   uint8_t length = 0;
   bool equal_allowed = false;

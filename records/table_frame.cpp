@@ -6,7 +6,12 @@ namespace calvora {
 
 TableFrame::TableFrame(TableId id) : id_(id) {
   status_ = OpenTable(id, handle_);
-  if (CheckTableOpen(handle_)) return;
+  if (CheckTableOpen(handle_)) {
+    // Nothing is written until the frame's first change.
+    StoreSetModifiedMark(handle_);
+    StoreClaimTable(handle_);  // the status pair as the open left it
+    return;
+  }
   if (status_.ok()) status_ = StoreStatus::Current();
   if (status_.ok()) status_ = StoreStatus(kErrBadTableHandle);
   if (StoreIsOpen(handle_)) StoreCloseTable(handle_);
@@ -14,12 +19,16 @@ TableFrame::TableFrame(TableId id) : id_(id) {
 }
 
 TableFrame::~TableFrame() {
-  if (handle_ != nullptr) StoreCloseTable(handle_);
+  if (handle_ == nullptr) return;
+  StoreClearModifiedMark(handle_);
+  StoreCloseTable(handle_);
 }
 
 StoreStatus TableFrame::Close() {
   if (handle_ == nullptr) return status_;
+  const StoreStatus cleared = StoreClearModifiedMark(handle_);
   status_ = StoreCloseTable(handle_);
+  if (status_.ok() && !cleared.ok()) status_ = cleared;
   handle_ = nullptr;
   return status_;
 }

@@ -3,7 +3,10 @@
 // The destructor closes a table still open, so no table outlives the use.
 // An exit signal (SIGTERM, SIGHUP, SIGINT) that arrives during the use is acted
 // on when the frame ends, so a user action (a record and its keys) is never
-// cut between two of its store operations.
+// cut between two of its store operations. The frame's changes are one group
+// under the data file's modified mark (StoreSetModifiedMark): the mark goes
+// to disk with the first change and is cleared when the frame ends, so a
+// frame cut by a crash or a kill makes the next open rebuild the index.
 #pragma once
 #include "platform/exit_chain.h"
 #include "records/table_def.h"

@@ -58,6 +58,8 @@ ReportOutcome RunReport(const ReportRequest& request, ReportSettings& settings, 
   ReportOutcome outcome;
   settings.printer_codes_on = PrinterCodesFromOptions(request.options);
   std::unique_ptr<ReportSink> opened;
+  // A sink given by the caller (standard output) is not the destination.
+  const std::string where = sink == nullptr ? Quoted(request.destination) : "standard output";
   if (sink == nullptr) {
     std::string reason;
     opened = OpenReportDestination(request.destination, &reason);
@@ -77,7 +79,7 @@ ReportOutcome RunReport(const ReportRequest& request, ReportSettings& settings, 
   }
   std::string lost = sink->Finish();
   if (outcome.error.empty() && !lost.empty()) {
-    outcome.error = "Report to " + Quoted(request.destination) + " is incomplete: " + lost;
+    outcome.error = "Report to " + where + " is incomplete: " + lost;
   }
   outcome.printed = outcome.error.empty();
   if (!outcome.printed) user.ReportError(outcome.error);

@@ -31,7 +31,7 @@ TEST_F(PlannerTableUiTest, NotOpenTellsWhyAndEndsWithZero) {
   const Case cases[] = {
       {kErrOtherDos, "in use by another program"},
       {kErrCorrupt, "damaged"},
-      {kErrPathNotFound, "path not found"},
+      {kErrPathNotFound, "the directory does not exist"},
   };
   for (const Case& c : cases) {
     const std::string text = PlannerTableUi::NotOpenText(kNotOpenText, StoreStatus(c.code));

@@ -44,7 +44,8 @@ bool Append(TableBlock& t, const uint8_t* bytes, uint32_t size) {
 void CopyHeader(const TableBlock& t, int k, uint8_t* out) {
   std::memset(out, 0, kKeyHeaderSize);
   if (k == 0) {
-    EncodeDataHeader(t.data, t.key_count, false, out);
+    // The mark as the disk holds it: an undo puts back the disk's state.
+    EncodeDataHeader(t.data, t.key_count, t.mark_on_disk, out);
   } else {
     EncodeKeyHeader(t.keys[static_cast<size_t>(k)].h, out);
   }
@@ -162,7 +163,13 @@ bool UndoDataHeader(TableBlock& t, const uint8_t* img, int32_t relink) {
     }
   }
   t.data = d;
-  if (!WriteDataHeader(t)) return false;
+  // The image's mark is the one on disk before the change: a group of
+  // changes that had marked the table stays marked.
+  const bool wanted = t.mark_wanted;
+  t.mark_wanted = mod;
+  const bool written = WriteDataHeader(t);
+  t.mark_wanted = wanted;
+  if (!written) return false;
   const uint32_t slot = get_u32le(img + kDataHeaderSize + 1);
   if (img[kDataHeaderSize] == kInsertedMarker) return DropUndoneSlot(t, slot);
   if (img[kDataHeaderSize] != kFreedMarker) return true;

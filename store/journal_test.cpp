@@ -315,6 +315,42 @@ TEST_F(JournalTest, DiskFullAndDriveNotReadyAreUndone) {
   }
 }
 
+// The mark around a group of changes: on disk from the group's first change
+// (in a record change's own header write, else written first), kept by the
+// undo of a failed change in the group, gone when the group is cleared.
+TEST_F(JournalTest, ModifiedMarkBracketsAGroupOfChanges) {
+  TableHandle h = Filled(5, true);
+  const auto mark = [&] { return ReadFileBytes(Path("T.DAT"))[20]; };
+  struct Case {
+    const char* name;
+    std::function<StoreStatus(TableHandle)> first;
+  } cases[] = {
+      {"record insertion", [](TableHandle t) { uint32_t r = 0; return StoreInsertRecord(t, r, Record(kRl, "new")); }},
+      {"key insertion", [](TableHandle t) { return StoreInsertKey(t, 2, 1, "other"); }},
+      {"record rewrite", [](TableHandle t) { return StoreWriteRecord(t, 2, Record(kRl, "again")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(StoreSetModifiedMark(h).ok());
+    EXPECT_EQ(mark(), 0);
+    ASSERT_TRUE(c.first(h).ok());
+    EXPECT_EQ(mark(), 1);
+    FaultReset();
+    FaultShortWriteNth(2, 0);  // the freeing's header write
+    EXPECT_EQ(StoreFreeRecord(h, 4).code(), kErrFreeRecordUndone);
+    FaultReset();
+    EXPECT_EQ(mark(), 1);
+    ASSERT_TRUE(StoreClearModifiedMark(h).ok());
+    EXPECT_EQ(mark(), 0);
+    EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+  }
+  // A group never cleared leaves the table to be rebuilt.
+  ASSERT_TRUE(StoreSetModifiedMark(h).ok());
+  ASSERT_TRUE(StoreRemoveKey(h, 2, 1, "other").ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrNeedsRebuild);
+}
+
 TEST_F(JournalTest, WithoutJournalErrorsKeepTheirCodes) {
   TableHandle h = Filled(3);
   FaultReset();

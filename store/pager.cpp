@@ -119,9 +119,18 @@ bool WriteDirty(TableBlock& t) {
 
 bool WriteDataHeader(TableBlock& t) {
   uint8_t bytes[kDataHeaderSize];
-  EncodeDataHeader(t.data, t.key_count, false, bytes);
+  EncodeDataHeader(t.data, t.key_count, t.mark_wanted, bytes);
   if (!t.data_file.WriteAt(0, bytes, kDataHeaderSize)) return false;
   t.data.header_changed = false;
+  t.mark_on_disk = t.mark_wanted;
+  return true;
+}
+
+bool WriteWantedMark(TableBlock& t) {
+  if (!t.mark_wanted || t.mark_on_disk) return true;
+  const uint8_t mark = 1;
+  if (!t.data_file.WriteAt(kDataModified, &mark, 1) || !t.data_file.Commit()) return false;
+  t.mark_on_disk = true;
   return true;
 }
 
@@ -231,7 +240,9 @@ bool MarkModified(TableBlock& t) {
   t.modified = true;
   if (t.journal) return true;
   const uint8_t mark = 1;
-  return t.data_file.WriteAt(kDataModified, &mark, 1);
+  if (!t.data_file.WriteAt(kDataModified, &mark, 1)) return false;
+  t.mark_on_disk = true;
+  return true;
 }
 
 }  // namespace calvora::store

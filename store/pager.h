@@ -21,8 +21,13 @@ bool WritePage(TableBlock& t, PageBuffer& buf);
 // Writes every dirty page and changed key header of the table.
 bool WriteDirty(TableBlock& t);
 bool WriteKeyHeader(TableBlock& t, int k);
-// Writes the data file header from memory (modified mark 0).
+// Writes the data file header from memory, the modified mark as mark_wanted
+// (0 outside a marked group of changes).
 bool WriteDataHeader(TableBlock& t);
+// A change that writes no data file header first puts the wanted mark on
+// disk (written and forced), so that it is there before the change's own
+// writes; record insertions and freeings carry it in their header write.
+bool WriteWantedMark(TableBlock& t);
 
 // Takes a page number for key k (its free chain first, see TakePage in
 // pager.cpp for the journal rule). OUT: no.

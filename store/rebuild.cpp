@@ -9,7 +9,8 @@
 //   "Dump follows" + CR LF
 //   the record's RecordLength bytes as stored, no line end.
 //
-// Interruptions (program end):
+// Interruptions (program end; an exit signal stops the rebuild at the next
+// record copied or key entry inserted, which are such points):
 //  - before the rename: nothing changed.
 //  - after it: S.SAV holds the old records; the next rebuild takes them up.
 //  - while copying: the new D.DAT carries the modified mark, so the next open
@@ -29,6 +30,8 @@
 // under a marker in S.SAV's discarded header slot, then D.DAT is marked. The
 // mark is the commit point: an unmarked D.DAT with a marker in S.SAV means the
 // append was cut short, and S.SAV is cut back to the length the marker holds.
+// A length that cannot be S.SAV's own (not whole slots, or beyond the file's
+// end) is damage: S.SAV is kept whole to its end and the note says so.
 //   | S.SAV slot 0 offset | size | merge marker                      |
 //   | 0                   | 4    | "CVMG"                            |
 //   | 4                   | 4    | length of S.SAV before the append |
@@ -55,6 +58,8 @@ using namespace store;
 
 namespace {
 
+RebuildNotes g_notes;
+
 constexpr uint8_t kMergeMagic[4] = {'C', 'V', 'M', 'G'};
 constexpr uint32_t kCopyUnit = 2048;
 constexpr uint32_t kCopyMax = 63488;
@@ -67,10 +72,8 @@ void KeepStatus(bool ok, uint16_t err) {
 
 // Closes `f` without touching the status pair.
 void CloseQuietly(FileRecord& f) {
-  const bool ok = StoreOK;
-  const uint16_t err = StoreError;
+  StatusKeeper keep;
   f.Close();
-  KeepStatus(ok, err);
 }
 
 // save_lock holds the exclusive lock of the save file's contents from the
@@ -149,9 +152,15 @@ bool MergeIntoSave(FileRecord& data, FileRecord& save, uint32_t rl) {
   bool present = false;
   uint32_t before = 0;
   if (!ReadMarker(save, present, before)) return false;
+  uint32_t size = 0;
+  if (!save.Size(size)) return false;
+  if (present && (before < rl || before % rl != 0 || before > size)) {
+    g_notes.damaged_merge_marker = true;
+    g_notes.marker_length = before;
+    g_notes.save_size = size;
+    present = false;
+  }
   if (!present) {
-    uint32_t size = 0;
-    if (!save.Size(size)) return false;
     before = std::max<uint32_t>(size / rl, 1) * rl;
     uint8_t m[8];
     std::memcpy(m, kMergeMagic, 4);
@@ -280,11 +289,17 @@ bool CopyAside(RebuildFiles& f) {
 }
 
 // Opens and locks the data file if there is one. OUT: again when it was
-// renamed or deleted while we waited for its lock (nothing held then).
+// renamed or deleted while we looked or waited for its lock (nothing of it
+// held then).
 bool LockData(RebuildFiles& f, bool& again) {
   again = false;
   if (!f.data.Exists()) return true;
-  if (!f.data.Open(OpenMode::ReadWrite)) return false;
+  if (!f.data.Open(OpenMode::ReadWrite)) {
+    if (StoreError != kErrFileNotFound) return false;
+    ResetStatus();
+    again = true;
+    return true;
+  }
   if (!f.data.Lock(true, State().lock_wait_ms)) {
     CloseKeeping(f.data);
     return false;
@@ -296,21 +311,41 @@ bool LockData(RebuildFiles& f, bool& again) {
 }
 
 // One attempt at step 3. OUT: again when another rebuild moved the files
-// while we waited for a lock; nothing is held then.
+// while we waited for a lock; nothing is held then. Locks are taken save file
+// first: a rebuild at work holds the save file's lock while it creates and
+// opens the new data file, so a second rebuild waits for the first to finish
+// instead of holding the new data file against it.
 bool SetAsideOnce(RebuildFiles& f, uint32_t rl, bool& again) {
   const bool separate_save = f.parts.save != f.parts.data;
-  if (!LockData(f, again) || again) return false;
-  if (f.data.is_open() && f.data.RenameTo(f.save.path())) {
+  bool have_save = false;
+  if (f.save.Exists()) {
+    if (!LockSave(f, f.save.path(), again) || again) return false;
+    have_save = true;
+  }
+  if (!LockData(f, again) || again) {
+    const bool ok = StoreOK;
+    const uint16_t err = StoreError;
+    CloseQuietly(f.save_lock);
+    KeepStatus(ok, err);
+    return false;
+  }
+  if (!have_save && f.data.is_open() && f.data.RenameTo(f.save.path())) {
     // The locked file is now the save file: its lock goes with it.
     f.save_lock = f.data;
     f.data.Prepare(f.data.path());
     ResetStatus();
     return true;
   }
+  const uint16_t rename_err = StoreOK ? 0 : StoreError;
   ResetStatus();
   bool ok = true;
-  if (f.save.Exists()) {
-    ok = LockSave(f, f.save.path(), again) && !again && TakeUpSave(f, rl);
+  if (have_save) {
+    ok = TakeUpSave(f, rl);
+  } else if (f.save.Exists()) {
+    again = true;  // set aside by another rebuild since we looked
+    ok = false;
+  } else if (f.data.is_open() && !separate_save) {
+    ok = Fail(rename_err != 0 ? rename_err : kErrOtherDos);  // the rename itself failed
   } else if (!separate_save) {
     ok = Fail(kErrNoSourceFile);
   } else {
@@ -321,6 +356,7 @@ bool SetAsideOnce(RebuildFiles& f, uint32_t rl, bool& again) {
   const bool was_ok = StoreOK;
   const uint16_t err = StoreError;
   f.data.Close();
+  if (again) CloseQuietly(f.save_lock);
   KeepStatus(was_ok, err);
   return ok && was_ok;
 }
@@ -369,9 +405,12 @@ bool CopyRecords(TableHandle t, FileRecord& save, uint32_t rl, std::vector<uint8
   if (!save.Open(OpenMode::ReadOnly)) return false;
   return ForEachSlot(save, rl, 1, UINT32_MAX / rl, chunk,
                      [&](uint32_t, std::span<const uint8_t> slot) {
+                       if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);
                        if (get_u32le(slot.data()) != 0) return true;
                        uint32_t no = 0;
-                       return StoreInsertRecord(t, no, slot).ok();
+                       if (!StoreInsertRecord(t, no, slot).ok()) return false;
+                       ++g_notes.records_copied;
+                       return true;
                      });
 }
 
@@ -425,6 +464,7 @@ bool BuildKey(TableHandle t, int k, uint32_t n, const KeyBuilder& build, std::ve
   if (!CollectKey(t, k, n, build, chunk, entries)) return false;
   std::vector<Pending> drops;
   for (const Pending& e : entries) {
+    if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);
     if (StoreInsertKey(t, k, e.record, e.text).ok()) continue;
     if (StoreError != kErrDuplicateKey) return false;
     drops.push_back(e);
@@ -482,12 +522,15 @@ bool FillTable(TableHandle t, RebuildFiles& f, int key_count, const KeyBuilder& 
 
 }  // namespace
 
+const RebuildNotes& StoreLastRebuildNotes() { return g_notes; }
+
 StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int key_count,
                               const KeyDescriptions& keys, const KeyBuilder& build_key) {
   // The inner operations' ends are no safe points: closing the new table
   // before its keys are built would clear its modified mark.
   ExitDeferral defer;
   ResetStatus();
+  g_notes = RebuildNotes{};
   if (!ValidateStarted()) return Result();
   if (record_length >= 65536) return (Fail(kErrRebuildRecordLength), Result());
   if (record_length < kMinRecordLength) return (Fail(kErrRecordTooShort), Result());

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <set>
 
 #include "platform/bytes.h"
+#include "platform/exit_chain.h"
 #include "store/store_testing.h"
 
 namespace calvora {
@@ -278,6 +281,119 @@ TEST_F(RebuildTest, OlderSaveFileAndNewRecordsAreBothKept) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (Texts{"a", "m", "n"})) << "write " << n;
   }
+}
+
+// A merge marker whose length is not the save file's own (beyond its end, or
+// not whole slots) is damage: the save file is read to its end, nothing of
+// it is cut or grown, every record is kept, and the rebuild says so.
+TEST_F(RebuildTest, ADamagedMergeMarkerKeepsTheWholeSaveFile) {
+  for (uint32_t length : {0xFFFFFF00u, 0x00FFFFFFu, 7 * kRl, 5u, 0u}) {
+    SCOPED_TRACE(length);
+    Prepare({Rec("a", "1"), Rec("b", "2"), Rec("c", "3")}, {});
+    std::filesystem::copy_file(Path("T.DAT"), Path("T.SAV"));
+    Prepare({Rec("n", "7")}, {});
+    auto sav = ReadFileBytes(Path("T.SAV"));
+    ASSERT_EQ(sav.size(), 4 * kRl);
+    std::memcpy(sav.data(), "CVMG", 4);
+    put_u32le(sav.data() + 4, length);
+    WriteFileBytes(Path("T.SAV"), sav);
+    std::filesystem::remove(Path("T.IX"));
+    ASSERT_TRUE(Rebuild().ok()) << StoreError;
+    EXPECT_TRUE(StoreLastRebuildNotes().damaged_merge_marker);
+    EXPECT_EQ(StoreLastRebuildNotes().marker_length, length);
+    EXPECT_EQ(Contents(), (Texts{"a", "b", "c", "n"}));
+    EXPECT_EQ(std::filesystem::file_size(Path("T.DAT")), 5 * kRl);
+    EXPECT_FALSE(Exists(Path("T.SAV")));
+  }
+  Prepare({Rec("a", "1")}, {});
+  std::filesystem::remove(Path("T.IX"));
+  ASSERT_TRUE(Rebuild().ok());
+  EXPECT_FALSE(StoreLastRebuildNotes().damaged_merge_marker);
+  EXPECT_EQ(StoreLastRebuildNotes().records_copied, 1u);
+}
+
+// An exit signal during a rebuild stops it at the next record or key entry
+// (the process ends by the signal), and the next rebuild goes on from there.
+TEST_F(RebuildTest, AnExitSignalStopsTheRebuildWhereItCanGoOn) {
+  std::vector<std::vector<uint8_t>> recs;
+  Texts want;
+  for (int i = 0; i < 40; ++i) {
+    recs.push_back(Rec("r" + std::to_string(i), "k" + std::to_string(i)));
+    want.push_back("r" + std::to_string(i));
+  }
+  Prepare(recs, {});
+  std::filesystem::remove(Path("T.IX"));
+  const int code = testing::RunInChild([&] {
+    InstallExitSignals();
+    raise(SIGTERM);  // recorded only: acted on at the rebuild's next safe point
+    Rebuild();
+    _exit(3);
+  });
+  EXPECT_EQ(code, -1);  // ended by the signal
+  EXPECT_TRUE(Exists(Path("T.SAV")));
+  TableHandle h = nullptr;
+  EXPECT_EQ(StoreOpenTable(h, Name(), true).code(), kErrNeedsRebuild);
+  ASSERT_TRUE(Rebuild().ok()) << StoreError;
+  Texts got = Contents();
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
+}
+
+// Two rebuilds of one table at once: the second waits for the first (it
+// never holds the new data file against it) and both succeed, every record
+// kept once.
+TEST_F(RebuildTest, TwoRebuildsAtOnceBothSucceed) {
+  std::vector<std::vector<uint8_t>> recs;
+  for (int i = 0; i < 2000; ++i) recs.push_back(Rec("r" + std::to_string(i), std::to_string(i)));
+  Prepare(recs, {});
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(Path("T.IX"));
+    pid_t kids[2];
+    for (pid_t& kid : kids) {
+      fflush(nullptr);
+      kid = fork();
+      if (kid == 0) {
+        StoreExit();
+        StartStore(kPlannerReserve);
+        _exit(Rebuild().ok() ? 0 : 10 + (StoreError % 100));
+      }
+      if (round % 2 == 1) usleep(2000 * static_cast<useconds_t>(round));
+    }
+    for (pid_t kid : kids) {
+      int status = 0;
+      waitpid(kid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_FALSE(Exists(Path("T.SAV")));
+    EXPECT_EQ(Contents().size(), 2000u);
+  }
+  // The window itself: a rebuild at work holds the save file's lock while its
+  // new data file is not yet locked. A second rebuild waits for the save file
+  // and leaves the data file to the first.
+  Prepare({Rec("a", "1"), Rec("b", "2")}, {});
+  std::filesystem::copy_file(Path("T.DAT"), Path("T.SAV"));
+  const int save_fd = ::open(Path("T.SAV").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(save_fd, LOCK_EX), 0);
+  fflush(nullptr);
+  const pid_t second = fork();
+  if (second == 0) {
+    ::close(save_fd);  // the lock belongs to the parent's open file
+    StoreExit();
+    StartStore(kPlannerReserve);
+    _exit(Rebuild().ok() ? 0 : 10 + (StoreError % 100));
+  }
+  usleep(300000);  // the second rebuild is waiting by now
+  const int data_fd = ::open(Path("T.DAT").c_str(), O_RDONLY);
+  EXPECT_EQ(::flock(data_fd, LOCK_EX | LOCK_NB), 0) << "the second rebuild holds the data file";
+  ::close(data_fd);
+  ::close(save_fd);
+  int status = 0;
+  waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Texts got = Contents();
+  EXPECT_EQ(got, (Texts{"a", "b"}));  // the copy's records are the same ones
 }
 
 // A save file on another drive (the rename fails across devices, so the data

@@ -87,6 +87,7 @@ inline constexpr uint16_t kErrStepEnd = 10250;
 inline constexpr uint16_t kErrNoSourceFile = 10410;    // rebuild: no data file, no save file
 inline constexpr uint16_t kErrRebuildMemory = 10411;
 inline constexpr uint16_t kErrRebuildRecordLength = 10412;
+inline constexpr uint16_t kErrRebuildStopped = 10415;  // an exit signal stopped it at a safe point
 inline constexpr uint16_t kErrCopyMemory = 10420;
 inline constexpr uint16_t kErrBadTableHandle = 10445;
 inline constexpr uint16_t kErrAlreadyStarted = 10450;
@@ -173,6 +174,11 @@ StoreStatus StoreCloseTable(TableHandle& handle);
 StoreStatus StoreCloseAll();
 StoreStatus StoreFlushTable(TableHandle handle);
 bool StoreIsOpen(TableHandle handle);
+// A use of a table claims it before its operations (CheckTableOpen) and a
+// reader releases it after each record read. In this single-user store they
+// only validate the handle; they exist so that every use marks where it
+// begins and where a shared store would let others in, and callers keep
+// making both calls.
 StoreStatus StoreClaimTable(TableHandle handle);
 StoreStatus StoreReleaseTable(TableHandle handle);
 // Shape of an open table (0 on an invalid handle, with the status set).
@@ -194,6 +200,22 @@ StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number,
 StoreStatus StoreFreeRecord(TableHandle handle, uint32_t record_number);
 // Record slots minus freed slots.
 uint32_t StoreLiveCount(TableHandle handle);
+
+// A user action is several changes (a record and each of its keys); each is
+// undone alone by the journal, so an action cut between two of them would
+// leave a record without some keys, or keys of a freed or changed record.
+// The data file's modified mark brackets the whole action instead:
+// StoreSetModifiedMark before the first change makes that change put the
+// mark on disk (in its own header write when it has one, else as a forced
+// write of its own first); StoreClearModifiedMark after the last change has
+// succeeded writes the header with 0 and forces it. An action cut in
+// between leaves the mark, so the next open reports kErrNeedsRebuild and the
+// index is rebuilt from the records. The brackets nest (a table frame around
+// a writer's action): only the outermost clear writes. A failed clear keeps
+// the mark (and reports the error). Both do nothing on a table without the
+// journal (whose first change marks it already) or opened read-only.
+StoreStatus StoreSetModifiedMark(TableHandle handle);
+StoreStatus StoreClearModifiedMark(TableHandle handle);
 
 // ---- Keys ------------------------------------------------------------------------------
 // Key numbers run from 1 to the key count. Texts are bytes (CP437), cut to 30.
@@ -219,8 +241,24 @@ StoreStatus StoreStepCursor(TableHandle handle, int key, uint32_t& record_number
 // Rebuilds a table from its data file (and any save file left by an
 // interrupted rebuild): compacts the records and builds every key again.
 // Records giving a second entry to a key without equal keys are dropped and
-// listed in the message file. Leaves the table closed.
+// listed in the message file. Leaves the table closed. An exit signal that
+// arrives meanwhile stops it at the next record or key entry, where the files
+// say how to go on (kErrRebuildStopped): the next rebuild, or the next open,
+// takes it up from there.
 StoreStatus StoreRebuildTable(std::string_view name, uint32_t record_length, int key_count,
                               const KeyDescriptions& keys, const KeyBuilder& build_key);
+
+// What the last StoreRebuildTable met beyond its normal course, for tools
+// that tell the user.
+struct RebuildNotes {
+  // The save file's merge marker named a length that is not the file's own
+  // (beyond its end, or not whole slots): the save file was read whole to
+  // its end instead, every record in it kept.
+  bool damaged_merge_marker = false;
+  uint32_t marker_length = 0;
+  uint32_t save_size = 0;
+  uint32_t records_copied = 0;  // records taken from the save file
+};
+const RebuildNotes& StoreLastRebuildNotes();
 
 }  // namespace calvora

@@ -78,7 +78,7 @@ bool FinishKeyChange(TableBlock& t) {
 
 bool PrepareKeyChange(TableHandle h, int key) {
   if (!ValidateKey(h, key) || !ValidateWritable(h)) return false;
-  if (!MarkModified(*h)) return false;
+  if (!MarkModified(*h) || !WriteWantedMark(*h)) return false;
   BeginChange(*h, key);
   h->keys[static_cast<size_t>(key)].cursor_valid = false;
   return true;
@@ -124,6 +124,7 @@ StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number,
   if (record_number == 0) return (Fail(kErrWriteRecordZero), Result());
   TableBlock& t = *handle;
   if (!CheckBuffer(t, record.size()) || !SlotFits(t, record_number)) return Result();
+  if (!WriteWantedMark(t)) return Result();
   if (!t.data_file.WriteAt(static_cast<uint32_t>(SlotPos(t, record_number)), record.data(),
                            t.data.record_length)) {
     return Result();
@@ -141,6 +142,33 @@ StoreStatus StoreFreeRecord(TableHandle handle, uint32_t record_number) {
   if (record_number > handle->data.slots) return (Fail(kErrReadPastEnd), Result());
   const bool ok = FreeRecordSteps(*handle, record_number);
   EndChange(*handle, ok, kErrFreeRecordUndone);
+  return Result();
+}
+
+StoreStatus StoreSetModifiedMark(TableHandle handle) {
+  ResetStatus();
+  if (!ValidateHandle(handle)) return Result();
+  // Without the journal the first change marks the table already; a
+  // read-only table has no changes to bracket.
+  if (!handle->journal) return Result();
+  handle->mark_depth += 1;
+  handle->mark_wanted = true;
+  return Result();
+}
+
+StoreStatus StoreClearModifiedMark(TableHandle handle) {
+  ResetStatus();
+  if (!ValidateHandle(handle)) return Result();
+  TableBlock& t = *handle;
+  if (!t.journal || t.mark_depth == 0) return Result();
+  if (--t.mark_depth > 0) return Result();
+  t.mark_wanted = false;
+  if (!t.mark_on_disk) return Result();
+  if (!WriteDataHeader(t) || !t.data_file.Commit()) {
+    t.mark_on_disk = true;  // whatever reached the disk, assume the worst
+    t.mark_wanted = true;
+    t.mark_depth = 1;
+  }
   return Result();
 }
 

@@ -117,9 +117,10 @@ TEST_F(StoreExitTest, KilledWhileChangingLeavesTablesClosed) {
   ExpectClosedAndSound();
 }
 
-// A rebuild is one operation: a signal during it acts once the new table is
-// complete, so the table does not come back unmarked with keys missing.
-TEST_F(StoreExitTest, SignalDuringARebuildActsAfterIt) {
+// A signal during a rebuild stops it at its next safe point (a key entry
+// here), never between: the table stays marked, so it does not come back
+// with keys missing, and the next rebuild completes it.
+TEST_F(StoreExitTest, SignalDuringARebuildStopsItWhereItCanGoOn) {
   const int status = RunChild([this](TableHandle, TableHandle, int) {
     TableHandle r = Make(kLength, {{10, false}}, true, "R");
     for (int i = 0; i < 50; ++i) Change(r, i);
@@ -139,6 +140,13 @@ TEST_F(StoreExitTest, SignalDuringARebuildActsAfterIt) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   ExpectClosedAndSound();
   TableHandle h = nullptr;
+  ASSERT_EQ(StoreOpenTable(h, Name("R"), true).code(), kErrNeedsRebuild);
+  KeyDescriptions kd;
+  kd.Set(1, 10, false);
+  ASSERT_TRUE(StoreRebuildTable(Name("R"), kLength, 1, kd, [](std::span<const uint8_t> rec, int) {
+                const char* text = reinterpret_cast<const char*>(rec.data() + 4);
+                return std::string(text, strnlen(text, 10));
+              }).ok());
   ASSERT_TRUE(StoreOpenTable(h, Name("R"), true).ok()) << StoreError;
   EXPECT_EQ(Entries(h, 1).size(), 50u);
   EXPECT_EQ(StoreLiveCount(h), 50u);

@@ -20,6 +20,23 @@ inline bool Fail(uint16_t code) {
   return false;
 }
 
+// Keeps the status pair as it is while a clean-up step (closing or deleting
+// a file after a failure) runs: the first failure stays the one reported.
+class StatusKeeper {
+ public:
+  StatusKeeper() : ok_(StoreOK), error_(StoreError) {}
+  ~StatusKeeper() {
+    StoreOK = ok_;
+    StoreError = error_;
+  }
+  StatusKeeper(const StatusKeeper&) = delete;
+  StatusKeeper& operator=(const StatusKeeper&) = delete;
+
+ private:
+  bool ok_;
+  uint16_t error_;
+};
+
 // The epilogue of every public operation, and so its safe point: the table is
 // consistent here, so an exit signal that came meanwhile is acted on (the
 // exit chain closes every table and the process ends).

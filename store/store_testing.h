@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_faults.h"
+#include "platform/temp_dir.h"
 #include "store/store.h"
 #include "store/table_check.h"
 
@@ -41,9 +42,7 @@ inline std::vector<uint8_t> Record(uint32_t length, const std::string& tag) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/calvora_store_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = temp_.path();
     FaultReset();
     StoreSetLockWait(10000);
     ASSERT_TRUE(StartStore(kPlannerReserve).ok());
@@ -51,7 +50,6 @@ class StoreTest : public ::testing::Test {
   void TearDown() override {
     FaultReset();
     StoreExit();
-    std::filesystem::remove_all(dir_);
   }
   std::string Path(const std::string& file) const { return dir_ + "/" + file; }
   std::string Name(const std::string& table = "T") const { return dir_ + "/" + table; }
@@ -82,6 +80,7 @@ class StoreTest : public ::testing::Test {
     return out;
   }
 
+  TempDir temp_;  // removed with its contents when the test ends
   std::string dir_;
 };
 

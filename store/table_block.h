@@ -71,6 +71,12 @@ struct TableBlock {
   store::DataState data;
   std::vector<store::KeyState> keys;  // key_count + 1
   bool modified = false;
+  // The data file's modified mark around groups of journaled changes
+  // (StoreSetModifiedMark, nesting to mark_depth): header writes carry
+  // mark_wanted; mark_on_disk is what byte 20 of the data file holds now.
+  int mark_depth = 0;
+  bool mark_wanted = false;
+  bool mark_on_disk = false;
   bool journal = false;
   bool read_only = false;
   uint32_t journal_pos = 1;       // end of the journal, buffered bytes included

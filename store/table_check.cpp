@@ -16,6 +16,32 @@ using namespace store;
 
 namespace {
 
+std::string Slots(uint64_t n) { return std::to_string(n) + (n == 1 ? " slot" : " slots"); }
+
+}  // namespace
+
+std::string DataHeaderFault(uint32_t slots, uint32_t free_count, uint32_t record_length,
+                            uint64_t file_size) {
+  if (record_length < kMinRecordLength) {
+    return "header gives record length " + std::to_string(record_length) + ", below 21";
+  }
+  if (file_size < record_length) {
+    return "the file (" + std::to_string(file_size) + " bytes) is shorter than its header slot (" +
+           std::to_string(record_length) + " bytes)";
+  }
+  const uint64_t held = file_size / record_length - 1;
+  if (uint64_t{slots} > held) {
+    return "header counts " + Slots(slots) + ", the file holds " + Slots(held) +
+           (file_size % record_length != 0 ? " and part of one (cut short)" : "");
+  }
+  if (free_count > slots) {
+    return "header counts " + std::to_string(free_count) + " freed slots of " + Slots(slots);
+  }
+  return {};
+}
+
+namespace {
+
 struct Checker {
   TableBlock& t;
   std::vector<std::string> faults;
@@ -28,10 +54,8 @@ struct Checker {
     const DataState& d = t.data;
     uint32_t size = 0;
     if (!t.data_file.Size(size)) return Fault("data file: size unreadable");
-    if (uint64_t{d.slots + 1} * d.record_length > size) {
-      Fault("data file: header counts " + std::to_string(d.slots) + " slots, file holds " +
-            std::to_string(size / d.record_length - 1));
-    }
+    std::string header = DataHeaderFault(d.slots, d.free_count, d.record_length, size);
+    if (!header.empty()) return Fault("data file: " + header);
     std::set<uint32_t> seen;
     int32_t cur = d.first_free;
     while (cur != -1) {

@@ -247,5 +247,39 @@ TEST_F(TableTest, MoreFreedSlotsThanSlotsAsksForARebuild) {
   }
 }
 
+// Header counts the file cannot hold are a fault for the checker, slot
+// counts near 2^32 included (no wrap in the arithmetic).
+TEST_F(TableTest, CheckerJudgesHeaderCountsAgainstTheFileSize) {
+  TableHandle h = Make(30, {});
+  uint32_t r = 0;
+  ASSERT_TRUE(StoreInsertRecord(h, r, Record(30, "a")).ok());
+  ASSERT_TRUE(StoreCloseTable(h).ok());
+  const std::vector<uint8_t> good = ReadFileBytes(Path("T.DAT"));
+  EXPECT_TRUE(CheckTableFiles(Name()).empty());
+  for (uint32_t slots : {2u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    std::vector<uint8_t> dat = good;
+    put_u32le(&dat[8], slots);
+    WriteFileBytes(Path("T.DAT"), dat);
+    EXPECT_FALSE(CheckTableFiles(Name()).empty()) << slots;
+  }
+  struct Case {
+    uint32_t slots, free_count, record_length;
+    uint64_t size;
+    const char* fault;  // start of the fault text; "" when sound
+  } cases[] = {
+      {1, 0, 30, 60, ""},
+      {3, 1, 30, 120, ""},
+      {0xFFFFFFFFu, 0, 30, 60, "header counts 4294967295 slots, the file holds 1 slot"},
+      {2, 0, 30, 75, "header counts 2 slots, the file holds 1 slot and part of one (cut short)"},
+      {1, 2, 30, 60, "header counts 2 freed slots of 1 slot"},
+      {0, 0, 30, 7, "the file (7 bytes) is shorter than its header slot (30 bytes)"},
+      {0, 0, 0, 60, "header gives record length 0, below 21"},
+  };
+  for (const Case& c : cases) {
+    const std::string got = DataHeaderFault(c.slots, c.free_count, c.record_length, c.size);
+    EXPECT_EQ(got, c.fault) << c.slots << " " << c.size;
+  }
+}
+
 }  // namespace
 }  // namespace calvora

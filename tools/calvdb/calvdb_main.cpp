@@ -1,5 +1,8 @@
 // calvdb: maintenance of the planner's tables and its reports, from the
 // command line. Works on the tables in the current directory.
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,16 +11,49 @@
 #include "platform/exit_chain.h"
 #include "records/db_tool.h"
 #include "records/store_error_text.h"
+#include "records/table_def.h"
 #include "reports/report_cli.h"
+#include "reports/report_request.h"
 #include "store/store.h"
 #include "tools/calvdb/console_table_ui.h"
+#include "tools/calvdb/readable_report.h"
 
 namespace calvora {
 namespace {
 
+// Writes `text` to standard output; a failed write is a failure.
+int Print(const std::string& text) {
+  std::cout << text;
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "calvdb: writing to standard output failed\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+bool AskingForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+// True when the data file (or the save file of a rebuild) of any table is here.
+bool AnyTableHere() {
+  std::error_code ec;
+  for (TableId id : kAllTables) {
+    for (const char* ext : {".DAT", ".SAV"}) {
+      if (std::filesystem::exists(std::string(TableName(id)) + ext, ec)) return true;
+    }
+  }
+  return false;
+}
+
 int Dispatch(const std::vector<std::string>& args) {
   if (args[0] == "report") {
-    return RunReportCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+    return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, std::cout,
+                             std::cerr);
   }
   return RunDbCommand(args, std::cout, std::cerr);
 }
@@ -28,27 +64,31 @@ int Main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h") {
-    std::cout << DbToolHelp();
-    return kExitOk;
-  }
-  if (first == "--version") {
-    std::cout << "calvdb " << CALVORA_VERSION << "\n";
-    return kExitOk;
-  }
+  if (first == "--help" || first == "-h") return Print(DbToolHelp());
+  if (first == "--version") return Print("calvdb " + std::string(CALVORA_VERSION) + "\n");
   if (first.rfind("-", 0) == 0) {
-    std::cerr << "calvdb: unknown option " << first << " (see calvdb --help)\n";
+    std::cerr << "calvdb: unknown option " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
   }
   if (first != "report" && !IsDbCommand(first)) {
-    std::cerr << "calvdb: unknown command " << first << " (see calvdb --help)\n";
+    std::cerr << "calvdb: unknown command " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
+  }
+  if (first == "report" && args.size() >= 2 && ReportOfName(args[1]) && !AskingForHelp(args) &&
+      !AnyTableHere()) {
+    // A report reads; it must not create the tables it would read.
+    std::cerr << "calvdb: no tables in this directory (a report reads the planner's tables "
+                 "and creates none)\n";
+    return kExitFailed;
   }
   // Ctrl+C, a hang-up or kill end the work at the next store operation's end,
   // with every table closed (the chain's store step); twice ends it at once.
   InstallExitSignals();
   ExitIfSignalled();
-  StoreStatus s = StartStore(kPlannerReserve);
+  // A rebuild inserts every key of every record: it takes as many page
+  // buffers as memory allows (the store caps them at 1 024); everything
+  // else runs with the planner's 8.
+  StoreStatus s = StartStore(first == "rebuild" ? 0 : kPlannerReserve);
   if (!s.ok()) {
     std::cerr << "calvdb: the record store cannot start: " << StoreErrorText(s.code()) << "\n";
     return kExitFailed;

@@ -5,8 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -63,6 +67,7 @@ class CalvdbTest : public ::testing::Test {
       int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
       dup2(e, 2);
+      alarm(60);  // a command that hangs fails the test instead of stopping it
       std::vector<char*> argv = {const_cast<char*>(CALVDB_PATH)};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -99,7 +104,8 @@ class CalvdbTest : public ::testing::Test {
   std::map<std::string, std::string> Files() {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::directory_iterator(".")) {
-      m[e.path().filename().string()] = Slurp(e.path().string());
+      // Only regular files are read (a FIFO would block).
+      m[e.path().filename().string()] = e.is_regular_file() ? Slurp(e.path().string()) : "(other)";
     }
     return m;
   }
@@ -402,6 +408,194 @@ TEST_F(CalvdbTest, HelpListsEveryCommandAndReportIsPassedOn) {
   EXPECT_EQ(r.rc, 0);
   EXPECT_NE(r.out.find("calvdb report"), std::string::npos);
   EXPECT_EQ(Calvdb({"report", "nosuch"}).rc, 2);
+}
+
+// Files that are no regular files, or too short to hold a header: every
+// command names the file and what is wrong with it, hangs on nothing, and
+// changes nothing.
+TEST_F(CalvdbTest, FilesThatCannotBeTablesAreNamed) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {"FIFO data file", [] { mkfifo("APPTS.DAT", 0644); }, {"check", "APPTS"},
+       "APPTS.DAT is a FIFO, not a regular file"},
+      {"FIFO index", [this] { MakeAppts(); fs::remove("APPTS.IX"); mkfifo("APPTS.IX", 0644); },
+       {"dump", "APPTS"}, "APPTS.IX is a FIFO, not a regular file"},
+      {"FIFO journal", [this] { MakeAppts(); fs::remove("APPTS.DIA"); mkfifo("APPTS.DIA", 0644); },
+       {"recover", "APPTS"}, "APPTS.DIA is a FIFO, not a regular file"},
+      {"FIFO rebuilt", [this] { MakeAppts(); fs::remove("APPTS.IX"); mkfifo("APPTS.IX", 0644); },
+       {"rebuild", "APPTS"}, "APPTS.IX is a FIFO, not a regular file"},
+      {"directory data file", [] { fs::create_directory("APPTS.DAT"); }, {"stats", "APPTS"},
+       "APPTS.DAT is a directory, not a regular file"},
+      {"7-byte data file", [] { std::ofstream("NAMES.DAT") << "1234567"; }, {"check", "NAMES"},
+       "NAMES.DAT is damaged: it is shorter than its header (7 bytes of 21); it cannot be "
+       "rebuilt and is left untouched"},
+      {"7-byte data file rebuilt", [] { std::ofstream("NAMES.DAT") << "1234567"; },
+       {"rebuild", "NAMES"}, "NAMES.DAT is damaged: it is shorter than its header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    c.make();
+    const auto before = Files();
+    Outcome r = Calvdb(c.args);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(Files(), before);
+  }
+}
+
+TEST_F(CalvdbTest, DamagedHeadersAndJournalsGetTheirRemedy) {
+  MakeAppts();
+  const auto good = Slurp("APPTS.DAT");
+  auto patched = [&](size_t at, std::string bytes) {
+    std::string dat = good;
+    dat.replace(at, bytes.size(), bytes);
+    std::ofstream(fs::path("APPTS.DAT"), std::ios::binary | std::ios::trunc) << dat;
+  };
+  // A slot count of 2^32 - 1 must not pass the checker (no wrap).
+  patched(8, std::string("\xFF\xFF\xFF\xFF", 4));
+  Outcome r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.out.find("4294967295 slots"), std::string::npos) << r.out;
+  // A cut-short data file is named as such, with the remedy.
+  std::ofstream(fs::path("APPTS.DAT"), std::ios::binary | std::ios::trunc)
+      << good.substr(0, 3 * 236 + 100);
+  r = Calvdb({"stats", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err.rfind("calvdb: APPTS: APPTS.DAT is cut short (", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("'calvdb rebuild APPTS' keeps every record slot"), std::string::npos);
+  // A header never written (record length 0) is rebuilt with the table's length.
+  patched(12, std::string(4, '\0'));
+  r = Calvdb({"rebuild", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.OutLines().back(), "APPTS: rebuilt, 3 records");
+  // A random journal: recover points to rebuild, which repairs the table.
+  std::ofstream(fs::path("APPTS.DIA"), std::ios::binary) << std::string("\x07\x55\x55\x01\x02", 5);
+  r = Calvdb({"recover", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("run 'calvdb rebuild APPTS'"), std::string::npos) << r.err;
+  EXPECT_EQ(Calvdb({"rebuild", "APPTS"}).rc, 0);
+  EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 0);
+  // Keys missing after a recover: check says what repairs them.
+  {
+    std::fstream f("APPTS.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2 * 236 + ApptRecord::kDateOffset);
+    f.put('\x48');
+  }
+  r = Calvdb({"check", "APPTS"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("run 'calvdb rebuild APPTS' to build the index again"), std::string::npos);
+}
+
+TEST_F(CalvdbTest, ADamagedMergeMarkerIsSaidAndLosesNothing) {
+  MakeAppts();
+  fs::copy_file("APPTS.DAT", "APPTS.SAV");
+  fs::remove("APPTS.IX");
+  {
+    std::fstream f("APPTS.SAV", std::ios::in | std::ios::out | std::ios::binary);
+    f.write("CVMG\x00\xFF\xFF\xFF", 8);
+  }
+  Outcome r = Calvdb({"rebuild", "APPTS"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("the merge marker of APPTS.SAV is damaged"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("APPTS: rebuilt, 3 records"), std::string::npos) << r.out;
+  EXPECT_LT(fs::file_size("APPTS.DAT"), 10000u);
+  EXPECT_FALSE(fs::exists("APPTS.SAV"));
+  EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 0);
+}
+
+// --text (and a terminal) get the report as readable text: no control
+// bytes, no CR, CP437 as UTF-8; --plain keeps the bytes as the planner
+// prints them.
+TEST_F(CalvdbTest, ReportsAsReadableText) {
+  MakeAppts();
+  const std::vector<std::string> weekly = {"report", "weekly", "--working-date", "01/01/92"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = weekly;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  Outcome plain = Calvdb(with({"--plain"}));
+  ASSERT_EQ(plain.rc, 0) << plain.err;
+  EXPECT_NE(plain.out.find("\r\n"), std::string::npos);
+  Outcome text = Calvdb(with({"--text"}));
+  ASSERT_EQ(text.rc, 0) << text.err;
+  EXPECT_EQ(text.out.find('\r'), std::string::npos);
+  EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+  for (unsigned char c : text.out) EXPECT_TRUE(c >= 0x20 || c == '\n' || c == '\t') << int(c);
+  bool high = false;
+  for (unsigned char c : plain.out) high = high || c >= 0x80;
+  if (high) {
+    EXPECT_NE(text.out, plain.out);
+  }
+  ASSERT_EQ(Calvdb(with({"--text", "-o", io_ / "weekly.txt"})).rc, 0);
+  EXPECT_EQ(Slurp(io_ / "weekly.txt"), text.out);
+  EXPECT_EQ(Calvdb(with({"--text", "-o", "PRN"})).rc, 2);
+  Outcome help = Calvdb({"report", "--help"});
+  EXPECT_NE(help.out.find("--text"), std::string::npos);
+  EXPECT_NE(help.out.find("before the\nreport date list the work log"), std::string::npos) << help.out;
+}
+
+// A rebuild that finds another at work (its save file locked) waits for it
+// and then finds nothing left to do.
+TEST_F(CalvdbTest, ASecondRebuildWaitsForTheFirst) {
+  MakeAppts();
+  fs::copy_file("APPTS.DAT", "APPTS.SAV");
+  const int save_fd = open("APPTS.SAV", O_RDONLY);
+  ASSERT_EQ(flock(save_fd, LOCK_EX), 0);
+  std::string out_path = io_ / "out";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(save_fd);
+    const int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    alarm(60);
+    execl(CALVDB_PATH, CALVDB_PATH, "rebuild", "APPTS", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(300000);
+  fs::remove("APPTS.SAV");  // as the first rebuild does once the records are copied
+  close(save_fd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Outcome::Lines(Slurp(out_path)),
+            (std::vector<std::string>{
+                "APPTS: another program is rebuilding the table; waiting for it",
+                "APPTS: rebuilt by the other program, 3 records; nothing left to do"}));
+}
+
+TEST_F(CalvdbTest, HelpOfEveryCommandAndPlainMessages) {
+  for (const char* c : {"check", "dump", "stats", "recover", "rebuild"}) {
+    Outcome r = Calvdb({c, "--help"});
+    EXPECT_EQ(r.rc, 0) << c;
+    EXPECT_EQ(r.out.rfind(std::string("Usage: calvdb ") + c, 0), 0u) << c << r.out << r.err;
+  }
+  // Control bytes of a table name never reach the terminal raw.
+  Outcome r = Calvdb({"check", "\x1B[31mX"});
+  EXPECT_EQ(r.rc, 2);
+  EXPECT_EQ(r.err.find('\x1B'), std::string::npos);
+  EXPECT_NE(r.err.find("\\x1B[31mX"), std::string::npos) << r.err;
+  // A report reads; in a directory without tables it creates none.
+  r = Calvdb({"report", "daily"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err.rfind("calvdb: no tables in this directory", 0), 0u) << r.err;
+  EXPECT_TRUE(Files().empty());
+  // Help written to a full device is a failure.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int full = open("/dev/full", O_WRONLY);
+    dup2(full, 1);
+    execl(CALVDB_PATH, CALVDB_PATH, "--help", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Files of an open table shared by opening, creating and closing (internal).
+#pragma once
+#include "store/file_record.h"
+#include "store/table_block.h"
+
+namespace calvora::store {
+
+// Closes (and deletes) a file after a failure; the status pair stays.
+void CloseQuietly(FileRecord& f);
+void DeleteQuietly(FileRecord& f);
+// Takes the table out of the list of open tables.
+void Unlist(TableBlock* t);
+// Releases the table's page buffers and closes its three files. False when
+// a close failed (all are closed all the same).
+bool CloseFiles(TableBlock& t);
+
+}  // namespace calvora::store
