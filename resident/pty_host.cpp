@@ -1,0 +1,318 @@
+#include "resident/pty_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace calvora::resident {
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int sig) {
+  const int saved = errno;
+  const char b = static_cast<char>(sig);
+  if (g_signalPipe[1] >= 0) (void)!::write(g_signalPipe[1], &b, 1);
+  errno = saved;
+}
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else if (!(n < 0 && errno == EINTR)) {
+      return;  // the other side is gone
+    }
+  }
+}
+
+bool WindowSize(int fd, int& rows, int& cols) {
+  winsize ws{};
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  rows = ws.ws_row;
+  cols = ws.ws_col;
+  return true;
+}
+
+[[noreturn]] void ExecShell(int slave, const std::string& shell,
+                            const std::vector<std::string>& env) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::dup2(slave, 0);
+  ::dup2(slave, 1);
+  ::dup2(slave, 2);
+  if (slave > 2) ::close(slave);
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+  signal(SIGCHLD, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const char* name = std::strrchr(shell.c_str(), '/');
+  name = name ? name + 1 : shell.c_str();
+  ::execl(shell.c_str(), name, static_cast<char*>(nullptr));
+  const std::string why = "calvora: cannot start " + shell + ": " + std::strerror(errno) + "\r\n";
+  (void)!::write(2, why.data(), why.size());
+  ::_exit(127);
+}
+
+}  // namespace
+
+PtyHost::PtyHost(int ttyFd, uint16_t hotKey, int escDelayMs)
+    : tty_(ttyFd), hotKey_(hotKey), filter_(hotKey, escDelayMs), kernel_(*this) {
+  WindowSize(tty_, rows_, cols_);
+  mirror_ = std::make_unique<ScreenMirror>(rows_, cols_);
+}
+
+PtyHost::~PtyHost() {
+  if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
+  if (master_ >= 0) ::close(master_);
+  if (child_ > 0 && !ended_) {
+    ::kill(-child_, SIGHUP);
+    ::waitpid(child_, nullptr, 0);
+  }
+  signal(SIGWINCH, SIG_DFL);
+  for (int& fd : g_signalPipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+bool PtyHost::start(const std::string& shell, const std::vector<std::string>& env,
+                    std::string* error) {
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+  };
+  if (::tcgetattr(tty_, &saved_) != 0) return fail("not a terminal");
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+    return fail("no pseudo-terminal");
+  }
+  const char* name = ::ptsname(master_);
+  const int slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
+  if (slave < 0) return fail("no pseudo-terminal");
+  ::tcsetattr(slave, TCSANOW, &saved_);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows_);
+  ws.ws_col = static_cast<unsigned short>(cols_);
+  ::ioctl(slave, TIOCSWINSZ, &ws);
+  std::vector<std::string> childEnv = env;  // kept alive until exec
+  child_ = ::fork();
+  if (child_ < 0) {
+    ::close(slave);
+    return fail("cannot start the shell");
+  }
+  if (child_ == 0) ExecShell(slave, shell, childEnv);
+  ::close(slave);
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("no pipe");
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &sa, nullptr);
+  ::sigaction(SIGCHLD, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  termios raw = saved_;
+  ::cfmakeraw(&raw);
+  ::tcsetattr(tty_, TCSAFLUSH, &raw);
+  raw_ = true;
+  return true;
+}
+
+void PtyHost::watch(int fd, std::function<void()> onReadable) {
+  watches_.push_back({fd, std::move(onReadable)});
+}
+
+void PtyHost::unwatch(int fd) {
+  std::erase_if(watches_, [fd](const Watch& w) { return w.fd == fd; });
+}
+
+void PtyHost::writeTty(std::string_view bytes) { WriteAll(tty_, bytes); }
+
+void PtyHost::writePty(std::string_view bytes) {
+  kernel_.setBusy(kBusyKeyboard, true);
+  WriteAll(master_, bytes);
+  kernel_.setBusy(kBusyKeyboard, false);
+}
+
+bool PtyHost::relayOutput() {
+  char buf[65536];
+  const ssize_t n = ::read(master_, buf, sizeof buf);
+  if (n > 0) {
+    const std::string_view bytes(buf, static_cast<size_t>(n));
+    writeTty(bytes);
+    mirror_->feed(bytes);
+    outputThisTick_ = true;
+    return true;
+  }
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+  return false;  // EIO: no program holds the hosted side any more
+}
+
+void PtyHost::relayInput() {
+  char buf[4096];
+  const ssize_t n = ::read(tty_, buf, sizeof buf);
+  if (n <= 0) {
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      // The real terminal hung up: the shell goes with it.
+      ::kill(-child_, SIGHUP);
+    }
+    return;
+  }
+  int hits = 0;
+  const std::string pass = filter_.feed(std::string_view(buf, static_cast<size_t>(n)), NowMs(), hits);
+  if (!pass.empty()) writePty(pass);
+  const uint8_t scan = static_cast<uint8_t>(hotKey_ & 0xFF);
+  const uint8_t shift = static_cast<uint8_t>(hotKey_ >> 8);
+  for (int i = 0; i < hits && hotKeyLive_; ++i) kernel_.keyboardInterrupt(scan, shift);
+}
+
+void PtyHost::tick(int64_t now) {
+  const std::string late = filter_.flush(now);
+  if (!late.empty()) writePty(late);
+  if (now < nextTick_) return;
+  nextTick_ = now + kTickMs;
+  const bool quiet = !outputThisTick_;
+  outputThisTick_ = false;
+  kernel_.timerInterrupt();
+  if (quiet && mirror_->atGround()) kernel_.dosIdle();
+}
+
+void PtyHost::followSize() {
+  int rows = rows_, cols = cols_;
+  if (!WindowSize(tty_, rows, cols) || (rows == rows_ && cols == cols_)) return;
+  rows_ = rows;
+  cols_ = cols;
+  mirror_->resize(rows, cols);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ::ioctl(master_, TIOCSWINSZ, &ws);  // the hosted foreground gets SIGWINCH
+}
+
+bool PtyHost::shellEnded() {
+  if (ended_) return true;
+  int status = 0;
+  const pid_t r = ::waitpid(child_, &status, WNOHANG);
+  if (r == child_) {
+    ended_ = true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  }
+  return ended_;
+}
+
+int PtyHost::run() {
+  nextTick_ = NowMs() + kTickMs;
+  bool ptyOpen = true;
+  while (ptyOpen) {
+    std::vector<pollfd> fds = {{master_, POLLIN, 0}, {tty_, POLLIN, 0},
+                               {g_signalPipe[0], POLLIN, 0}};
+    for (const Watch& w : watches_) fds.push_back({w.fd, POLLIN, 0});
+    const int64_t now = NowMs();
+    int64_t wake = nextTick_;
+    if (auto d = filter_.deadline()) wake = std::min(wake, *d);
+    const int timeout = static_cast<int>(std::max<int64_t>(0, wake - now));
+    const int n = ::poll(fds.data(), fds.size(), kernel_.popupPending() || filter_.deadline()
+                                                     ? timeout
+                                                     : std::max(timeout, 1000));
+    if (n < 0 && errno != EINTR) break;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ptyOpen = relayOutput();
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) relayInput();
+    if (fds[2].revents & POLLIN) {
+      char sig[64];
+      const ssize_t k = ::read(g_signalPipe[0], sig, sizeof sig);
+      for (ssize_t i = 0; i < k; ++i) {
+        if (sig[i] == SIGWINCH) followSize();
+        if (sig[i] == SIGHUP || sig[i] == SIGTERM) ::kill(-child_, SIGHUP);
+      }
+    }
+    for (size_t i = 3; i < fds.size(); ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      for (const Watch& w : watches_) {
+        if (w.fd == fds[i].fd) {
+          auto call = w.onReadable;  // the handler may change the watches
+          call();
+          break;
+        }
+      }
+    }
+    tick(NowMs());
+    if (shellEnded()) {
+      while (relayOutput() && outputThisTick_) outputThisTick_ = false;
+      break;
+    }
+  }
+  if (!ended_) {
+    int status = 0;
+    ::waitpid(child_, &status, 0);
+    ended_ = true;
+    exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+  }
+  if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
+  raw_ = false;
+  return exitStatus_;
+}
+
+void PtyHost::drainDuringPopup(int stopFd) {
+  char buf[65536];
+  for (;;) {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+    if (fds[1].revents) return;
+    if (fds[0].revents & (POLLHUP | POLLERR)) return;
+    if (fds[0].revents & POLLIN) {
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n > 0) mirror_->feed(std::string_view(buf, static_cast<size_t>(n)));
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
+    }
+  }
+}
+
+void PtyHost::popup(const std::function<void()>& body) {
+  // Held input goes to the hosted program first: it was typed before.
+  const std::string held = filter_.flush(0, true);
+  if (!held.empty()) writePty(held);
+  int stop[2];
+  if (::pipe2(stop, O_CLOEXEC) != 0) return;
+  std::thread drain([this, fd = stop[0]] { drainDuringPopup(fd); });
+  body();
+  (void)!::write(stop[1], "x", 1);
+  drain.join();
+  ::close(stop[0]);
+  ::close(stop[1]);
+  termios raw = saved_;
+  ::cfmakeraw(&raw);
+  ::tcsetattr(tty_, TCSANOW, &raw);
+  followSize();
+  writeTty(mirror_->repaint());
+  nextTick_ = NowMs() + kTickMs;
+}
+
+}  // namespace calvora::resident

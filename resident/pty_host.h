@@ -1,0 +1,102 @@
+// The pseudo-terminal host: the user's shell on a new pseudo-terminal,
+// relayed both ways to the real terminal until it ends, with the resident
+// kernel on the keyboard and timer side.
+//
+// Design notes
+// 1. States: not started -> relaying (start) -> popped up (popup: the
+//    planner has the real terminal; the hosted program's output goes into
+//    the mirror only) -> relaying -> ended (the shell is gone; run returns).
+// 2. Output bytes go to the real terminal as they came and into the mirror;
+//    input bytes go to the hosted side as they came, hot key sequences taken
+//    out (HotKeyFilter).
+// 3. Kernel mapping: the relay's output standing inside an escape sequence
+//    or a UTF-8 character counts as InDOS (no pop-up); a tick every 55 ms is
+//    the timer; a tick without output from the hosted program is DOS idle.
+// 4. The window size of the real terminal is followed: the pseudo-terminal
+//    gets it (its foreground programs get SIGWINCH) and the mirror too.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "resident/hot_key_filter.h"
+#include "resident/resident_kernel.h"
+#include "resident/screen_mirror.h"
+
+namespace calvora::resident {
+
+inline constexpr int kTickMs = 55;
+
+class PtyHost : public KernelPlatform {
+ public:
+  // `ttyFd`: the real terminal (kept open by the caller).
+  PtyHost(int ttyFd, uint16_t hotKey, int escDelayMs);
+  ~PtyHost() override;
+  PtyHost(const PtyHost&) = delete;
+  PtyHost& operator=(const PtyHost&) = delete;
+
+  // Starts `shell` (argv[0] is its path) on a new pseudo-terminal with the
+  // real terminal's size and settings; the environment is ours plus `env`
+  // ("NAME=value"). False with the reason in `error`.
+  bool start(const std::string& shell, const std::vector<std::string>& env, std::string* error);
+  // Relays until the shell ends; returns its exit status (0 when it ended
+  // by a signal).
+  int run();
+  // Runs `body` with the real terminal handed over: the hosted program's
+  // output is kept in the mirror meanwhile; afterwards the hosted screen is
+  // painted again and the window size looked at.
+  void popup(const std::function<void()>& body);
+  // Watches `fd`: `onReadable` runs in the relay loop when it can be read.
+  void watch(int fd, std::function<void()> onReadable);
+  void unwatch(int fd);
+  // The hot key is no longer looked for (after an unload).
+  void dropHotKey() { filter_.disable(); hotKeyLive_ = false; }
+
+  ResidentKernel& kernel() { return kernel_; }
+  ScreenMirror& mirror() { return *mirror_; }
+  pid_t shellPid() const { return child_; }
+  int ttyFd() const { return tty_; }
+
+  // --- KernelPlatform ---
+  uint8_t inDos() override { return mirror_->atGround() ? 0 : 1; }
+  uint8_t criticalError() override { return 0; }
+
+ private:
+  bool relayOutput();
+  void relayInput();
+  void tick(int64_t now);
+  void followSize();
+  void writeTty(std::string_view bytes);
+  void writePty(std::string_view bytes);
+  bool shellEnded();
+  void drainDuringPopup(int stopFd);
+
+  int tty_;
+  int master_ = -1;
+  pid_t child_ = -1;
+  int exitStatus_ = 0;
+  bool ended_ = false;
+  termios saved_{};
+  bool raw_ = false;
+  int rows_ = 24, cols_ = 80;
+  uint16_t hotKey_;
+  bool hotKeyLive_ = true;
+  HotKeyFilter filter_;
+  ResidentKernel kernel_;
+  std::unique_ptr<ScreenMirror> mirror_;
+  int64_t nextTick_ = 0;
+  bool outputThisTick_ = false;
+  struct Watch {
+    int fd;
+    std::function<void()> onReadable;
+  };
+  std::vector<Watch> watches_;
+};
+
+}  // namespace calvora::resident
