@@ -1,0 +1,177 @@
+#include "resident/swap_image.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "resident/install_query.h"
+
+namespace calvora::resident {
+
+namespace {
+
+uint64_t FreeBytes(const std::string& path) {
+  std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  if (dir.empty()) dir = ".";
+  struct statvfs st{};
+  if (::statvfs(dir.c_str(), &st) != 0) return 0;
+  return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+uint64_t MemAvailable() {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  uint64_t kb = 0;
+  std::string unit;
+  while (in >> key >> kb >> unit) {
+    if (key == "MemAvailable:") return kb * 1024;
+  }
+  return 0;
+}
+
+bool WriteAllFd(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    const size_t piece = std::min(n, kSwapPieceSize);
+    const ssize_t w = ::write(fd, p, piece);
+    if (w < 0 && errno == EINTR) continue;
+    if (w != static_cast<ssize_t>(piece)) return false;  // a short write is a full disk
+    p += piece;
+    n -= piece;
+  }
+  return true;
+}
+
+bool ReadAllFd(int fd, std::vector<uint8_t>& out) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
+  out.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t r = ::pread(fd, out.data() + done, std::min(out.size() - done, kSwapPieceSize),
+                              static_cast<off_t>(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;  // a short read
+    done += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SwapFilePaths(const std::string& swapDirectory) {
+  std::string prefix = swapDirectory;
+  if (prefix.size() >= 2 && prefix[1] == ':' && std::isalpha(static_cast<unsigned char>(prefix[0]))) {
+    const std::string dir = PrivateRuntimeDir();
+    if (dir.empty()) return {};
+    std::string rest = prefix.substr(2);
+    for (char& ch : rest) {
+      if (ch == '\\') ch = '/';
+    }
+    if (rest.empty() || rest[0] != '/') rest.insert(rest.begin(), '/');
+    prefix = dir + rest;
+  }
+  return {prefix + kSwapFile1, prefix + kSwapFile2};
+}
+
+SwapImage::SwapImage() : freeSpace(FreeBytes), memoryAvailable(MemAvailable) {}
+
+SwapImage::~SwapImage() { release(); }
+
+bool SwapImage::saveToMemory(const std::vector<uint8_t>& image) {
+  const size_t pages = (image.size() + kSwapPageSize - 1) / kSwapPageSize;
+  if (memoryAvailable() < pages * kSwapPageSize) return false;
+  memFd_ = ::memfd_create("calvora-swap", MFD_CLOEXEC);
+  if (memFd_ < 0) return false;
+  if (!WriteAllFd(memFd_, image.data(), image.size())) {
+    ::close(memFd_);
+    memFd_ = -1;
+    return false;
+  }
+  return true;
+}
+
+SwapImage::Prepared SwapImage::prepare(const std::vector<uint8_t>& image, bool useMemory,
+                                       const std::string& path1, const std::string& path2) {
+  if (image.empty()) return Prepared::NoRoom;
+  if (useMemory && saveToMemory(image)) {
+    active_ = true;
+    return Prepared::Ready;
+  }
+  if (path1.empty() || path2.empty() || path1.size() > kSwapPathMax || path2.size() > kSwapPathMax) {
+    return Prepared::NoRoom;
+  }
+  if (freeSpace(path1) <= 2 * static_cast<uint64_t>(image.size())) return Prepared::NoRoom;
+  path1_ = path1;
+  path2_ = path2;
+  ::unlink(path2_.c_str());
+  if (!writeFile(path1_, image)) {
+    ::unlink(path1_.c_str());
+    return Prepared::SaveFailed;
+  }
+  active_ = true;
+  return Prepared::Ready;
+}
+
+bool SwapImage::writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::fchmod(fd, 0600) == 0 && WriteAllFd(fd, bytes.data(), bytes.size());
+  return ::close(fd) == 0 && ok;
+}
+
+bool SwapImage::readFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = ReadAllFd(fd, bytes);
+  ::close(fd);
+  return ok;
+}
+
+bool SwapImage::exchange(const std::vector<uint8_t>& goingOut, std::vector<uint8_t>& comingIn) {
+  if (!active_) return false;
+  if (memFd_ >= 0) {
+    std::vector<uint8_t> kept;
+    if (!ReadAllFd(memFd_, kept) || ::ftruncate(memFd_, 0) != 0 ||
+        ::lseek(memFd_, 0, SEEK_SET) != 0 || !WriteAllFd(memFd_, goingOut.data(), goingOut.size())) {
+      return false;
+    }
+    comingIn = std::move(kept);
+    return true;
+  }
+  if (!writeFile(path2_, goingOut)) return false;
+  std::vector<uint8_t> kept;
+  if (!readFile(path1_, kept)) return false;
+  if (::unlink(path1_.c_str()) != 0) return false;
+  if (::rename(path2_.c_str(), path1_.c_str()) != 0) return false;
+  comingIn = std::move(kept);
+  return true;
+}
+
+bool SwapImage::present() const {
+  if (!active_) return false;
+  if (memFd_ >= 0) return true;
+  return ::access(path1_.c_str(), F_OK) == 0;
+}
+
+void SwapImage::release() {
+  if (memFd_ >= 0) ::close(memFd_);
+  memFd_ = -1;
+  if (!path1_.empty()) {
+    ::unlink(path1_.c_str());
+    ::unlink(path2_.c_str());
+  }
+  path1_.clear();
+  path2_.clear();
+  active_ = false;
+}
+
+}  // namespace calvora::resident

@@ -1,0 +1,71 @@
+// Where the planner's image waits while it is resident: an anonymous memory
+// file when one can be made and the memory the system has available holds
+// it, else the two swap files QZ_TSR1.$$$ and QZ_TSR2.$$$ (mode 0600).
+//
+// Exchange protocol of the files (both directions): write what now goes out
+// to the second file; read the first file in; delete the first file; rename
+// the second to the first name. The first file therefore always holds what
+// is not in memory: the planner's image while it is resident and idle, the
+// hosted screen during a pop-up. Disk swapping is taken only when the free
+// space is more than twice the image.
+//
+// States: unprepared -> prepared, image out (prepare) -> image in (exchange)
+// -> image out (exchange) ... -> released (release: nothing left behind).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace calvora::resident {
+
+inline constexpr const char* kSwapFile1 = "QZ_TSR1.$$$";
+inline constexpr const char* kSwapFile2 = "QZ_TSR2.$$$";
+inline constexpr size_t kSwapPageSize = 16384;
+inline constexpr size_t kSwapPieceSize = 32768;
+inline constexpr int kSwapPathMax = 67;
+
+// The two swap-file paths for a swap directory: a leading drive ("C:\" as
+// delivered) stands for the private runtime directory and the rest for a
+// directory under it ("\" read as "/"); any other text is a plain prefix.
+// Empty paths when there is no private runtime directory.
+std::pair<std::string, std::string> SwapFilePaths(const std::string& swapDirectory);
+
+class SwapImage {
+ public:
+  SwapImage();
+  ~SwapImage();
+  SwapImage(const SwapImage&) = delete;
+  SwapImage& operator=(const SwapImage&) = delete;
+
+  enum class Prepared { Ready, NoRoom, SaveFailed };
+  // Saves `image` once: in memory when `useMemory` and it fits, else in the
+  // first swap file (paths of at most 67 characters, free space more than
+  // twice the size).
+  Prepared prepare(const std::vector<uint8_t>& image, bool useMemory, const std::string& path1,
+                   const std::string& path2);
+  // Trades places: `goingOut` is kept, what was kept comes back in
+  // `comingIn`. False on any failed step (the kept bytes are then unknown).
+  bool exchange(const std::vector<uint8_t>& goingOut, std::vector<uint8_t>& comingIn);
+  // The first swap file is still there (always true in memory).
+  bool present() const;
+  // Deletes the swap files or closes the memory file.
+  void release();
+  bool inMemory() const { return memFd_ >= 0; }
+  bool active() const { return active_; }
+
+  // Test hooks: free bytes on the file system of a path; memory available.
+  std::function<uint64_t(const std::string&)> freeSpace;
+  std::function<uint64_t()> memoryAvailable;
+
+ private:
+  bool saveToMemory(const std::vector<uint8_t>& image);
+  bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+  bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
+  int memFd_ = -1;
+  std::string path1_, path2_;
+  bool active_ = false;
+};
+
+}  // namespace calvora::resident
