@@ -11,6 +11,10 @@ namespace {
 TEST(CalvoraHelp, EveryHelpContextHasATopic) {
   std::vector<NamedContext> declared = DeclaredHelpContexts(CALVORA_HELP_CONTEXTS);
   ASSERT_GE(declared.size(), 40u);
+  // The printer setup's contexts, in the same file.
+  std::vector<NamedContext> setup = DeclaredHelpContexts(CALVSET_HELP_CONTEXTS);
+  ASSERT_GE(setup.size(), 11u);
+  declared.insert(declared.end(), setup.begin(), setup.end());
   auto help = tui::HelpFile::open(CALVORA_HLP);
   ASSERT_TRUE(help->ok()) << CALVORA_HLP;
   for (const NamedContext& c : declared) {

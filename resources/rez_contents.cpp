@@ -4,6 +4,7 @@
 #include "resources/app_dialogs.h"
 #include "resources/planner_menu_bar.h"
 #include "resources/planner_status_line.h"
+#include "setup/setup_views.h"
 #include "shell/commands.h"
 #include "shell/report_commands.h"
 #include "tui/resource_file.h"
@@ -40,6 +41,7 @@ shell::ResourceEntries PlannerRezEntries() {
   shell::ResourceEntries all = AppResources();
   Append(all, kinds::KindResources());
   Append(all, shell::ReportResources());
+  Append(all, setup::SetupResources());
   return all;
 }
 

@@ -17,7 +17,8 @@ namespace calvora::resources {
 // "ColorSelectDialog", "GoResDialog", "UnloadDialog".
 shell::ResourceEntries AppResources();
 
-// AppResources, then the record kinds' and the report dialogs' entries.
+// AppResources, then the record kinds', the report dialogs' and the
+// printer setup's entries.
 shell::ResourceEntries PlannerRezEntries();
 
 // Builds every entry into writer. Returns 0, or the status of the entry
