@@ -21,7 +21,10 @@ void Collection::error(int code, int info) { throw CollectionError(code, info); 
 
 void Collection::setLimit(int limit) {
   limit_ = std::clamp(limit, count(), kMaxCollectionSize);
-  items_.reserve(static_cast<size_t>(limit_));
+  // The storage grows at least twofold, so a list that grows by its delta
+  // one item at a time is still filled in linear time.
+  const size_t want = static_cast<size_t>(limit_);
+  if (items_.capacity() < want) items_.reserve(std::max(want, 2 * items_.capacity()));
 }
 
 bool Collection::check_index(int index, bool allow_end) const {
