@@ -145,7 +145,7 @@ std::unique_ptr<tui::View> MakeProjectWindow() {
   uint8_t opts = shell::boAdd | shell::boEdit | shell::boDelete | shell::boConfirmDelete |
                  shell::boChooseMovesOn | shell::boHeading;
   auto w = std::make_unique<ProjectWindow>(tui::Rect(4, 2, 54, 20), "Projects", opts, nullptr,
-                                           "~P~roject codes");
+                                           "Pro~j~ect codes");
   w->list_width = static_cast<uint8_t>(w->size.x - 18);
   w->helpCtx = shell::hcProjectWindow;
   return w;

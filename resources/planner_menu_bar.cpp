@@ -66,7 +66,7 @@ tui::MenuItem WindowMenu() {
 }
 
 tui::MenuItem OptionsMenu() {
-  return subMenu("~O~ptions",
+  return subMenu("Opt~i~ons",
                  {menuItem("~C~olors...", cmColors, 0, hcColorDialog),
                   menuItem("~M~ouse...", cmMouseOptions, 0, hcMouseOptions),
                   menuSeparator(),

@@ -5,10 +5,14 @@
 #include <map>
 #include <set>
 
+#include "kinds/kinds.h"
 #include "platform/terminal/key_codes.h"
+#include "shell/browser_window.h"
 #include "shell/commands.h"
 #include "shell/help_contexts.h"
 #include "tui/alt_keys.h"
+#include "tui/button.h"
+#include "tui/label.h"
 #include "tui/commands.h"
 
 namespace calvora::resources {
@@ -79,6 +83,29 @@ TEST(PlannerMenuBar, KeysUsersExpect) {
   for (const tui::MenuItem& title : bar->menu->items) {
     EXPECT_EQ(w.hotKeys.count(tui::altCode(static_cast<uint8_t>(Shortcut(title.name)))), 0u) << title.name;
   }
+}
+
+// The record windows are not modal, so the menu bar sees Alt+letter first: a
+// title letter that a window's button or label also uses would make that
+// control unreachable from the keyboard.
+TEST(PlannerMenuBar, TitleLettersLeaveTheRecordWindowsControlsFree) {
+  auto bar = PlannerMenuBar();
+  std::set<char> titles;
+  for (const tui::MenuItem& title : bar->menu->items) titles.insert(Shortcut(title.name));
+  std::vector<std::string> clashes;
+  for (const ResourceEntry& e : kinds::KindResources()) {
+    std::unique_ptr<tui::View> v = e.make();
+    auto* window = dynamic_cast<BrowserWindow*>(v.get());
+    if (!window) continue;
+    for (tui::View* c : window->subviews()) {
+      std::string text;
+      if (auto* b = dynamic_cast<tui::Button*>(c)) text = b->title;
+      if (auto* l = dynamic_cast<tui::Label*>(c)) text = l->text;
+      const char letter = Shortcut(text);
+      if (letter && titles.count(letter)) clashes.push_back(e.key + ": " + text);
+    }
+  }
+  EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
 }
 
 }  // namespace
