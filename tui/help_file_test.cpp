@@ -92,7 +92,9 @@ TEST(HelpFile, EveryOneByteMutationIsAStatusOrATopic) {
     auto bytes = good;
     bytes[i] ^= 0xA5;
     HelpFile f(std::make_unique<MemoryStream>(bytes));
-    if (i >= kHelpHeaderSize && i < dirEnd) EXPECT_FALSE(f.ok());
+    if (i >= kHelpHeaderSize && i < dirEnd) {
+      EXPECT_FALSE(f.ok());
+    }
     bool allTopics = true;
     for (uint16_t c : f.contexts()) {
       auto t = f.topic(c);
