@@ -65,11 +65,11 @@ constexpr CodeLabel kCodeLabels[] = {
 std::unique_ptr<tui::Dialog> PrinterDefDialog() {
   auto d = Centred(78, 20, "Printer Definition", hcPrinterDefDialog);
   Field(*d, 2, 17, 50, 2, 80, "Printer ~n~ame");
-  Field(*d, 2, 24, 32, 4, 6, "Paper ~w~idth (in)");
-  Field(*d, 2, 24, 32, 5, 6, "Paper len~g~th (in)");
-  Field(*d, 2, 24, 30, 7, 4, "Columns at ~1~0 cpi");
-  Field(*d, 2, 24, 30, 8, 4, "Columns at 1~2~ cpi");
-  Field(*d, 2, 24, 30, 9, 4, "Columns 16.66 cp~i~");
+  Field(*d, 2, 24, 33, 4, 6, "Paper ~w~idth (in)");
+  Field(*d, 2, 24, 33, 5, 6, "Paper len~g~th (in)");
+  Field(*d, 2, 24, 31, 7, 4, "Columns at ~1~0 cpi");
+  Field(*d, 2, 24, 31, 8, 4, "Columns at 1~2~ cpi");
+  Field(*d, 2, 24, 31, 9, 4, "Columns 16.66 cp~i~");
   int y = 4;
   for (const CodeLabel& l : kCodeLabels) Field(*d, 34, 50, 76, y++, 80, l.text);
   d->add<tui::StaticText>(Rect(2, 11, 32, 16),
