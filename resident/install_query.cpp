@@ -7,6 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +83,24 @@ std::string Ask(const std::string& path, const std::string& request, int timeout
   return reply;
 }
 
+constexpr const char* kSocketPrefix = "calvora-tsr-";
+
+// Sockets of copies that ended without removing theirs (killed): their
+// process no longer exists.
+void RemoveStaleSockets(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.rfind(kSocketPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + std::strlen(kSocketPrefix), nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      ::unlink((dir + "/" + name).c_str());
+    }
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 std::string PrivateRuntimeDir(std::string* error) {
@@ -129,7 +150,8 @@ bool InstallServer::open(const std::string& name, std::string* error) {
   const std::string dir = PrivateRuntimeDir(error);
   if (dir.empty()) return false;
   name_ = name;
-  path_ = dir + "/calvora-tsr-" + std::to_string(::getpid()) + ".sock";
+  RemoveStaleSockets(dir);
+  path_ = dir + "/" + kSocketPrefix + std::to_string(::getpid()) + ".sock";
   sockaddr_un addr;
   if (!Address(path_, addr)) {
     if (error) *error = "socket path too long: " + path_;

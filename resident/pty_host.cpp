@@ -131,19 +131,20 @@ bool PtyHost::start(const std::string& shell, const std::vector<std::string>& en
   ::close(slave);
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("no pipe");
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &sa, nullptr);
-  ::sigaction(SIGCHLD, &sa, nullptr);
-  ::sigaction(SIGHUP, &sa, nullptr);
-  ::sigaction(SIGTERM, &sa, nullptr);
+  installSignals();
   termios raw = saved_;
   ::cfmakeraw(&raw);
   ::tcsetattr(tty_, TCSAFLUSH, &raw);
   raw_ = true;
   return true;
+}
+
+void PtyHost::installSignals() {
+  struct sigaction sa{};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGWINCH, SIGCHLD, SIGHUP, SIGTERM}) ::sigaction(sig, &sa, nullptr);
 }
 
 void PtyHost::watch(int fd, std::function<void()> onReadable) {
@@ -310,6 +311,7 @@ void PtyHost::popup(const std::function<void()>& body) {
   termios raw = saved_;
   ::cfmakeraw(&raw);
   ::tcsetattr(tty_, TCSANOW, &raw);
+  installSignals();  // the planner's terminal had its own while it ran
   followSize();
   writeTty(mirror_->repaint());
   nextTick_ = NowMs() + kTickMs;

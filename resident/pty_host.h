@@ -59,6 +59,7 @@ class PtyHost : public KernelPlatform {
   void dropHotKey() { filter_.disable(); hotKeyLive_ = false; }
 
   ResidentKernel& kernel() { return kernel_; }
+  const ResidentKernel& kernel() const { return kernel_; }
   ScreenMirror& mirror() { return *mirror_; }
   pid_t shellPid() const { return child_; }
   int ttyFd() const { return tty_; }
@@ -76,6 +77,7 @@ class PtyHost : public KernelPlatform {
   void writePty(std::string_view bytes);
   bool shellEnded();
   void drainDuringPopup(int stopFd);
+  void installSignals();
 
   int tty_;
   int master_ = -1;

@@ -97,10 +97,19 @@ TEST(CalvoraFileTest, ExitCodesOfThePlanner) {
   EXPECT_EQ(plain.out.rfind("calvora: ", 0), 0u) << plain.out;
   EXPECT_NE(plain.out.find("terminal"), std::string::npos) << plain.out;
   EXPECT_EQ(std::count(plain.out.begin(), plain.out.end(), '\n'), 1) << plain.out;
-  // An unload request finds no resident copy and still ends with 0.
+  // The resident start needs the terminal as much.
+  const ProgramRun resident = RunProgram("env", "-u CALVORA_TSR '" CALVORA_EXE "'");
+  EXPECT_EQ(resident.code, 1);
+  EXPECT_NE(resident.out.find("terminal"), std::string::npos) << resident.out;
+  EXPECT_EQ(std::count(resident.out.begin(), resident.out.end(), '\n'), 1) << resident.out;
+  // An unload request finds no resident copy and still ends with 0, also
+  // when the copy named in the environment is gone.
   const ProgramRun unload = RunProgram(CALVORA_EXE, "/UX");
   EXPECT_EQ(unload.code, 0);
   EXPECT_EQ(unload.out, "Calvora/TSR not Installed\n");
+  const ProgramRun gone = RunProgram("env", "CALVORA_TSR=/nonexistent/tsr.sock '" CALVORA_EXE "' /u");
+  EXPECT_EQ(gone.code, 0);
+  EXPECT_EQ(gone.out, "Calvora/TSR not Installed\n");
   const ProgramRun bad = RunProgram(CALVORA_EXE, "--nope");
   EXPECT_EQ(bad.code, 1);
   EXPECT_EQ(bad.out, "calvora: unknown option \"--nope\" (--help lists the options)\n");

@@ -1,10 +1,22 @@
 #include "startup/planner_start.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "kinds/kinds.h"
+#include "config/config_block.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_env.h"
+#include "resident/planner_image.h"
+#include "resident/resident_session.h"
+#include "shell/commands.h"
+#include "shell/planner_resources.h"
 #include "shell/data_files.h"
 #include "shell/date_picker.h"
 #include "shell/planner_app.h"
@@ -24,14 +36,38 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitResourceError = 255;
 
-// No resident copy can exist while the program has no resident mode, so the
-// request always finds none.
+const char* UnloadMessage(uint8_t result) {
+  switch (result) {
+    case 0: return "Unable to unload Calvora/TSR";
+    case 1: return "Calvora/TSR unloaded";
+    case 2: return "Unload cancelled by user";
+    default: return "Serious error attempting to unload Calvora/TSR";
+  }
+}
+
+// The copy resident in this shell (CALVORA_TSR) is asked to unload; its
+// swap messages are off meanwhile and put back after.
 int UnloadRequest(std::ostream& out) {
-  out << "Calvora/TSR not Installed\n";
+  const std::optional<resident::IdentificationRecord> copy =
+      resident::FindResidentCopy(resident::kResidentName);
+  if (!copy) {
+    out << "Calvora/TSR not Installed\n";
+  } else {
+    resident::SetShowSwapMessages(*copy, 0);
+    const uint8_t result = resident::CallUnloadEntry(*copy);
+    if (result != 1) resident::SetShowSwapMessages(*copy, copy->showSwapMessages);
+    out << UnloadMessage(result) << "\n";
+  }
   StoreCloseAll();
   StopStore();
   return 0;
 }
+
+// A fatal end of the planner inside a pop-up ends the planner, not the
+// shell it hosts.
+struct PlannerEnded {
+  int code;
+};
 
 std::unique_ptr<tui::ResourceFile> OpenResources(std::ostream& err) {
   const std::string path = shell::FindDataFile(shell::kResourceFileName);
@@ -79,29 +115,166 @@ std::optional<ScreenMode> SwitchedMode(uint8_t flags) {
   return std::nullopt;
 }
 
-int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources,
-                  std::ostream& err) {
-  Terminal terminal;
+TerminalOptions OptionsOf(uint8_t flags, int fd = -1) {
   TerminalOptions options;
   options.mode = SwitchedMode(flags);
   options.rows50 = (flags & StartManyLines) != 0;
+  options.fd = fd;
+  return options;
+}
+
+// The planner inside a pop-up: the application is built from its image on
+// the real terminal and gone again at the end.
+class PopupPlanner : public resident::PlannerSide {
+ public:
+  PopupPlanner(uint8_t flags, int ttyFd) : flags_(flags & ~StartRestoreDesktop), tty_(ttyFd) {}
+
+  bool popup(std::vector<uint8_t>& image) override {
+    return withApp(image, [&](shell::PlannerApp& app) {
+      app.run();
+      image = resident::SavePlannerImage(app);
+      return false;
+    }) >= 0;
+  }
+
+  bool confirmUnload(std::vector<uint8_t>& image) override {
+    return withApp(image, [&](shell::PlannerApp& app) {
+      std::unique_ptr<tui::View> dialog = shell::LoadResourceView(shell::kUnloadDialogKey);
+      if (dialog && app.executeDialog(std::move(dialog)) == tui::cmOK) return true;
+      image = resident::SavePlannerImage(app);
+      return false;
+    }) == 1;
+  }
+
+ private:
+  // Runs `body` on the application rebuilt from `image`: 1 or 0 as `body`
+  // says, -1 when the planner could not run or ended for good.
+  template <class Body>
+  int withApp(const std::vector<uint8_t>& image, Body body) {
+    std::ostringstream why;
+    std::unique_ptr<tui::ResourceFile> resources = OpenResources(why);
+    if (!resources) return -1;
+    Terminal terminal;
+    if (!terminal.open(OptionsOf(flags_, tty_))) return -1;
+    shell::PlannerTableUi tableUi;
+    tableUi.endProgram = [](int code) { throw PlannerEnded{code}; };
+    SetTableUi(&tableUi);
+    int result = -1;
+    try {
+      tui::TerminalScreen screen(terminal);
+      shell::PlannerApp app(std::move(resources), &screen, StartOf(flags_, terminal.mode()));
+      app.endProgram = [](int code) { throw PlannerEnded{code}; };
+      resident::RestorePlannerImage(app, image);
+      result = body(app) ? 1 : 0;
+      app.detach();
+    } catch (const PlannerEnded&) {
+      result = -1;
+    }
+    SetTableUi(nullptr);
+    terminal.close();
+    StoreCloseAll();
+    return result;
+  }
+
+  uint8_t flags_;
+  int tty_;
+};
+
+std::string UserShell() {
+  const char* shell = std::getenv("SHELL");
+  return shell && *shell ? shell : "/bin/sh";
+}
+
+int GoResidentFailed(std::ostream& out) {
+  out << "Error going resident - press return" << std::endl;
+  std::string line;
+  std::getline(std::cin, line);
+  return 0;
+}
+
+// After "GoResDialog": the application becomes its image and goes; the
+// shell is hosted until it ends.
+int StayResident(uint8_t flags, std::vector<uint8_t> image, resident::ResidentSession& session,
+                 std::ostream& out, std::ostream& err) {
+  PopupPlanner planner(flags, session.host().ttyFd());
+  session.setPlanner(&planner);
+  int status = 0;
   std::string why;
-  if (!terminal.open(options, &why)) {
+  const auto result = session.goResident(image, Config().SwapDirectory(), UserShell(), &status, &why);
+  session.setPlanner(nullptr);
+  switch (result) {
+    case resident::ResidentSession::GoResult::Ended: return 0;
+    case resident::ResidentSession::GoResult::SwapFailed:
+      out << resident::kSwapErrorMessage << "\n";
+      return kExitFailure;
+    case resident::ResidentSession::GoResult::NoShell:
+      err << "calvora: " << why << "\n";
+      break;
+    case resident::ResidentSession::GoResult::NoSwap: break;
+  }
+  return GoResidentFailed(out);
+}
+
+int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, std::ostream& out,
+                  std::ostream& err, resident::ResidentSession* session) {
+  Terminal terminal;
+  std::string why;
+  if (!terminal.open(OptionsOf(flags, session ? session->host().ttyFd() : -1), &why)) {
     err << "calvora: " << why << "\n";
     return kExitFailure;
   }
   shell::PlannerTableUi tableUi;
   SetTableUi(&tableUi);
+  bool goResident = false;
+  std::vector<uint8_t> image;
   {
     tui::TerminalScreen screen(terminal);
     shell::PlannerApp app(std::move(resources), &screen, StartOf(flags, terminal.mode()));
-    if (flags & StartResident) app.showNotice(kResidentNotice, kResidentNoticeMs);
-    app.run();
+    if (session) {
+      std::unique_ptr<tui::View> dialog = shell::LoadResourceView(shell::kGoResDialogKey);
+      goResident = dialog && app.executeDialog(std::move(dialog)) == tui::cmOK;
+      if (goResident) image = resident::SavePlannerImage(app);
+    } else {
+      app.run();
+    }
     app.detach();
   }
   SetTableUi(nullptr);
   terminal.close();
-  return 0;
+  StoreCloseAll();
+  if (!goResident) return 0;
+  return StayResident(flags, std::move(image), *session, out, err);
+}
+
+// The checks before a resident start; the session, or nullptr after the
+// failure was told (exit code in `code`).
+std::unique_ptr<resident::ResidentSession> ResidentChecks(std::ostream& out, std::ostream& err,
+                                                          int& code) {
+  code = kExitFailure;
+  if (resident::FindResidentCopy(resident::kResidentName)) {
+    out << "Calvora/TSR is already loaded. Aborting...\n";
+    return nullptr;
+  }
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (tty < 0 || !::isatty(tty)) {
+    if (tty >= 0) ::close(tty);
+    err << "calvora: there is no terminal to run on (/dev/tty cannot be opened)\n";
+    return nullptr;
+  }
+  auto session = std::make_unique<resident::ResidentSession>(
+      tty, Config().HotKey(), detectEscDelay(TerminalEnv::fromProcess()));
+  std::string why;
+  if (!session->initResidentKernel() || !session->registerResidentCopy(&why)) {
+    out << "Unable to install TSR manager\n";
+    if (!why.empty()) err << "calvora: " << why << "\n";
+    return nullptr;
+  }
+  if (!session->definePopup()) {
+    out << "Unable to define PopUp\n";
+    return nullptr;
+  }
+  code = 0;
+  return session;
 }
 
 }  // namespace
@@ -118,6 +291,12 @@ int RunPlanner(uint8_t flags, std::ostream& out, std::ostream& err) {
   shell::SetProgramPath(shell::SelfExecutablePath());
   RegisterPlannerStreams();
   if (flags & StartUnload) return UnloadRequest(out);
+  std::unique_ptr<resident::ResidentSession> session;
+  if (flags & StartResident) {
+    int code = 0;
+    session = ResidentChecks(out, err, code);
+    if (!session) return code;
+  }
   StoreStatus s = StartStore(kPlannerReserve);
   if (!s.ok()) {
     out << "Error " << s.code() << " Insufficient memory for Calvora.\n";
@@ -128,8 +307,9 @@ int RunPlanner(uint8_t flags, std::ostream& out, std::ostream& err) {
     StopStore();
     return kExitResourceError;
   }
-  const int code = RunInTerminal(flags, std::move(resources), err);
+  const int code = RunInTerminal(flags, std::move(resources), out, err, session.get());
   StopStore();
+  if (session) ::close(session->host().ttyFd());
   return code;
 }
 

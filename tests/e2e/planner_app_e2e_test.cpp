@@ -59,6 +59,7 @@ class PlannerE2e : public testing::Test {
     o.cwd = data.path();
     o.env.push_back(colour ? "NO_COLOR" : "NO_COLOR=1");
     o.env.push_back("COMSPEC=/bin/sh");
+    o.env.push_back("CALVORA_TSR");  // no resident copy of an outer shell
     std::string error;
     s = std::make_unique<PtySession>();
     ASSERT_TRUE(s->start(planner_, args, o, &error)) << error;
@@ -131,13 +132,14 @@ TEST_F(PlannerE2e, FirstStartShowsAboutAndCreatesTablesOnFirstUse) {
   EXPECT_TRUE(any) << "the to-do window opens its table";
 }
 
-TEST_F(PlannerE2e, WithoutXItSaysResidentModeIsNotThereAndRunsAnyway) {
+TEST_F(PlannerE2e, WithoutXItAsksToGoResidentAndCancelEndsWithZero) {
   ASSERT_NO_FATAL_FAILURE(Start({}));
-  ASSERT_TRUE(s->waitForText("Resident mode is not available yet")) << s->text();
+  ASSERT_TRUE(s->waitForText("Go Resident")) << s->text();
   EXPECT_EQ(s->text().find("Version"), std::string::npos) << "no about dialog";
   ASSERT_TRUE(s->press("Esc"));
-  ASSERT_TRUE(s->waitForNoText("Resident mode")) << s->text();
-  ASSERT_NO_FATAL_FAILURE(Quit());
+  auto st = s->waitExit();
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->code, 0);
 }
 
 TEST_F(PlannerE2e, SavedDesktopComesBackWithRWithItsWindowsAndColours) {

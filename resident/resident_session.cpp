@@ -1,0 +1,154 @@
+#include "resident/resident_session.h"
+
+#include <unistd.h>
+
+namespace calvora::resident {
+
+ResidentSession::ResidentSession(int ttyFd, uint16_t hotKey, int escDelayMs)
+    : host_(ttyFd, hotKey, escDelayMs), hotKey_(hotKey) {}
+
+ResidentSession::~ResidentSession() { releaseMemory(); }
+
+bool ResidentSession::registerResidentCopy(std::string* error) {
+  if (!server_.open(kResidentName, error)) return false;
+  // The unload service runs in its own slot, as the entry routine's pop-up.
+  unloadSlot_ = host_.kernel().defineSlot([this] { unloadResult_ = unloadService(); });
+  server_.onUnload = [this]() -> uint8_t {
+    if (unloadSlot_ == 0) return 0;
+    unloadResult_ = 0;
+    host_.kernel().runSlot(unloadSlot_);
+    return unloadResult_;
+  };
+  return true;
+}
+
+bool ResidentSession::definePopup() {
+  return host_.kernel().definePopup(hotKey_, [this] { popupProcedure(); });
+}
+
+void ResidentSession::showMessage(const char* text) {
+  if (server_.showSwapMessages != 1) return;
+  const int row = host_.mirror().rows();
+  std::string s = "\x1b" "7\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m\x1b[2K\x1b[" +
+                  std::to_string(row) + ";3H" + text + "\x1b[0m\x1b" "8";
+  (void)!::write(host_.ttyFd(), s.data(), s.size());
+}
+
+bool ResidentSession::swapIn(std::vector<uint8_t>& image) {
+  showMessage(kSwapInMessage);
+  const std::string screen = host_.mirror().repaint();
+  return swap_.exchange(std::vector<uint8_t>(screen.begin(), screen.end()), image);
+}
+
+bool ResidentSession::swapOut(std::vector<uint8_t>& image) {
+  showMessage(kSwapOutMessage);
+  std::vector<uint8_t> screen;
+  const bool ok = swap_.exchange(image, screen);
+  image.clear();
+  image.shrink_to_fit();
+  return ok;
+}
+
+void ResidentSession::popupProcedure() {
+  if (!planner_ || !resident_) return;
+  if (!swap_.present()) {
+    (void)!::write(host_.ttyFd(), "\a", 1);  // the image is gone: no pop-up
+    return;
+  }
+  host_.popup([this] {
+    std::vector<uint8_t> image;
+    if (!swapIn(image)) {
+      notice_ = kSwapErrorMessage;
+      dropPlanner();
+      return;
+    }
+    if (!planner_->popup(image)) {
+      dropPlanner();
+      return;
+    }
+    if (!swapOut(image)) {
+      notice_ = kSwapErrorMessage;
+      dropPlanner();
+    }
+  });
+  if (!notice_.empty()) {
+    const uint8_t shown = server_.showSwapMessages;
+    server_.showSwapMessages = 1;
+    showMessage(notice_.c_str());
+    server_.showSwapMessages = shown;
+    notice_.clear();
+  }
+}
+
+uint8_t ResidentSession::unloadService() {
+  if (!canUnload() || !planner_) return 0;
+  uint8_t result = 0;
+  host_.popup([&] {
+    std::vector<uint8_t> image;
+    if (!swapIn(image)) {
+      dropPlanner();
+      result = 1;
+      return;
+    }
+    if (planner_->confirmUnload(image)) {
+      result = unloadResident() ? 1 : 0;
+    } else {
+      result = swapOut(image) ? 2 : 0;
+    }
+  });
+  if (result == 1) releaseMemory();
+  return result;
+}
+
+bool ResidentSession::canUnload() const { return resident_ && host_.kernel().vectorsOurs(); }
+
+bool ResidentSession::unloadResident() {
+  if (!canUnload()) return false;
+  dropPlanner();
+  return true;
+}
+
+void ResidentSession::dropPlanner() {
+  ResidentKernel& k = host_.kernel();
+  k.disablePopups();
+  k.restoreKernelVectors();
+  if (server_.fd() >= 0) host_.unwatch(server_.fd());
+  server_.close();
+  host_.dropHotKey();
+  swap_.release();
+  resident_ = false;
+}
+
+void ResidentSession::releaseMemory() {
+  swap_.release();
+  if (server_.fd() >= 0) host_.unwatch(server_.fd());
+  server_.close();
+}
+
+ResidentSession::GoResult ResidentSession::goResident(const std::vector<uint8_t>& image,
+                                                      const std::string& swapDirectory,
+                                                      const std::string& shell, int* shellStatus,
+                                                      std::string* why) {
+  const auto [path1, path2] = SwapFilePaths(swapDirectory);
+  switch (swap_.prepare(image, useMemoryFile, path1, path2)) {
+    case SwapImage::Prepared::Ready: break;
+    case SwapImage::Prepared::NoRoom: return GoResult::NoSwap;
+    case SwapImage::Prepared::SaveFailed: return GoResult::SwapFailed;
+  }
+  std::vector<std::string> env;
+  if (server_.fd() >= 0) env.push_back(std::string(kTsrVariable) + "=" + server_.path());
+  if (!host_.start(shell, env, why)) {
+    swap_.release();
+    return GoResult::NoShell;
+  }
+  if (server_.fd() >= 0) host_.watch(server_.fd(), [this] { server_.serve(); });
+  resident_ = true;
+  host_.kernel().enablePopups();
+  const int status = host_.run();
+  if (shellStatus) *shellStatus = status;
+  dropPlanner();
+  releaseMemory();
+  return GoResult::Ended;
+}
+
+}  // namespace calvora::resident
