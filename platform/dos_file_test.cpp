@@ -69,6 +69,27 @@ TEST_F(DosFileTest, CreateWriteSeekReadSizeCommitClose) {
   EXPECT_EQ(st.st_mode & 0600, 0600u);
 }
 
+// The setup's safe rewrite: a new file that must not exist yet, then one
+// rename over the old one.
+TEST_F(DosFileTest, CreateNewRefusesAnExistingFileAndReplaceRenamesOverOne) {
+  WriteFile(dir / "old", "old contents");
+  int h = -1;
+  EXPECT_EQ(FileCreateNew(dir / "old", &h), kDosAccessDenied);
+  EXPECT_EQ(ReadAll(dir / "old"), "old contents");
+  ASSERT_EQ(FileCreateNew(dir / "new", &h), kDosOk);
+  uint32_t done = 0;
+  ASSERT_EQ(FileWrite(h, "new", 3, &done), kDosOk);
+  FileClose(h);
+  EXPECT_EQ(FileReplace(dir / "new", dir / "old"), kDosOk);
+  EXPECT_EQ(ReadAll(dir / "old"), "new");
+  EXPECT_FALSE(FileExists(dir / "new"));
+  EXPECT_EQ(FileReplace(dir / "new", dir / "old"), kDosFileNotFound);
+  FaultReset();
+  FaultFailNth(FileOp::Rename, 1, EXDEV);
+  EXPECT_EQ(FileReplace(dir / "old", dir / "other"), kDosNotSameDevice);
+  EXPECT_EQ(ReadAll(dir / "old"), "new");
+}
+
 TEST_F(DosFileTest, CreateTruncatesAnExistingFile) {
   WriteFile(dir / "a.dat", "old contents");
   int h = -1;
