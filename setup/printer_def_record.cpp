@@ -62,6 +62,15 @@ std::optional<int16_t> DecimalInteger(std::string_view text) {
   return static_cast<int16_t>(v);
 }
 
+std::string FirstBadNumber(const uint8_t* record) {
+  if (!DecimalReal(Field(record, kPaperWidth, kPaperTextMax))) return "Paper width";
+  if (!DecimalReal(Field(record, kPaperLength, kPaperTextMax))) return "Paper length";
+  if (!DecimalInteger(Field(record, kColumns10, kColumnsTextMax))) return "Columns at 10 cpi";
+  if (!DecimalInteger(Field(record, kColumns12, kColumnsTextMax))) return "Columns at 12 cpi";
+  if (!DecimalInteger(Field(record, kColumns16, kColumnsTextMax))) return "Columns at 16.66 cpi";
+  return "";
+}
+
 std::vector<uint8_t> PrinterDefRecord(const ConfigBlock& block) {
   std::vector<uint8_t> r(kPrinterDefRecordSize, 0);
   PutField(r.data(), kName, kPrinterDefTextMax, block.PrinterName());

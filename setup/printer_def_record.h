@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,10 @@ inline constexpr std::array<ControlCode, kControlCodeCount> kRecordCodeOrder = {
 std::vector<uint8_t> PrinterDefRecord(const ConfigBlock& block);
 // OUT: block's printer definition (the reserved bytes are kept).
 void TakePrinterDefRecord(const uint8_t* record, ConfigBlock& block);
+
+// The name of the first number field whose text is no number ("Paper
+// width", "Columns at 10 cpi", ...), or "" when all convert.
+std::string FirstBadNumber(const uint8_t* record);
 
 // A decimal number with blanks around it; nullopt when the text is no such
 // number (or the integer lies outside 16 bits).

@@ -66,6 +66,15 @@ TEST_F(PrinterDefRecordTest, TextsAreDecodedCutAndConverted) {
   EXPECT_EQ(block.Columns16Cpi(), 132);
 }
 
+TEST_F(PrinterDefRecordTest, TheFirstNumberFieldThatIsNoNumberIsNamed) {
+  std::vector<uint8_t> r = PrinterDefRecord(block);
+  EXPECT_EQ(FirstBadNumber(r.data()), "");
+  PutTextField(r.data() + kColumns16, 4, "many");
+  EXPECT_EQ(FirstBadNumber(r.data()), "Columns at 16.66 cpi");
+  PutTextField(r.data() + kPaperLength, 6, "");
+  EXPECT_EQ(FirstBadNumber(r.data()), "Paper length");
+}
+
 TEST(DecimalNumbers, OnlyWholeDecimalTextsConvert) {
   const std::pair<const char*, std::optional<double>> reals[] = {
       {"  8.50", 8.5}, {"11", 11.0}, {" -2.5 ", -2.5}, {"1e2", 100.0}, {"", std::nullopt},

@@ -133,7 +133,13 @@ void SetupApp::editPrinterDefinition() {
   ConfigBlock config = target_.config();
   std::vector<uint8_t> record = PrinterDefRecord(config);
   record.resize(std::max(record.size(), dialog->dataSize()), 0);
-  if (executeDialog(dialog.get(), record.data()) != tui::cmOK) return;
+  // A number typed wrong is told and shown again as typed, never taken as 0.
+  for (;;) {
+    if (executeDialog(dialog.get(), record.data()) != tui::cmOK) return;
+    const std::string bad = FirstBadNumber(record.data());
+    if (bad.empty()) break;
+    tui::messageBox(bad + ": entry is not a valid number", tui::mfError | tui::mfOKButton);
+  }
   TakePrinterDefRecord(record.data(), config);
 }
 

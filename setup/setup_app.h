@@ -4,6 +4,8 @@
 //   205 "PrinterDefDialog"  224 "Select Printer" over CALVSET.REZ
 //   223 "OtherParmsDialog"  221 write the body back into the planner
 //   1002 "PrintAboutDialog" cmHelp CALVORA.HLP at the current context
+// A number field of the printer definition that is no number is told in an
+// error box and the dialog runs again with the texts as typed.
 // Dialogs change only the copy in memory; only 221 changes the file, and
 // quitting without it drops the changes without a question.
 // get-event: F1 asks for help (ignored while the help window is open); a

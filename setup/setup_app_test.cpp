@@ -136,6 +136,22 @@ TEST_F(SetupAppTest, PrinterDefinitionShowsTheCodesAndTakesThemBackOnOkOnly) {
   EXPECT_EQ(ReadBytes(dir / "calvora"), original);
 }
 
+TEST_F(SetupAppTest, ANumberTypedWrongIsToldAndShownAgainAsTyped) {
+  std::string box, again;
+  screen.pushKey(kbTab);
+  screen.pushText("8,5");
+  screen.pushKey(kbEnter);
+  Snap(&box);
+  screen.pushKey(kbEnter);  // closes the box; the dialog runs again
+  Snap(&again);
+  screen.pushKey(kbEsc);
+  Run(cmPrinterDefinition);
+  EXPECT_NE(box.find("Paper width: entry is not a"), std::string::npos) << box;
+  EXPECT_NE(again.find("Printer Definition"), std::string::npos) << again;
+  EXPECT_NE(again.find("8,5"), std::string::npos) << again;
+  EXPECT_EQ(target.config().PaperWidth(), 8.5);
+}
+
 TEST_F(SetupAppTest, OtherParametersRefuseABadTimeAndTakeGoodOnes) {
   std::string box;
   screen.pushText("25:00 am");
