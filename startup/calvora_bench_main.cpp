@@ -16,12 +16,15 @@
 //             redrawn (the record and its keys durable); peer: the same
 //             insert and rewrite with keys straight on the table.
 // Only built with -DCALVORA_BENCH=ON. Run from the build tree; the figures
-// to run may be named on the command line (default: all of them).
+// to run may be named on the command line (default: all of them). With
+// BENCH_DUMP set, each key's bytes go to standard error; BENCH_QUIET sets
+// the quiet time (ms) that ends a key's output (default 40).
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -141,8 +144,9 @@ Burst KeyBurst(e2e::PtySession& s, const char* key) {
   const size_t before = s.transcript().size();
   const auto t = Clock::now();
   s.press(key);
-  Burst b = ReadBurst(s, t, before);
-  if (getenv("BENCH_DUMP")) {
+  const char* quiet = std::getenv("BENCH_QUIET");
+  Burst b = ReadBurst(s, t, before, quiet ? std::atoi(quiet) : 40);
+  if (std::getenv("BENCH_DUMP")) {
     std::string x;
     for (char c : s.transcript().substr(before)) {
       if (c == 27) x += "\\e"; else x += c;

@@ -84,6 +84,24 @@ int grey(int c) {
   return c < 8 ? 7 : 15;
 }
 
+// The SGR numbers of a colour attribute: foreground 30-37 or 90-97,
+// background 40-47 or 100-107 (blink shown as a bright background).
+struct ColourCodes {
+  int fg, bg;
+};
+
+ColourCodes colourCodes(uint8_t attr, ScreenMode mode) {
+  int fg = attr & 0x0F;
+  int bg = ((attr >> 4) & 0x07) | ((attr & 0x80) ? 0x08 : 0);
+  if (mode == ScreenMode::BlackWhite) {
+    int gf = grey(fg), gb = grey(bg);
+    if (gf == gb && fg != bg) gf = gb >= 7 ? 0 : 15;  // keep text readable
+    fg = gf;
+    bg = gb;
+  }
+  return {(fg < 8 ? 30 : 90) + kAnsi[fg & 7], (bg < 8 ? 40 : 100) + kAnsi[bg & 7]};
+}
+
 template <typename Out>
 void appendInt(Out& out, int v) {
   char buf[12];
@@ -155,10 +173,28 @@ void appendShape(Out& out, CursorShape shape, CursorStyle style) {
   if (style == CursorStyle::LinuxConsole) out += shape == CursorShape::Block ? "\x1b[?6c" : "\x1b[?2c";
 }
 
+// From the attribute the terminal has (`from`, < 0 when not known) to `to`:
+// in colour only the foreground or background that changes is sent, as each
+// SGR number sets one of them and leaves the other as it is.
+void appendAttrChange(Sink& out, int from, uint8_t to, ScreenMode mode) {
+  if (from < 0 || mode == ScreenMode::Monochrome) {
+    out += ScreenRenderer::sgrFor(to, mode);
+    return;
+  }
+  const ColourCodes a = colourCodes(static_cast<uint8_t>(from), mode);
+  const ColourCodes b = colourCodes(to, mode);
+  if (a.fg == b.fg && a.bg == b.bg) return;
+  out += "\x1b[";
+  if (a.fg != b.fg) appendInt(out, b.fg);
+  if (a.fg != b.fg && a.bg != b.bg) out += ';';
+  if (a.bg != b.bg) appendInt(out, b.bg);
+  out += 'm';
+}
+
 void writeCell(Sink& out, Pen& pen, const Cell& c, int width, const RenderOptions& o,
                const std::array<Glyph, 256>& table) {
   if (c.attr != pen.attr) {
-    out += ScreenRenderer::sgrFor(c.attr, o.mode);
+    appendAttrChange(out, pen.attr, c.attr, o.mode);
     pen.attr = c.attr;
   }
   appendGlyphBytes(out, table[shownChar(c, o.mode)]);
@@ -218,17 +254,10 @@ std::string ScreenRenderer::sgrFor(uint8_t attr, ScreenMode mode) {
     s += 'm';
     return s;
   }
-  int fg = attr & 0x0F;
-  int bg = ((attr >> 4) & 0x07) | ((attr & 0x80) ? 0x08 : 0);  // blink shown as bright
-  if (mode == ScreenMode::BlackWhite) {
-    int gf = grey(fg), gb = grey(bg);
-    if (gf == gb && fg != bg) gf = gb >= 7 ? 0 : 15;  // keep text readable
-    fg = gf;
-    bg = gb;
-  }
-  appendInt(s, (fg < 8 ? 30 : 90) + kAnsi[fg & 7]);
+  const ColourCodes c = colourCodes(attr, mode);
+  appendInt(s, c.fg);
   s += ';';
-  appendInt(s, (bg < 8 ? 40 : 100) + kAnsi[bg & 7]);
+  appendInt(s, c.bg);
   s += 'm';
   return s;
 }

@@ -44,6 +44,10 @@ TEST(ScreenRenderer, SmallDiffsExactly) {
       {"one cell, same attribute", [](CellBuffer& b) { b.at(4, 1).ch = 'x'; }, "\x1b[2;5Hx"},
       {"one cell, new attribute", [](CellBuffer& b) { b.at(0, 0) = {'x', 0x1F}; },
        "\x1b[97;44mx"},
+      {"foreground alone changes: only it is sent", [](CellBuffer& b) { b.at(0, 0) = {'x', 0x0C}; },
+       "\x1b[91mx"},
+      {"background alone changes: only it is sent", [](CellBuffer& b) { b.at(0, 0) = {'x', 0x17}; },
+       "\x1b[44mx"},
       {"two cells with a one-cell gap: the gap is written",
        [](CellBuffer& b) { b.at(2, 0).ch = 'a'; b.at(4, 0).ch = 'b'; }, "  a b"},
       {"far cells on one row: CUF",
@@ -130,6 +134,22 @@ TEST(ScreenRenderer, MonochromeInvisibleAndAsciiStandIns) {
   TerminalScreenState st = settled();
   RenderOptions o{ScreenMode::Monochrome, false, CursorStyle::None};
   EXPECT_EQ(diff(prev, next, st, kHidden, o), "\x1b[0m \x1b[0m+");
+}
+
+// Two attributes that black-and-white shows alike need no SGR between them;
+// monochrome resets each time, as its numbers only add to a reset.
+TEST(ScreenRenderer, AttributeChangesPerMode) {
+  CellBuffer prev = filled(4, 1, 0x70);
+  CellBuffer next = prev;
+  next.at(0, 0) = {'a', 0x17};
+  next.at(1, 0) = {'b', 0x70};
+  TerminalScreenState st = settled();
+  st.attr = 0x70;
+  RenderOptions bw{ScreenMode::BlackWhite, true, CursorStyle::None};
+  EXPECT_EQ(diff(prev, next, st, kHidden, bw), "ab");
+  RenderOptions mono{ScreenMode::Monochrome, true, CursorStyle::None};
+  next.at(0, 0) = {'a', 0x0F};
+  EXPECT_EQ(diff(prev, next, st, kHidden, mono), "\x1b[0;1ma\x1b[0;7mb");
 }
 
 }  // namespace
