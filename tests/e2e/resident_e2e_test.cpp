@@ -1,0 +1,207 @@
+// The resident planner end to end: the built calvora goes resident in a
+// pseudo-terminal, hosts a shell, pops up over a full-screen program on the
+// hot key, puts that program's screen back cell by cell, and unloads.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/temp_dir.h"
+#include "tests/e2e/e2e_test_support.h"
+#include "tests/e2e/pty_session.h"
+
+namespace calvora::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Snapshot {
+  std::vector<ScreenCell> cells;
+  CursorInfo cursor;
+};
+
+Snapshot Take(const PtySession& s) {
+  Snapshot shot;
+  for (int y = 0; y < s.screen().height(); ++y) {
+    for (int x = 0; x < s.screen().width(); ++x) shot.cells.push_back(s.cell(x, y));
+  }
+  shot.cursor = s.cursor();
+  return shot;
+}
+
+// "" when equal, else where they first differ.
+std::string Difference(const Snapshot& a, const Snapshot& b, int width) {
+  for (size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
+    const ScreenCell& p = a.cells[i];
+    const ScreenCell& q = b.cells[i];
+    if (p.ch != q.ch || p.fg != q.fg || p.bg != q.bg || p.bold != q.bold ||
+        p.underline != q.underline || p.reverse != q.reverse || p.blink != q.blink) {
+      return "cell " + std::to_string(i % width) + "," + std::to_string(i / width);
+    }
+  }
+  if (a.cursor.x != b.cursor.x || a.cursor.y != b.cursor.y) return "cursor position";
+  if (a.cursor.visible != b.cursor.visible) return "cursor visibility";
+  return "";
+}
+
+class ResidentE2e : public testing::Test {
+ protected:
+  void SetUp() override {
+    CALVORA_E2E_PROGRAM_OR_SKIP(path, "calvora");
+    planner_ = path;
+    ::chmod(run.path().c_str(), 0700);
+    std::ofstream(data / "notes.txt") << [] {
+      std::string t;
+      for (int i = 1; i <= 200; ++i) t += "line " + std::to_string(i) + " of the notes\n";
+      return t;
+    }();
+  }
+  void TearDown() override {
+    if (s && s->running()) s->kill(SIGKILL);
+  }
+  // Starts the planner without a switch and takes it resident over /bin/sh.
+  void GoResident() {
+    SessionOptions o;
+    o.cwd = data.path();
+    o.env = {"SHELL=/bin/sh", "PS1=$ ", "ENV", "CALVORA_TSR", "XDG_RUNTIME_DIR=" + run.path(),
+             "NO_COLOR=1", "LESS", "TERM=xterm-256color"};
+    std::string error;
+    s = std::make_unique<PtySession>();
+    ASSERT_TRUE(s->start(planner_, {}, o, &error)) << error;
+    ASSERT_TRUE(s->waitForText("Go Resident")) << s->text();
+    ASSERT_TRUE(s->waitStable());
+    ASSERT_TRUE(s->press("Enter"));
+    ASSERT_TRUE(s->waitForText("$ ")) << s->text();
+    ASSERT_TRUE(s->waitStable());
+  }
+  void Shell(const std::string& line, const std::string& shows) {
+    s->type(line);
+    ASSERT_TRUE(s->press("Enter"));
+    ASSERT_TRUE(s->waitForText(shows)) << s->text();
+    ASSERT_TRUE(s->waitStable());
+  }
+  std::vector<std::string> RuntimeFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(run.path())) {
+      names.push_back(e.path().filename());
+    }
+    return names;
+  }
+
+  TempDir data, run;
+  std::unique_ptr<PtySession> s;
+  std::string planner_;
+};
+
+TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  ASSERT_NO_FATAL_FAILURE(Shell("echo p\"\"id=$$; printf '\\033[31mred\\033[0m\\n'", "red"));
+  const std::string pidRow = s->row(s->screen().find("pid=")->second);
+  const pid_t shellPid = std::stoi(pidRow.substr(pidRow.find("pid=") + 4));
+  EXPECT_EQ(RuntimeFiles().size(), 1u) << "the query socket";
+  ASSERT_NO_FATAL_FAILURE(Shell("less notes.txt", "line 20 of the notes"));
+  ASSERT_TRUE(s->press("Space"));
+  ASSERT_TRUE(s->waitForText("line 30 of the notes")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  const Snapshot before = Take(*s);
+
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  // An appointment, added in the pop-up.
+  ASSERT_TRUE(s->press("F3"));
+  ASSERT_TRUE(s->waitForText(" Day ")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Ins"));
+  ASSERT_TRUE(s->waitForText(" Appointment ")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  for (const char* field : {"09:00 am", "10:00 am", "", "Road Runner", "Resident review"}) {
+    ASSERT_TRUE(s->press("Tab"));
+    s->type(field);
+  }
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+O"));
+  ASSERT_TRUE(s->waitForText("Resident review")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  EXPECT_EQ(Difference(Take(*s), before, s->screen().width()), "") << s->text();
+  EXPECT_TRUE(s->screen().altScreen()) << "less is still on the alternate screen";
+
+  // The program still answers, and the planner kept what was added.
+  ASSERT_TRUE(s->press("q"));
+  ASSERT_TRUE(s->waitForText("red")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  ASSERT_TRUE(s->waitForText("09:00 am Resident rev")) << "the windows come back from the image\n"
+                                                 << s->text();
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+
+  // A second start in the hosted shell refuses; /X runs beside the copy.
+  ASSERT_NO_FATAL_FAILURE(Shell("clear; '" + planner_ + "'; echo code=$?", "code=1"));
+  EXPECT_NE(s->text().find("Calvora/TSR is already loaded. Aborting..."), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(Shell("'" + planner_ + "' /x", "Version"));
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForNoText("Version"));
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+
+  // Unload, cancelled first, then confirmed.
+  ASSERT_NO_FATAL_FAILURE(Shell("clear; '" + planner_ + "' /u", "Unload"));
+  ASSERT_TRUE(s->press("Esc"));
+  ASSERT_TRUE(s->waitForText("Unload cancelled by user")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Shell("'" + planner_ + "' /u", "Take the resident"));
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForText("Calvora/TSR unloaded")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  EXPECT_TRUE(RuntimeFiles().empty()) << "the socket is gone";
+  // A plain relay now: the hot key reaches the shell, nothing pops up.
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  EXPECT_FALSE(s->waitForText("Records", 600));
+  ASSERT_TRUE(s->press("Ctrl+U"));  // the Esc and Tab the shell got
+  ASSERT_NO_FATAL_FAILURE(Shell("'" + planner_ + "' /u", "Calvora/TSR not Installed"));
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  const auto st = s->waitExit();
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->code, 0);
+  EXPECT_EQ(::kill(shellPid, 0), -1) << "the hosted shell is gone";
+  EXPECT_TRUE(RuntimeFiles().empty());
+}
+
+TEST_F(ResidentE2e, WindowSizeIsFollowedAndTheShellsEndEndsTheHost) {
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  s->resize(100, 30);
+  ASSERT_NO_FATAL_FAILURE(Shell("stty size", "30 100"));
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  s->resize(90, 28);  // while popped up
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Shell("clear; stty size", "28 90"));
+  // Tab and Ctrl+Alt+Tab are not the hot key: they reach the shell.
+  s->type("echo ab");
+  ASSERT_TRUE(s->press("Tab"));
+  s->type("cd");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForText("ab cd")) << s->text();
+  s->type("exit 3");
+  ASSERT_TRUE(s->press("Enter"));
+  const auto st = s->waitExit();
+  ASSERT_TRUE(st);
+  EXPECT_EQ(st->code, 0) << "the planner ends with 0 whatever the shell's status";
+  EXPECT_TRUE(RuntimeFiles().empty());
+}
+
+}  // namespace
+}  // namespace calvora::e2e
