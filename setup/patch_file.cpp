@@ -97,10 +97,13 @@ bool PatchFile::Open(const std::string& name, StampRule rule) {
 // A running program's file answers ETXTBSY to a write-access test: it may
 // still be replaced, which is all WriteAt does.
 bool PatchFile::CheckWritable() {
+  struct stat st {};
+  const bool mine = ::stat(name_.c_str(), &st) == 0 && st.st_uid == ::geteuid();
   if (::access(name_.c_str(), W_OK) != 0 && errno != ETXTBSY) {
     return Fail(kDosAccessDenied,
-                "You may not change " + name_ +
-                    ": run calvset as its owner, or make it writable (chmod u+w) and try again.");
+                mine ? name_ + " is write-protected: make it writable (chmod u+w) and try again."
+                     : name_ + " belongs to another user: run calvset as that user, or copy the "
+                               "program to a directory of your own and set that copy up.");
   }
   const std::string dir = DirectoryOf(name_);
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {

@@ -304,14 +304,17 @@ TEST_F(PatchFileTest, AProgramThatMayNotBeChangedIsRefusedAtOpen) {
     const char* what;
     mode_t file;
     mode_t directory;
+    bool own;  // the file belongs to the user who runs the setup
     const char* says;
   };
   const Case cases[] = {
-      {"read-only file", 0555, 0777, "run calvset as its owner"},
-      {"read-only directory", 0777, 0555, "copy the program to a directory of your own"},
+      {"another user's file", 0555, 0777, false, "belongs to another user: run calvset as that user"},
+      {"an own write-protected file", 0555, 0777, true, "is write-protected: make it writable"},
+      {"read-only directory", 0777, 0555, false, "copy the program to a directory of your own"},
   };
   for (const Case& c : cases) {
     Put(bytes, c.file);
+    if (c.own && ::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
     ::chmod(dir.path().c_str(), c.directory);
     struct stat before {};
     ::stat(path.c_str(), &before);

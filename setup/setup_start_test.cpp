@@ -102,9 +102,9 @@ TEST_F(LocateTargetTest, AProgramThatMayNotBeChangedIsRefusedInPlainWords) {
   WriteBytes(path, FakeProgram(10, 10), 0555);
   ::chmod(root.path().c_str(), 0755);
   const bool asRoot = ::geteuid() == 0;
-  const std::string expected = "Locating calvora...\nUnable to open " + path + "\nYou may not change " +
-                               path + ": run calvset as its owner, or make it writable (chmod u+w) "
-                               "and try again.\n";
+  const std::string expected = "Locating calvora...\nUnable to open " + path + "\n" + path +
+                               " belongs to another user: run calvset as that user, or copy the "
+                               "program to a directory of your own and set that copy up.\n";
   EXPECT_EXIT(
       {
         if (asRoot && ::setuid(65534) != 0) std::_Exit(3);
