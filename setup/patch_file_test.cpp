@@ -314,7 +314,9 @@ TEST_F(PatchFileTest, AProgramThatMayNotBeChangedIsRefusedAtOpen) {
   };
   for (const Case& c : cases) {
     Put(bytes, c.file);
-    if (c.own && ::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    if (c.own && ::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
     ::chmod(dir.path().c_str(), c.directory);
     struct stat before {};
     ::stat(path.c_str(), &before);
