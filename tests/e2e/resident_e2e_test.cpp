@@ -177,6 +177,37 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   EXPECT_TRUE(RuntimeFiles().empty());
 }
 
+// vim sets the cursor-key and keypad modes, colours and a scroll region;
+// after a pop-up its keys still work as it set them.
+TEST_F(ResidentE2e, VimKeepsItsScreenAndModesAcrossAPopup) {
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  ASSERT_NO_FATAL_FAILURE(
+      Shell("vim -u NONE -i NONE -N -c 'syntax on' -c 'set number' notes.txt", "line 1 of"));
+  ASSERT_TRUE(s->press("Down"));
+  ASSERT_TRUE(s->press("Down"));
+  ASSERT_TRUE(s->waitStable(300));
+  const Snapshot before = Take(*s);
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable(300));
+  EXPECT_EQ(Difference(Take(*s), before, s->screen().width()), "") << s->text();
+  // Cursor keys in the mode vim set reach it: three lines down, then a
+  // change it shows.
+  ASSERT_TRUE(s->press("Down"));
+  s->type("Ax-marks-the-line");
+  ASSERT_TRUE(s->press("Esc"));
+  ASSERT_TRUE(s->waitForText("line 4 of the notesx-marks-the-line")) << s->text();
+  s->type(":q!");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForText("$ ")) << s->text();
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitExit());
+}
+
 TEST_F(ResidentE2e, WindowSizeIsFollowedAndTheShellsEndEndsTheHost) {
   ASSERT_NO_FATAL_FAILURE(GoResident());
   s->resize(100, 30);
