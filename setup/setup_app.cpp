@@ -93,6 +93,7 @@ void SetupApp::initMenuBar() {
 void SetupApp::initStatusLine() {
   if (auto line = shell::LoadResourceViewAs<tui::StatusLine>(kPrintStatusLineKey)) {
     statusLine = static_cast<tui::StatusLine*>(insert(std::move(line)));
+    statusLine->hintSource = [](uint16_t ctx) { return SetupHint(ctx); };
   }
 }
 

@@ -9,6 +9,7 @@
 #include "tui/commands.h"
 #include "tui/input_line.h"
 #include "tui/label.h"
+#include "tui/menu_view.h"
 #include "tui/scroll_bar.h"
 #include "tui/static_text.h"
 #include "tui/view_flags.h"
@@ -143,6 +144,22 @@ std::unique_ptr<tui::StatusLine> PrintStatusLine() {
         {"~Alt+X~ Exit", kbAltX, tui::cmQuit}}},
   };
   return std::make_unique<tui::StatusLine>(Rect(0, 24, 80, 25), std::move(defs));
+}
+
+std::string SetupHint(uint16_t ctx) {
+  const bool menu = tui::MenuView::tracking;
+  switch (ctx) {
+    case hcWriteProgram: return "Put the settings into calvora";
+    case hcSetupQuit: return "Leave; what is not written is dropped";
+    case hcPrinterDefDialog:
+      return menu ? "The printer's codes, paper and columns" : "Codes: /027 is Esc, // is /";
+    case hcSelectPrinter:
+      return menu ? "Take a printer model from the list" : "Enter takes the highlighted model";
+    case hcOtherParmsDialog: return "Day's slots, hot key, swap directory";
+    case hcPrintAboutDialog: return menu ? "Version of the setup" : "";
+    case hcSetupHelp: return "Help on what you are doing";
+    default: return "";
+  }
 }
 
 shell::ResourceEntries SetupResources() {

@@ -27,6 +27,10 @@ std::unique_ptr<tui::Dialog> PrintAboutDialog();
 std::unique_ptr<tui::MenuBar> PrintMenuBar();
 std::unique_ptr<tui::StatusLine> PrintStatusLine();
 
+// The status line's hint for a help context of the setup ("" for none): what
+// a highlighted menu item does, or how to work the dialog that is open.
+std::string SetupHint(uint16_t ctx);
+
 // "PrintMenuBar", "PrintStatusLine", "PrinterDefDialog", "OtherParmsDialog",
 // "PrintAboutDialog".
 shell::ResourceEntries SetupResources();
