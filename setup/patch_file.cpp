@@ -224,9 +224,25 @@ bool PatchFile::ReplaceWith(const std::string& temp, int tempHandle) {
   return true;
 }
 
+// The copy is made from the open file, so it must still be the one at the
+// path: a program rebuilt or reinstalled meanwhile is not overwritten with
+// the old one.
+bool PatchFile::StillAtPath() {
+  struct stat open {};
+  struct stat there {};
+  if (::fstat(handle_, &open) != 0 || ::stat(name_.c_str(), &there) != 0 ||
+      open.st_dev != there.st_dev || open.st_ino != there.st_ino) {
+    return Fail(kPatchErrorBase + kDosFileNotFound,
+                "Nothing was changed: " + name_ +
+                    " was replaced or removed since calvset read it; start calvset again.");
+  }
+  return true;
+}
+
 bool PatchFile::WriteAt(uint32_t pos, const void* buf, uint32_t count) {
   problem_.clear();
   if (handle_ < 0) return Fail(kPatchErrorBase + kDosInvalidHandle, "The file is not open.");
+  if (!StillAtPath()) return false;
   const std::string temp = TempNameFor(name_);
   int tempHandle = -1;
   DosError e = FileCreateNew(temp, &tempHandle);

@@ -9,7 +9,9 @@
 //    the original in one step. So the file holds the old bytes or the new
 //    ones, never a mixture, whatever step fails or the process dies at; and a
 //    copy of the planner running from the old file keeps its own bytes.
-// 2. After a successful WriteAt the handle reads the new file.
+// 2. After a successful WriteAt the handle reads the new file. A file put at
+//    the path by someone else since (a new build, a reinstall) is refused,
+//    never overwritten with a patched copy of the old one.
 // 3. Open checks that the file and its directory may be changed, so a file
 //    that can only be read fails at once with 5 (access denied) and
 //    unwritableReason() says what to do; nothing is changed then.
@@ -77,6 +79,7 @@ class PatchFile {
   bool ReadChunk(int64_t pos, uint32_t count, uint32_t* got);
   bool Search(uint32_t length, uint32_t* offset) const;
   bool CheckWritable();
+  bool StillAtPath();
   bool CopyWithPatch(int to, uint32_t pos, const void* buf, uint32_t count);
   bool ReplaceWith(const std::string& temp, int tempHandle);
   bool Fail(uint16_t code, std::string problem);

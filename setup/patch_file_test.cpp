@@ -126,6 +126,22 @@ TEST_F(PatchFileTest, ReadsAndWritesAtAPositionKeepingEverythingElse) {
   EXPECT_EQ(f.Close(), 0);
 }
 
+TEST_F(PatchFileTest, AProgramReplacedSinceOpenIsNotOverwritten) {
+  Put(FakeProgram(100, 100));
+  PatchFile f;
+  ASSERT_TRUE(f.Open(path, StampRule::Leave));
+  const std::vector<uint8_t> rebuilt = FakeProgram(300, 300);
+  WriteBytes(path + ".new", rebuilt);
+  std::filesystem::rename(path + ".new", path);
+  EXPECT_FALSE(f.WriteAt(100 + kIdSize, "new", 3));
+  EXPECT_EQ(f.TakeError(), kPatchErrorBase + kDosFileNotFound);
+  EXPECT_NE(f.problem().find("start calvset again"), std::string::npos) << f.problem();
+  EXPECT_EQ(ReadBytes(path), rebuilt);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(f.WriteAt(100 + kIdSize, "new", 3));
+  EXPECT_TRUE(Strays().empty());
+}
+
 TEST_F(PatchFileTest, ReadsAndWritesOutsideTheFileFail) {
   Put(FakeProgram(100, 100));
   PatchFile f;
