@@ -9,6 +9,7 @@
 #include "kinds/kind_test_fixture.h"
 #include "kinds/todo_kind.h"
 #include "kinds/worklog_kind.h"
+#include "shell/date_time_lines.h"
 
 namespace calvora::kinds {
 namespace {
@@ -56,6 +57,27 @@ TEST_F(EditorPlaceTest, OpensAtTheScreenPointItIsGivenAndStaysWhole) {
     EXPECT_EQ(low.a.x, 5) << c.name;
     EXPECT_EQ(low.b.y, desk.b.y) << c.name << ": moved up only as far as needed";
     EXPECT_TRUE(desk.contains(low.a) && low.b.x <= desk.b.x && low.b.y <= desk.b.y) << c.name;
+  }
+}
+
+// A date field shows the whole "mm/dd/yy" with the cursor after it, not
+// scrolled by a character.
+TEST_F(EditorPlaceTest, DateFieldsShowTheWholeDate) {
+  for (const EditorCase& c : kEditors) {
+    std::unique_ptr<shell::RecordHooks> list = c.make();
+    bool whole = false;
+    Answer(
+        [&] {
+          auto* line = Control<shell::DateInputLine>(0);
+          ASSERT_NE(line, nullptr) << c.name;
+          line->select();
+          app->flush();
+          const std::string text = line->data;
+          whole = text.size() == 8 && screen.find(text);
+        },
+        false);
+    list->NewItem(tui::Point(5, 2));
+    EXPECT_TRUE(whole) << c.name;
   }
 }
 

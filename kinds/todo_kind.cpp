@@ -34,8 +34,8 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 3, 38, 4), kItemFieldMax),
                   tui::Rect(2, 3, 38, 4), "~I~tem");
   shell::AddField(*d,
-                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 6, 12, 7), kDueFieldMax),
-                  tui::Rect(2, 6, 12, 7), "~D~ue Date");
+                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 6, 14, 7), kDueFieldMax),
+                  tui::Rect(2, 6, 14, 7), "~D~ue Date");
   std::unique_ptr<shell::PickList> p = MakeProjectPickList(kProjectRow);
   pick = p.get();
   tui::Rect pick_bounds = p->getBounds();

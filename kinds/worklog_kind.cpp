@@ -28,8 +28,8 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   KeepOnDesktop(*d);
   d->helpCtx = shell::hcWorkLogEditor;
   shell::AddField(*d,
-                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 12, 3), kDateFieldMax),
-                  tui::Rect(2, 2, 12, 3), "~D~ate");
+                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
+                  tui::Rect(2, 2, 14, 3), "~D~ate");
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 5, 38, 6), kTaskFieldMax),
                   tui::Rect(2, 5, 38, 6), "~T~ask");
   shell::AddField(*d,
