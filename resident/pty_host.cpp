@@ -86,9 +86,64 @@ PtyHost::PtyHost(int ttyFd, uint16_t hotKey, int escDelayMs)
     : tty_(ttyFd), hotKey_(hotKey), filter_(hotKey, escDelayMs), kernel_(*this) {
   WindowSize(tty_, rows_, cols_);
   mirror_ = std::make_unique<ScreenMirror>(rows_, cols_);
+  mirrorThread_ = std::thread([this] { mirrorLoop(); });
+}
+
+void PtyHost::mirrorLoop() {
+  std::string batch;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(queueMutex_);
+      queued_.wait(lock, [this] { return mirrorStop_ || !mirrorQueue_.empty(); });
+      if (mirrorQueue_.empty()) return;
+      batch.swap(mirrorQueue_);
+      mirrorBusy_ = true;
+    }
+    drained_.notify_all();
+    bool ground;
+    {
+      std::lock_guard<std::mutex> feed(feedMutex_);
+      mirror_->feed(batch);
+      ground = mirror_->atGround();
+    }
+    batch.clear();
+    {
+      std::lock_guard<std::mutex> lock(queueMutex_);
+      mirrorBusy_ = false;
+      if (mirrorQueue_.empty()) mirrorAtGround_ = ground;
+    }
+    drained_.notify_all();
+  }
+}
+
+void PtyHost::queueMirror(std::string_view bytes) {
+  {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    drained_.wait(lock, [this] { return mirrorQueue_.size() < kMirrorQueueMax; });
+    mirrorQueue_.append(bytes);
+    mirrorAtGround_ = false;
+  }
+  queued_.notify_one();
+}
+
+void PtyHost::syncMirror() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  drained_.wait(lock, [this] { return mirrorQueue_.empty() && !mirrorBusy_; });
+}
+
+std::string PtyHost::repaintHosted() {
+  syncMirror();
+  std::lock_guard<std::mutex> feed(feedMutex_);
+  return mirror_->repaint();
 }
 
 PtyHost::~PtyHost() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    mirrorStop_ = true;
+  }
+  queued_.notify_all();
+  if (mirrorThread_.joinable()) mirrorThread_.join();
   if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
   if (master_ >= 0) ::close(master_);
   if (child_ > 0 && !ended_) {
@@ -169,7 +224,7 @@ bool PtyHost::relayOutput() {
   if (n > 0) {
     const std::string_view bytes(buf, static_cast<size_t>(n));
     writeTty(bytes);
-    mirror_->feed(bytes);
+    queueMirror(bytes);
     outputThisTick_ = true;
     return true;
   }
@@ -203,7 +258,7 @@ void PtyHost::tick(int64_t now) {
   const bool quiet = !outputThisTick_;
   outputThisTick_ = false;
   kernel_.timerInterrupt();
-  if (quiet && mirror_->atGround()) kernel_.dosIdle();
+  if (quiet && mirrorAtGround_) kernel_.dosIdle();
 }
 
 void PtyHost::followSize() {
@@ -211,7 +266,11 @@ void PtyHost::followSize() {
   if (!WindowSize(tty_, rows, cols) || (rows == rows_ && cols == cols_)) return;
   rows_ = rows;
   cols_ = cols;
-  mirror_->resize(rows, cols);
+  syncMirror();
+  {
+    std::lock_guard<std::mutex> feed(feedMutex_);
+    mirror_->resize(rows, cols);
+  }
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
@@ -290,7 +349,7 @@ void PtyHost::drainDuringPopup(int stopFd) {
     if (fds[0].revents & (POLLHUP | POLLERR)) return;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n > 0) mirror_->feed(std::string_view(buf, static_cast<size_t>(n)));
+      if (n > 0) queueMirror(std::string_view(buf, static_cast<size_t>(n)));
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
     }
   }
@@ -313,7 +372,7 @@ void PtyHost::popup(const std::function<void()>& body) {
   ::tcsetattr(tty_, TCSANOW, &raw);
   installSignals();  // the planner's terminal had its own while it ran
   followSize();
-  writeTty(mirror_->repaint());
+  writeTty(repaintHosted());
   nextTick_ = NowMs() + kTickMs;
 }
 

@@ -14,15 +14,22 @@
 //    the timer; a tick without output from the hosted program is DOS idle.
 // 4. The window size of the real terminal is followed: the pseudo-terminal
 //    gets it (its foreground programs get SIGWINCH) and the mirror too.
+// 5. The mirror runs beside the relay on a thread of its own, so a busy
+//    mirror never holds the bytes up; its queue is bounded (kMirrorQueueMax),
+//    beyond that the relay waits. The relay counts as inside a sequence
+//    until the mirror has caught up and stands between sequences.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "resident/hot_key_filter.h"
@@ -58,14 +65,19 @@ class PtyHost : public KernelPlatform {
   // The hot key is no longer looked for (after an unload).
   void dropHotKey() { filter_.disable(); hotKeyLive_ = false; }
 
+  // The bytes that paint the hosted screen, once the mirror has caught up.
+  std::string repaintHosted();
+  int rows() const { return rows_; }
   ResidentKernel& kernel() { return kernel_; }
   const ResidentKernel& kernel() const { return kernel_; }
+  // The mirror, for reading once it has caught up (syncMirror).
   ScreenMirror& mirror() { return *mirror_; }
+  void syncMirror();
   pid_t shellPid() const { return child_; }
   int ttyFd() const { return tty_; }
 
   // --- KernelPlatform ---
-  uint8_t inDos() override { return mirror_->atGround() ? 0 : 1; }
+  uint8_t inDos() override { return mirrorAtGround_ ? 0 : 1; }
   uint8_t criticalError() override { return 0; }
 
  private:
@@ -78,6 +90,8 @@ class PtyHost : public KernelPlatform {
   bool shellEnded();
   void drainDuringPopup(int stopFd);
   void installSignals();
+  void queueMirror(std::string_view bytes);
+  void mirrorLoop();
 
   int tty_;
   int master_ = -1;
@@ -99,6 +113,15 @@ class PtyHost : public KernelPlatform {
     std::function<void()> onReadable;
   };
   std::vector<Watch> watches_;
+  static constexpr size_t kMirrorQueueMax = 4 << 20;
+  std::mutex queueMutex_;
+  std::mutex feedMutex_;  // held while the mirror is fed or read
+  std::condition_variable queued_, drained_;
+  std::string mirrorQueue_;
+  bool mirrorBusy_ = false;
+  bool mirrorStop_ = false;
+  std::atomic<bool> mirrorAtGround_{true};
+  std::thread mirrorThread_;
 };
 
 }  // namespace calvora::resident

@@ -28,7 +28,7 @@ bool ResidentSession::definePopup() {
 
 void ResidentSession::showMessage(const char* text) {
   if (server_.showSwapMessages != 1) return;
-  const int row = host_.mirror().rows();
+  const int row = host_.rows();
   std::string s = "\x1b" "7\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m\x1b[2K\x1b[" +
                   std::to_string(row) + ";3H" + text + "\x1b[0m\x1b" "8";
   (void)!::write(host_.ttyFd(), s.data(), s.size());
@@ -36,7 +36,7 @@ void ResidentSession::showMessage(const char* text) {
 
 bool ResidentSession::swapIn(std::vector<uint8_t>& image) {
   showMessage(kSwapInMessage);
-  const std::string screen = host_.mirror().repaint();
+  const std::string screen = host_.repaintHosted();
   return swap_.exchange(std::vector<uint8_t>(screen.begin(), screen.end()), image);
 }
 
