@@ -17,6 +17,7 @@
 #include "shell/notice_line.h"
 #include "shell/planner_resources.h"
 #include "shell/report_commands.h"
+#include "shell/status_hints.h"
 #include "shell/working_date.h"
 #include "tui/help_file.h"
 #include "tui/help_window.h"
@@ -121,7 +122,10 @@ void PlannerApp::initMenuBar() {
 
 void PlannerApp::initStatusLine() {
   std::unique_ptr<tui::StatusLine> line = LoadResourceViewAs<tui::StatusLine>(kStatusLineKey);
-  if (line) statusLine = static_cast<tui::StatusLine*>(insert(std::move(line)));
+  if (!line) return;
+  statusLine = static_cast<tui::StatusLine*>(insert(std::move(line)));
+  // The hints are not stored with the line.
+  InstallStatusHints(*statusLine);
 }
 
 // With no screen switch the screen keeps the terminal's own kind, so a

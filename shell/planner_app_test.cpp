@@ -10,6 +10,7 @@
 #include "shell/help_contexts.h"
 #include "shell/notice_line.h"
 #include "shell/planner_test_support.h"
+#include "shell/status_hints.h"
 #include "shell/working_date.h"
 #include "tui/help_file.h"
 #include "tui/help_window.h"
@@ -35,6 +36,8 @@ TEST_F(PlannerAppTest, TakesMenuAndStatusLineFromResourcesAndPlacesTheGadgets) {
   EXPECT_EQ(screen.attr(60, 0), app->appPalette()[1]);  // entry 2
   EXPECT_TRUE(screen.find("Quit"));
   EXPECT_TRUE(screen.find("Exit"));
+  // The status line shows the hint of what is focused beside its keys.
+  EXPECT_NE(screen.row(24).find(StatusHint(hcDesktop)), std::string::npos) << screen.row(24);
   // The gadgets follow a resize.
   screen.pushResize(100, 30);
   Pump();
