@@ -4,6 +4,8 @@
 // the hot key to a complete planner screen and back.
 //
 // Usage: resident_bench [megabytes=200] [path of calvora]
+// (the times from the hot key include the 150 ms of quiet that end them:
+// they are measured to the last byte before it)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -302,6 +304,63 @@ void IdleAndLatency(const Peer& peer, const std::string& script, const std::stri
   Finish(s, peer);
 }
 
+// Seconds from `t0` to the last byte that came before `quietMs` without
+// output, once `mustSee` has come; -1 when it never came.
+double UntilQuiet(int master, Clock::time_point t0, const std::string& mustSee, int quietMs = 150) {
+  std::string seen;
+  Clock::time_point last = t0;
+  bool found = mustSee.empty();
+  char buf[65536];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, found ? quietMs : 10000) <= 0) break;
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    last = Clock::now();
+    if (!found) {
+      seen.append(buf, static_cast<size_t>(n));
+      found = seen.find(mustSee) != std::string::npos;
+    }
+  }
+  return found ? Seconds(t0, last) : -1;
+}
+
+// The hot key to a complete planner screen, and back to the hosted screen.
+void HotKeyTimes(const std::string& planner, const std::string& dir) {
+  if (planner.empty() || ::access(planner.c_str(), X_OK) != 0) {
+    std::printf("\nhot key: no planner given\n");
+    return;
+  }
+  Spawned s = Spawn(25, 80, [&] {
+    ::chdir(dir.c_str());
+    ::setenv("SHELL", "/bin/sh", 1);
+    ::setenv("PS1", "$ ", 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    ::unsetenv("CALVORA_TSR");
+    ::execl(planner.c_str(), planner.c_str(), static_cast<char*>(nullptr));
+  });
+  UntilQuiet(s.master, Clock::now(), "Go Resident");
+  (void)!::write(s.master, "\r", 1);
+  UntilQuiet(s.master, Clock::now(), "$ ");
+  std::vector<double> up, back;
+  for (int i = 0; i < 10; ++i) {
+    auto t0 = Clock::now();
+    (void)!::write(s.master, "\x1b\t", 2);
+    up.push_back(UntilQuiet(s.master, t0, "Help") * 1e3);
+    t0 = Clock::now();
+    (void)!::write(s.master, "\x1bx", 2);
+    back.push_back(UntilQuiet(s.master, t0, "$ ") * 1e3);
+  }
+  std::sort(up.begin(), up.end());
+  std::sort(back.begin(), back.end());
+  std::printf("\nhot key to a complete planner screen: %.1f ms (median of 10; goal < 30)\n",
+              up[5]);
+  std::printf("back to the exact hosted screen:      %.1f ms (median of 10; goal < 10)\n", back[5]);
+  (void)!::write(s.master, "exit\r", 5);
+  Peer none{"", nullptr, [] {}};
+  Finish(s, none);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,6 +411,7 @@ int main(int argc, char** argv) {
     std::printf("   added latency %+.0f us vs %+.0f us\n", latency[0] - base, latency[i] - base);
   }
   std::printf("  calvora host added latency: %+.0f us\n", latency[0] - base);
+  HotKeyTimes(argc > 2 ? argv[2] : "", dir);
   (void)!std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }
