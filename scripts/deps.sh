@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only those missing.
+# Installs the Debian packages the build and the tests need, only those missing
+# (with --bench also the benchmarks' peers).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev)
+# With --bench: the peers the benchmarks measure against.
+[ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
