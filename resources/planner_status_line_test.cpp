@@ -35,8 +35,12 @@ class PlannerStatusLineTest : public ::testing::Test {
   tui::Application app;
 };
 
+// Where the planner's free-memory gadget starts on the bottom line (it
+// takes the nine columns before the last).
+constexpr size_t kGadgetColumn = 70;
+
 // On 80 columns every context shows its keys, F1 among them, and its
-// whole hint.
+// whole hint, clear of the free-memory gadget.
 TEST_F(PlannerStatusLineTest, EveryContextShowsHelpKeyAndWholeHint) {
   for (const NamedContext& c : DeclaredHelpContexts(CALVORA_HELP_CONTEXTS)) {
     SCOPED_TRACE(c.name);
@@ -50,7 +54,12 @@ TEST_F(PlannerStatusLineTest, EveryContextShowsHelpKeyAndWholeHint) {
     }
     std::string hint = shell::StatusHint(c.number);
     if (hint.empty()) continue;
-    EXPECT_NE(row.find("\xB3 " + hint), std::string::npos) << row;
+    const size_t at = row.find("\xB3 " + hint);
+    EXPECT_NE(at, std::string::npos) << row;
+    // The free-memory gadget covers the columns from kGadgetColumn on.
+    if (at != std::string::npos) {
+      EXPECT_LE(at + 2 + hint.size(), kGadgetColumn) << row;
+    }
   }
 }
 

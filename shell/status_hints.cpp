@@ -18,7 +18,8 @@ struct Hint {
   const char* menu;   // on a menu item that opens it; nullptr: as shown
 };
 
-// Texts fit beside the widest key set of their context on 80 columns.
+// Texts fit beside the widest key set of their context on 80 columns, clear
+// of the free-memory gadget in columns 70 to 78.
 constexpr std::array kHints = {
     Hint{hcFileOpenDialog, "Tab next field" SEP "Enter open" SEP "Esc cancel",
          "Open a text file and read it in a window"},
@@ -30,7 +31,7 @@ constexpr std::array kHints = {
     Hint{hcAboutDialog, "Enter or Esc closes", "Version of the planner"},
     Hint{hcGoResDialog, "OK stays in memory" SEP "Cancel ends the planner", nullptr},
     Hint{hcUnloadDialog, "OK removes the planner from memory", nullptr},
-    Hint{hcDesktop, "F2 To do" SEP "F3 Appointments" SEP "Ctrl+D Date", nullptr},
+    Hint{hcDesktop, "F2 To do" SEP "F3 Appts" SEP "Ctrl+D Date", nullptr},
     Hint{hcMouseOptions, "Double-click speed, reversed buttons", "Mouse speed and buttons"},
     Hint{hcRecordsMenu, "Your records and the working date", nullptr},
     Hint{hcReportsMenu, "Print a report to the printer or a file", nullptr},
@@ -42,12 +43,12 @@ constexpr std::array kHints = {
     Hint{hcRestoreDesktop, nullptr, "Reopen the windows last saved"},
     Hint{hcQuit, nullptr, "Leave the planner"},
     Hint{hcSelectDate, nullptr, "Choose the day the windows show"},
-    Hint{hcToDoWindow, "Mark a thing done in its editor", "Your open things to do"},
-    Hint{hcExpenseWindow, "Expenses of the working date", nullptr},
-    Hint{hcWorkLogWindow, "Work logged on the working date", nullptr},
-    Hint{hcApptWindow, "Appointments, by start time", "Appointments of the working date"},
-    Hint{hcTimeWindow, "Works on the slot's appointment", "The working date slot by slot"},
-    Hint{hcProjectWindow, "Projects in the order of codes", "Projects and their codes"},
+    Hint{hcToDoWindow, "Mark done in the editor", "Your open things to do"},
+    Hint{hcExpenseWindow, "Expenses of the day", "Expenses of the working date"},
+    Hint{hcWorkLogWindow, "Work logged on the day", "Work logged on the working date"},
+    Hint{hcApptWindow, "Appointments by time", "Appointments of the working date"},
+    Hint{hcTimeWindow, "Acts on its appointment", "The working date slot by slot"},
+    Hint{hcProjectWindow, "Projects by code", "Projects and their codes"},
     Hint{hcNameWindow, "Names by their sort name", "Your address book"},
     Hint{hcToDoEditor, "Tab next field" SEP "Alt+O keeps" SEP "Esc drops", nullptr},
     Hint{hcExpenseEditor, "Tab next field" SEP "Alt+O keeps" SEP "Esc drops", nullptr},
@@ -55,8 +56,8 @@ constexpr std::array kHints = {
     Hint{hcApptEditor, "Tab next field" SEP "Alt+O keeps" SEP "Esc drops", nullptr},
     Hint{hcProjectEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
     Hint{hcNameEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
-    Hint{hcProjectPick, "Enter chooses" SEP "Esc cancels" SEP "Alt+A adds a project", nullptr},
-    Hint{hcDatePicker, "Arrows move" SEP "PgUp/PgDn month" SEP "Enter choose" SEP "Esc close",
+    Hint{hcProjectPick, "Enter chooses" SEP "Esc cancels" SEP "Alt+A adds", nullptr},
+    Hint{hcDatePicker, "Arrows move" SEP "PgUp/PgDn month" SEP "Enter choose",
          nullptr},
     Hint{hcDailyReport, "Enter prints" SEP "Esc cancels", "Everything of the working date"},
     Hint{hcWeeklyReport, "Enter prints" SEP "Esc cancels", "The week around a date, day by day"},
