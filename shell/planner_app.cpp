@@ -76,6 +76,7 @@ PlannerApp::PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen
         [this](const tui::Stream& s) { onResourceError(s.status(), s.errorInfo()); });
   }
   SetPlannerResources(resources_.get());
+  tui::messageBoxHelpCtx = hcMessageBox;
   initViews();
   attach(screen);
   applyScreenModes(start);
@@ -95,6 +96,7 @@ PlannerApp::~PlannerApp() {
   menuBar = nullptr;
   statusLine = nullptr;
   if (PlannerResources() == resources_.get()) SetPlannerResources(nullptr);
+  tui::messageBoxHelpCtx = tui::hcNoContext;
 }
 
 std::string PlannerApp::ResourceErrorText(int status, int info) {

@@ -11,6 +11,7 @@
 #include "shell/notice_line.h"
 #include "shell/planner_test_support.h"
 #include "shell/status_hints.h"
+#include "tui/message_box.h"
 #include "shell/working_date.h"
 #include "tui/help_file.h"
 #include "tui/help_window.h"
@@ -38,6 +39,12 @@ TEST_F(PlannerAppTest, TakesMenuAndStatusLineFromResourcesAndPlacesTheGadgets) {
   EXPECT_TRUE(screen.find("Exit"));
   // The status line shows the hint of what is focused beside its keys.
   EXPECT_NE(screen.row(24).find(StatusHint(hcDesktop)), std::string::npos) << screen.row(24);
+  // A message box brings the status line's message-box keys and hint.
+  uint16_t boxCtx = 0;
+  screen.pushCall([&] { boxCtx = app->currentHelpCtx(); });
+  screen.pushKey(kbEnter);
+  tui::messageBox("Text", tui::mfError | tui::mfOKButton);
+  EXPECT_EQ(boxCtx, hcMessageBox);
   // The gadgets follow a resize.
   screen.pushResize(100, 30);
   Pump();

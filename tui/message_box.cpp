@@ -52,6 +52,7 @@ uint16_t messageBoxRect(const Rect& r, const std::string& msg, uint16_t options)
   Application* app = Application::instance();
   if (!app) return cmCancel;
   Dialog d(r, kTitles[options & 3]);
+  d.helpCtx = messageBoxHelpCtx;
   d.add<StaticText>(Rect(3, 2, d.size.x - 2, d.size.y - 3), msg);
   std::vector<const ButtonChoice*> chosen;
   for (const ButtonChoice& b : kButtons) {

@@ -21,6 +21,10 @@ inline constexpr uint16_t mfCancelButton = 0x0800;
 inline constexpr uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton;
 inline constexpr uint16_t mfOKCancel = mfOKButton | mfCancelButton;
 
+// The help context every message box runs with (the status line shows its
+// keys while the box is up); the application may set its own.
+inline uint16_t messageBoxHelpCtx = 0;
+
 // Shows the message in a 40x9 box centred on the desktop; returns the
 // command of the button pressed (cmOK, cmCancel, cmYes, cmNo), cmCancel
 // for Esc. Without an application it returns cmCancel.

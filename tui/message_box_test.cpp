@@ -65,6 +65,18 @@ TEST_F(MessageBoxTest, ShowsKindTextAndButtonsAndReturnsTheAnswer) {
   }
 }
 
+TEST_F(MessageBoxTest, RunsWithTheHelpContextTheApplicationSet) {
+  for (uint16_t ctx : {uint16_t{0}, uint16_t{80}}) {
+    messageBoxHelpCtx = ctx;
+    uint16_t seen = 0xFFFF;
+    screen.pushCall([&] { seen = app->currentHelpCtx(); });
+    screen.pushKey(kbEnter);
+    messageBox("Text", mfError | mfOKButton);
+    EXPECT_EQ(seen, ctx);
+  }
+  messageBoxHelpCtx = 0;
+}
+
 TEST_F(MessageBoxTest, LongMessagesMakeATallerBox) {
   std::string text;
   for (int i = 0; i < 10; ++i) text += "line\r";
