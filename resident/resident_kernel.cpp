@@ -18,7 +18,7 @@ constexpr HandlerPlace kHandlers[] = {
 
 }  // namespace
 
-bool ResidentKernel::initResidentKernel(uint8_t dosMajor) {
+bool ResidentKernel::InitResidentKernel(uint8_t dosMajor) {
   for (const HandlerPlace& h : kHandlers) {
     if (h.os2Only && dosMajor < 10) continue;
     Handler& slot = handlers_[h.slot - 1];
@@ -30,7 +30,7 @@ bool ResidentKernel::initResidentKernel(uint8_t dosMajor) {
   return true;
 }
 
-void ResidentKernel::restoreKernelVectors() {
+void ResidentKernel::RestoreKernelVectors() {
   for (int i = kHandlerSlots - 1; i >= 0; --i) {
     if (!handlers_[i].installed) continue;
     platform_.giveVectorBack(handlers_[i].vector);
@@ -62,7 +62,7 @@ int ResidentKernel::defineSlot(PopupProcedure proc) {
   return slot;
 }
 
-bool ResidentKernel::definePopup(uint16_t hotKey, PopupProcedure proc) {
+bool ResidentKernel::DefinePopup(uint16_t hotKey, PopupProcedure proc) {
   const uint8_t scan = static_cast<uint8_t>(hotKey & 0xFF);
   if (scan == 0 || scan > kMaxHotScan || hotSlot_[scan] != 0) return false;
   const int slot = defineSlot(std::move(proc));
@@ -143,16 +143,16 @@ void ResidentKernel::popupCore(int slot) {
   if (slot < 1 || slot > kPopupSlots || !slots_[slot - 1].proc) return;
   if (platform_.netWareLogin()) return;
   busy_ |= kBusyPopup;
-  if (platform_.swapIn()) {
+  if (platform_.SwapIn()) {
     ++popupsRun_;
     PopupProcedure proc = slots_[slot - 1].proc;  // the procedure may unbind its slot
     proc();
-    platform_.swapOut();
+    platform_.SwapOut();
   }
   busy_ &= ~kBusyPopup;
   if (terminate_) {
     terminate_ = false;
-    platform_.releaseMemory();
+    platform_.ReleaseMemory();
   }
 }
 

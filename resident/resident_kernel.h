@@ -59,11 +59,11 @@ class KernelPlatform {
   virtual bool takeVector(uint8_t vector) { (void)vector; return true; }
   virtual void giveVectorBack(uint8_t vector) { (void)vector; }
   // Brings the planner in before its procedure and takes it out after.
-  // False from swapIn: no pop-up (the image is gone; the bell was rung).
-  virtual bool swapIn() { return true; }
-  virtual void swapOut() {}
+  // False from SwapIn: no pop-up (the image is gone; the bell was rung).
+  virtual bool SwapIn() { return true; }
+  virtual void SwapOut() {}
   // Gives the planner's memory back after a pop-up that asked to end.
-  virtual void releaseMemory() {}
+  virtual void ReleaseMemory() {}
 };
 
 using PopupProcedure = std::function<void()>;
@@ -73,18 +73,18 @@ class ResidentKernel {
   explicit ResidentKernel(KernelPlatform& platform) : platform_(platform) {}
 
   // Installs the handler slots; false when one cannot be taken over.
-  bool initResidentKernel(uint8_t dosMajor = 5);
+  bool InitResidentKernel(uint8_t dosMajor = 5);
   // Gives back every installed handler, slots 15 down to 1.
-  void restoreKernelVectors();
+  void RestoreKernelVectors();
   // Binds `proc` to the first free slot and, for a hot key word (low byte
   // scan 1-88, high byte shift state), the key to that slot. False for a
   // scan out of range, a scan already bound, or no free slot.
-  bool definePopup(uint16_t hotKey, PopupProcedure proc);
+  bool DefinePopup(uint16_t hotKey, PopupProcedure proc);
   // A slot for `proc` without a key (the unload service); 0 when none free.
   int defineSlot(PopupProcedure proc);
-  void enablePopups() { enabled_ = true; ready_ = 1; }
+  void EnablePopups() { enabled_ = true; ready_ = 1; }
   // Also during a pop-up: PopupReady then stays 0 after it.
-  void disablePopups() { enabled_ = false; ready_ = 0; }
+  void DisablePopups() { enabled_ = false; ready_ = 0; }
 
   // A key press: true when it is a hot key (it is then swallowed).
   bool keyboardInterrupt(uint8_t scan, uint8_t shift);

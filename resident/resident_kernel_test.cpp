@@ -23,8 +23,8 @@ struct FakePlatform : KernelPlatform {
   bool takeVector(uint8_t v) override { return taken.insert(v).second; }
   void giveVectorBack(uint8_t v) override { taken.erase(v); }
   bool vectorIsOurs(uint8_t v) override { return !takenByOthers.count(v); }
-  bool swapIn() override { return imageThere; }
-  void releaseMemory() override { ++released; }
+  bool SwapIn() override { return imageThere; }
+  void ReleaseMemory() override { ++released; }
 };
 
 struct KernelTest : testing::Test {
@@ -32,9 +32,9 @@ struct KernelTest : testing::Test {
   ResidentKernel kernel{platform};
   int popups = 0;
   void SetUp() override {
-    ASSERT_TRUE(kernel.initResidentKernel());
-    ASSERT_TRUE(kernel.definePopup(kAltTab, [this] { ++popups; }));
-    kernel.enablePopups();
+    ASSERT_TRUE(kernel.InitResidentKernel());
+    ASSERT_TRUE(kernel.DefinePopup(kAltTab, [this] { ++popups; }));
+    kernel.EnablePopups();
   }
   void ticks(int n) {
     for (int i = 0; i < n; ++i) kernel.timerInterrupt();
@@ -112,10 +112,10 @@ TEST_F(KernelTest, CriticalErrorAndInDosTwoKeepIdleFromPoppingUp) {
 }
 
 TEST_F(KernelTest, HotKeyIsSwallowedButIgnoredWhileNotReadyOrPending) {
-  kernel.disablePopups();
+  kernel.DisablePopups();
   EXPECT_TRUE(kernel.keyboardInterrupt(0x0F, 0x08));
   EXPECT_EQ(kernel.popupPending(), 0);
-  kernel.enablePopups();
+  kernel.EnablePopups();
   kernel.setBusy(kBusyVideo, true);
   ASSERT_TRUE(kernel.keyboardInterrupt(0x0F, 0x08));
   ticks(10);
@@ -140,11 +140,11 @@ TEST_F(KernelTest, ProcedureThatDisablesPopupsLeavesThemOffAndMayEndTheProgram) 
   ResidentKernel k(platform);
   int slot = 0;
   slot = k.defineSlot([&] {
-    k.disablePopups();
+    k.DisablePopups();
     k.terminateAfterPopup();
   });
   ASSERT_EQ(slot, 1);
-  k.enablePopups();
+  k.EnablePopups();
   k.runSlot(slot);
   EXPECT_EQ(k.popupReady(), 0);
   EXPECT_EQ(platform.released, 1);
@@ -153,37 +153,37 @@ TEST_F(KernelTest, ProcedureThatDisablesPopupsLeavesThemOffAndMayEndTheProgram) 
 TEST(KernelBindingTest, SlotsAndScanCodesAreLimited) {
   FakePlatform platform;
   ResidentKernel kernel(platform);
-  EXPECT_FALSE(kernel.definePopup(0x0800, [] {}));
-  EXPECT_FALSE(kernel.definePopup(0x0859, [] {}));
-  EXPECT_TRUE(kernel.definePopup(0x0858, [] {}));
-  EXPECT_FALSE(kernel.definePopup(0x0458, [] {})) << "scan code already bound";
+  EXPECT_FALSE(kernel.DefinePopup(0x0800, [] {}));
+  EXPECT_FALSE(kernel.DefinePopup(0x0859, [] {}));
+  EXPECT_TRUE(kernel.DefinePopup(0x0858, [] {}));
+  EXPECT_FALSE(kernel.DefinePopup(0x0458, [] {})) << "scan code already bound";
   for (int i = 2; i <= kPopupSlots; ++i) EXPECT_EQ(kernel.defineSlot([] {}), i);
   EXPECT_EQ(kernel.defineSlot([] {}), 0);
-  EXPECT_FALSE(kernel.definePopup(0x0801, [] {}));
+  EXPECT_FALSE(kernel.DefinePopup(0x0801, [] {}));
 }
 
 TEST(KernelVectorTest, InstallRestoreAndTakenOverVectors) {
   FakePlatform platform;
   ResidentKernel kernel(platform);
-  ASSERT_TRUE(kernel.initResidentKernel());
+  ASSERT_TRUE(kernel.InitResidentKernel());
   EXPECT_EQ(platform.taken, (std::set<uint8_t>{0x05, 0x08, 0x09, 0x13, 0x16, 0x25, 0x26, 0x28}));
   EXPECT_TRUE(kernel.vectorsOurs());
   platform.takenByOthers = {0x05};
   EXPECT_TRUE(kernel.vectorsOurs()) << "print screen is not examined";
   platform.takenByOthers = {0x09};
   EXPECT_FALSE(kernel.vectorsOurs());
-  kernel.restoreKernelVectors();
+  kernel.RestoreKernelVectors();
   EXPECT_TRUE(platform.taken.empty());
   EXPECT_FALSE(kernel.installed());
 
   FakePlatform os2;
   ResidentKernel box(os2);
-  ASSERT_TRUE(box.initResidentKernel(20));
+  ASSERT_TRUE(box.InitResidentKernel(20));
   EXPECT_EQ(os2.taken.size(), 11u);
   FakePlatform busy;
   busy.taken = {0x16};
   ResidentKernel refused(busy);
-  EXPECT_FALSE(refused.initResidentKernel());
+  EXPECT_FALSE(refused.InitResidentKernel());
 }
 
 }  // namespace

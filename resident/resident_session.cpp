@@ -7,12 +7,12 @@ namespace calvora::resident {
 ResidentSession::ResidentSession(int ttyFd, uint16_t hotKey, int escDelayMs)
     : host_(ttyFd, hotKey, escDelayMs), hotKey_(hotKey) {}
 
-ResidentSession::~ResidentSession() { releaseMemory(); }
+ResidentSession::~ResidentSession() { ReleaseMemory(); }
 
-bool ResidentSession::registerResidentCopy(std::string* error) {
+bool ResidentSession::RegisterResidentCopy(std::string* error) {
   if (!server_.open(kResidentName, error)) return false;
   // The unload service runs in its own slot, as the entry routine's pop-up.
-  unloadSlot_ = host_.kernel().defineSlot([this] { unloadResult_ = unloadService(); });
+  unloadSlot_ = host_.kernel().defineSlot([this] { unloadResult_ = UnloadService(); });
   server_.onUnload = [this]() -> uint8_t {
     if (unloadSlot_ == 0) return 0;
     unloadResult_ = 0;
@@ -22,8 +22,8 @@ bool ResidentSession::registerResidentCopy(std::string* error) {
   return true;
 }
 
-bool ResidentSession::definePopup() {
-  return host_.kernel().definePopup(hotKey_, [this] { popupProcedure(); });
+bool ResidentSession::DefinePopup() {
+  return host_.kernel().DefinePopup(hotKey_, [this] { popupProcedure(); });
 }
 
 void ResidentSession::showMessage(const char* text) {
@@ -34,13 +34,13 @@ void ResidentSession::showMessage(const char* text) {
   (void)!::write(host_.ttyFd(), s.data(), s.size());
 }
 
-bool ResidentSession::swapIn(std::vector<uint8_t>& image) {
+bool ResidentSession::SwapIn(std::vector<uint8_t>& image) {
   showMessage(kSwapInMessage);
   const std::string screen = host_.repaintHosted();
   return swap_.exchange(std::vector<uint8_t>(screen.begin(), screen.end()), image);
 }
 
-bool ResidentSession::swapOut(std::vector<uint8_t>& image) {
+bool ResidentSession::SwapOut(std::vector<uint8_t>& image) {
   showMessage(kSwapOutMessage);
   std::vector<uint8_t> screen;
   const bool ok = swap_.exchange(image, screen);
@@ -57,7 +57,7 @@ void ResidentSession::popupProcedure() {
   }
   host_.popup([this] {
     std::vector<uint8_t> image;
-    if (!swapIn(image)) {
+    if (!SwapIn(image)) {
       notice_ = kSwapErrorMessage;
       dropPlanner();
       return;
@@ -66,7 +66,7 @@ void ResidentSession::popupProcedure() {
       dropPlanner();
       return;
     }
-    if (!swapOut(image)) {
+    if (!SwapOut(image)) {
       notice_ = kSwapErrorMessage;
       dropPlanner();
     }
@@ -80,38 +80,38 @@ void ResidentSession::popupProcedure() {
   }
 }
 
-uint8_t ResidentSession::unloadService() {
-  if (!canUnload() || !planner_) return 0;
+uint8_t ResidentSession::UnloadService() {
+  if (!CanUnload() || !planner_) return 0;
   uint8_t result = 0;
   host_.popup([&] {
     std::vector<uint8_t> image;
-    if (!swapIn(image)) {
+    if (!SwapIn(image)) {
       dropPlanner();
       result = 1;
       return;
     }
     if (planner_->confirmUnload(image)) {
-      result = unloadResident() ? 1 : 0;
+      result = UnloadResident() ? 1 : 0;
     } else {
-      result = swapOut(image) ? 2 : 0;
+      result = SwapOut(image) ? 2 : 0;
     }
   });
-  if (result == 1) releaseMemory();
+  if (result == 1) ReleaseMemory();
   return result;
 }
 
-bool ResidentSession::canUnload() const { return resident_ && host_.kernel().vectorsOurs(); }
+bool ResidentSession::CanUnload() const { return resident_ && host_.kernel().vectorsOurs(); }
 
-bool ResidentSession::unloadResident() {
-  if (!canUnload()) return false;
+bool ResidentSession::UnloadResident() {
+  if (!CanUnload()) return false;
   dropPlanner();
   return true;
 }
 
 void ResidentSession::dropPlanner() {
   ResidentKernel& k = host_.kernel();
-  k.disablePopups();
-  k.restoreKernelVectors();
+  k.DisablePopups();
+  k.RestoreKernelVectors();
   if (server_.fd() >= 0) host_.unwatch(server_.fd());
   server_.close();
   host_.dropHotKey();
@@ -119,18 +119,18 @@ void ResidentSession::dropPlanner() {
   resident_ = false;
 }
 
-void ResidentSession::releaseMemory() {
+void ResidentSession::ReleaseMemory() {
   swap_.release();
   if (server_.fd() >= 0) host_.unwatch(server_.fd());
   server_.close();
 }
 
-ResidentSession::GoResult ResidentSession::goResident(const std::vector<uint8_t>& image,
+ResidentSession::GoResult ResidentSession::GoResident(const std::vector<uint8_t>& image,
                                                       const std::string& swapDirectory,
                                                       const std::string& shell, int* shellStatus,
                                                       std::string* why) {
   const auto [path1, path2] = SwapFilePaths(swapDirectory);
-  switch (swap_.prepare(image, useMemoryFile, path1, path2)) {
+  switch (swap_.PrepareSwap(image, useMemoryFile, path1, path2)) {
     case SwapImage::Prepared::Ready: break;
     case SwapImage::Prepared::NoRoom: return GoResult::NoSwap;
     case SwapImage::Prepared::SaveFailed: return GoResult::SwapFailed;
@@ -143,11 +143,11 @@ ResidentSession::GoResult ResidentSession::goResident(const std::vector<uint8_t>
   }
   if (server_.fd() >= 0) host_.watch(server_.fd(), [this] { server_.serve(); });
   resident_ = true;
-  host_.kernel().enablePopups();
+  host_.kernel().EnablePopups();
   const int status = host_.run();
   if (shellStatus) *shellStatus = status;
   dropPlanner();
-  releaseMemory();
+  ReleaseMemory();
   return GoResult::Ended;
 }
 

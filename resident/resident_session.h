@@ -4,7 +4,7 @@
 //
 // Design notes
 // 1. States: transient (kernel installed) -> registered (the socket answers)
-//    -> bound (the hot key) -> resident (goResident: image saved, the shell
+//    -> bound (the hot key) -> resident (GoResident: image saved, the shell
 //    hosted) -> popped up (planner in, its image exchanged with the hosted
 //    screen) -> resident ... -> unloaded (plain relay until the shell ends)
 //    -> ended.
@@ -48,26 +48,26 @@ class ResidentSession {
   ResidentSession(int ttyFd, uint16_t hotKey, int escDelayMs);
   ~ResidentSession();
 
-  bool initResidentKernel() { return host_.kernel().initResidentKernel(); }
+  bool InitResidentKernel() { return host_.kernel().InitResidentKernel(); }
   // Answers the installation query as "QZ/TSR", with the unload service in
   // a pop-up slot. False with the reason.
-  bool registerResidentCopy(std::string* error);
+  bool RegisterResidentCopy(std::string* error);
   // Binds the hot key to the planner's pop-up.
-  bool definePopup();
+  bool DefinePopup();
   void setPlanner(PlannerSide* planner) { planner_ = planner; }
 
   enum class GoResult { Ended, NoSwap, SwapFailed, NoShell };
   // Saves `image` (memory file, else the swap files for `swapDirectory`),
   // starts `shell` on the host with CALVORA_TSR, enables pop-ups and relays
   // until the shell ends (Ended, its status in `shellStatus`).
-  GoResult goResident(const std::vector<uint8_t>& image, const std::string& swapDirectory,
+  GoResult GoResident(const std::vector<uint8_t>& image, const std::string& swapDirectory,
                       const std::string& shell, int* shellStatus, std::string* why);
 
   // The unload service (run as a pop-up): 0 unable, 1 unloaded, 2 cancelled.
-  uint8_t unloadService();
-  bool canUnload() const;
-  bool unloadResident();
-  void releaseMemory();
+  uint8_t UnloadService();
+  bool CanUnload() const;
+  bool UnloadResident();
+  void ReleaseMemory();
 
   PtyHost& host() { return host_; }
   InstallServer& server() { return server_; }
@@ -77,8 +77,8 @@ class ResidentSession {
 
  private:
   void popupProcedure();
-  bool swapIn(std::vector<uint8_t>& image);
-  bool swapOut(std::vector<uint8_t>& image);
+  bool SwapIn(std::vector<uint8_t>& image);
+  bool SwapOut(std::vector<uint8_t>& image);
   void showMessage(const char* text);
   void dropPlanner();
 

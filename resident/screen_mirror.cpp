@@ -176,9 +176,10 @@ const MirrorCell& ScreenMirror::cell(int r, int c) const { return row(r)[c]; }
 void ScreenMirror::putGlyph(const uint32_t* chars, int width, int r, int c) {
   if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
   MirrorCell& cell = row(r)[c];
-  int n = 0;
-  for (; n < kMaxChars && chars[n] != 0; ++n) cell.chars[n] = chars[n];
-  for (int i = n; i < kMaxChars; ++i) cell.chars[i] = 0;
+  cell.chars[0] = chars[0];
+  cell.chars[1] = 0;
+  // Combining marks are rare: only then the rest of the cell is written.
+  for (int n = 1; chars[n - 1] != 0 && n < kMaxChars; ++n) cell.chars[n] = chars[n];
   cell.width = static_cast<uint8_t>(width < 1 ? 1 : width);
   cell.pen = pen;
   if (width == 2 && c + 1 < cols_) {

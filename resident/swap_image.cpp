@@ -99,7 +99,7 @@ bool SwapImage::saveToMemory(const std::vector<uint8_t>& image) {
   return true;
 }
 
-SwapImage::Prepared SwapImage::prepare(const std::vector<uint8_t>& image, bool useMemory,
+SwapImage::Prepared SwapImage::PrepareSwap(const std::vector<uint8_t>& image, bool useMemory,
                                        const std::string& path1, const std::string& path2) {
   if (image.empty()) return Prepared::NoRoom;
   if (useMemory && saveToMemory(image)) {

@@ -9,7 +9,7 @@
 // hosted screen during a pop-up. Disk swapping is taken only when the free
 // space is more than twice the image.
 //
-// States: unprepared -> prepared, image out (prepare) -> image in (exchange)
+// States: unprepared -> prepared, image out (PrepareSwap) -> image in (exchange)
 // -> image out (exchange) ... -> released (release: nothing left behind).
 #pragma once
 #include <cstdint>
@@ -43,7 +43,7 @@ class SwapImage {
   // Saves `image` once: in memory when `useMemory` and it fits, else in the
   // first swap file (paths of at most 67 characters, free space more than
   // twice the size).
-  Prepared prepare(const std::vector<uint8_t>& image, bool useMemory, const std::string& path1,
+  Prepared PrepareSwap(const std::vector<uint8_t>& image, bool useMemory, const std::string& path1,
                    const std::string& path2);
   // Trades places: `goingOut` is kept, what was kept comes back in
   // `comingIn`. False on any failed step (the kept bytes are then unknown).

@@ -28,7 +28,7 @@ struct SwapFilesTest : testing::Test {
 
 TEST_F(SwapFilesTest, OneFileUnderTheFirstNameAfterEachExchangeAndNoneAfterRelease) {
   SwapImage swap;
-  ASSERT_EQ(swap.prepare(planner, false, p1, p2), SwapImage::Prepared::Ready);
+  ASSERT_EQ(swap.PrepareSwap(planner, false, p1, p2), SwapImage::Prepared::Ready);
   EXPECT_FALSE(swap.inMemory());
   EXPECT_EQ(Files(dir), std::vector<std::string>{kSwapFile1});
   struct stat st{};
@@ -59,20 +59,20 @@ TEST_F(SwapFilesTest, DiskIsTakenOnlyWithMoreThanTwiceTheImageFree) {
   for (const Case& c : cases) {
     SwapImage swap;
     swap.freeSpace = [&](const std::string&) { return c.free; };
-    EXPECT_EQ(swap.prepare(planner, false, p1, p2), c.want) << c.free;
+    EXPECT_EQ(swap.PrepareSwap(planner, false, p1, p2), c.want) << c.free;
   }
   SwapImage swap;
-  EXPECT_EQ(swap.prepare(planner, false, "", p2), SwapImage::Prepared::NoRoom);
-  EXPECT_EQ(swap.prepare(planner, false, std::string(68, 'x'), p2), SwapImage::Prepared::NoRoom);
+  EXPECT_EQ(swap.PrepareSwap(planner, false, "", p2), SwapImage::Prepared::NoRoom);
+  EXPECT_EQ(swap.PrepareSwap(planner, false, std::string(68, 'x'), p2), SwapImage::Prepared::NoRoom);
   swap.freeSpace = [](const std::string&) { return uint64_t{1} << 40; };
-  EXPECT_EQ(swap.prepare(planner, false, dir / "no/" + kSwapFile1, p2),
+  EXPECT_EQ(swap.PrepareSwap(planner, false, dir / "no/" + kSwapFile1, p2),
             SwapImage::Prepared::SaveFailed);
   EXPECT_TRUE(Files(dir).empty()) << "nothing left after a failed save";
 }
 
 TEST_F(SwapFilesTest, MemoryFileWhenTheMemoryHoldsIt) {
   SwapImage swap;
-  ASSERT_EQ(swap.prepare(planner, true, p1, p2), SwapImage::Prepared::Ready);
+  ASSERT_EQ(swap.PrepareSwap(planner, true, p1, p2), SwapImage::Prepared::Ready);
   EXPECT_TRUE(swap.inMemory());
   EXPECT_TRUE(Files(dir).empty());
   std::vector<uint8_t> in;
@@ -80,14 +80,14 @@ TEST_F(SwapFilesTest, MemoryFileWhenTheMemoryHoldsIt) {
   EXPECT_EQ(in, planner);
   SwapImage small;
   small.memoryAvailable = [] { return uint64_t{16384}; };  // less than the 5 pages needed
-  ASSERT_EQ(small.prepare(planner, true, p1, p2), SwapImage::Prepared::Ready);
+  ASSERT_EQ(small.PrepareSwap(planner, true, p1, p2), SwapImage::Prepared::Ready);
   EXPECT_FALSE(small.inMemory()) << "the files instead";
   EXPECT_EQ(Files(dir), std::vector<std::string>{kSwapFile1});
 }
 
 TEST_F(SwapFilesTest, AFirstFileThatVanishedIsNoticedAndFailsTheExchange) {
   SwapImage swap;
-  ASSERT_EQ(swap.prepare(planner, false, p1, p2), SwapImage::Prepared::Ready);
+  ASSERT_EQ(swap.PrepareSwap(planner, false, p1, p2), SwapImage::Prepared::Ready);
   fs::remove(p1);
   EXPECT_FALSE(swap.present());
   std::vector<uint8_t> in;

@@ -200,7 +200,7 @@ int StayResident(uint8_t flags, std::vector<uint8_t> image, resident::ResidentSe
   session.setPlanner(&planner);
   int status = 0;
   std::string why;
-  const auto result = session.goResident(image, Config().SwapDirectory(), UserShell(), &status, &why);
+  const auto result = session.GoResident(image, Config().SwapDirectory(), UserShell(), &status, &why);
   session.setPlanner(nullptr);
   switch (result) {
     case resident::ResidentSession::GoResult::Ended: return 0;
@@ -225,15 +225,15 @@ int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, s
   }
   shell::PlannerTableUi tableUi;
   SetTableUi(&tableUi);
-  bool goResident = false;
+  bool staying = false;
   std::vector<uint8_t> image;
   {
     tui::TerminalScreen screen(terminal);
     shell::PlannerApp app(std::move(resources), &screen, StartOf(flags, terminal.mode()));
     if (session) {
       std::unique_ptr<tui::View> dialog = shell::LoadResourceView(shell::kGoResDialogKey);
-      goResident = dialog && app.executeDialog(std::move(dialog)) == tui::cmOK;
-      if (goResident) image = resident::SavePlannerImage(app);
+      staying = dialog && app.executeDialog(std::move(dialog)) == tui::cmOK;
+      if (staying) image = resident::SavePlannerImage(app);
     } else {
       app.run();
     }
@@ -242,7 +242,7 @@ int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, s
   SetTableUi(nullptr);
   terminal.close();
   StoreCloseAll();
-  if (!goResident) return 0;
+  if (!staying) return 0;
   return StayResident(flags, std::move(image), *session, out, err);
 }
 
@@ -264,12 +264,12 @@ std::unique_ptr<resident::ResidentSession> ResidentChecks(std::ostream& out, std
   auto session = std::make_unique<resident::ResidentSession>(
       tty, Config().HotKey(), detectEscDelay(TerminalEnv::fromProcess()));
   std::string why;
-  if (!session->initResidentKernel() || !session->registerResidentCopy(&why)) {
+  if (!session->InitResidentKernel() || !session->RegisterResidentCopy(&why)) {
     out << "Unable to install TSR manager\n";
     if (!why.empty()) err << "calvora: " << why << "\n";
     return nullptr;
   }
-  if (!session->definePopup()) {
+  if (!session->DefinePopup()) {
     out << "Unable to define PopUp\n";
     return nullptr;
   }
