@@ -7,6 +7,8 @@
 
 #include "platform/file_faults.h"
 #include "platform/terminal/key_codes.h"
+#include "setup/other_parms_record.h"
+#include "setup/printer_def_record.h"
 #include "setup/setup_commands.h"
 #include "setup/setup_help_contexts.h"
 #include "setup/setup_start.h"
@@ -203,6 +205,13 @@ TEST_F(SetupAppTest, SelectPrinterListsTheKeysAndCopiesAllButTheReservedBytes) {
   screen.pushKey(kbEsc);
   Run(cmSelectPrinter);
   EXPECT_EQ(target.config().PrinterName(), "Beta");
+}
+
+// The stored dialogs' data records are exactly the records the setup fills.
+TEST(SetupViews, DialogRecordsHaveTheirFixedSizes) {
+  EXPECT_EQ(PrinterDefDialog()->dataSize(), kPrinterDefRecordSize);
+  EXPECT_EQ(OtherParmsDialog()->dataSize(), kOtherParmsRecordSize);
+  EXPECT_EQ(PrintAboutDialog()->dataSize(), 0u);
 }
 
 TEST(SelectPrinterDialog, LayoutInsideItsFrame) {
