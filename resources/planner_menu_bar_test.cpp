@@ -93,10 +93,12 @@ TEST(PlannerMenuBar, TitleLettersLeaveTheRecordWindowsControlsFree) {
   std::set<char> titles;
   for (const tui::MenuItem& title : bar->menu->items) titles.insert(Shortcut(title.name));
   std::vector<std::string> clashes;
+  int windows = 0;
   for (const ResourceEntry& e : kinds::KindResources()) {
     std::unique_ptr<tui::View> v = e.make();
     auto* window = dynamic_cast<BrowserWindow*>(v.get());
     if (!window) continue;
+    ++windows;
     for (tui::View* c : window->subviews()) {
       std::string text;
       if (auto* b = dynamic_cast<tui::Button*>(c)) text = b->title;
@@ -105,6 +107,7 @@ TEST(PlannerMenuBar, TitleLettersLeaveTheRecordWindowsControlsFree) {
       if (letter && titles.count(letter)) clashes.push_back(e.key + ": " + text);
     }
   }
+  EXPECT_EQ(windows, 7) << "the six kinds' windows and the day window";
   EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
 }
 
