@@ -70,6 +70,7 @@ SetupApp::SetupApp(std::unique_ptr<tui::ResourceFile> resources,
     if (f) f->stream().setErrorHook([this](const tui::Stream& s) { onStreamError(s.status(), s.errorInfo()); });
   }
   shell::SetPlannerResources(resources_.get());
+  tui::messageBoxHelpCtx = shell::hcMessageBox;
   initViews();
   attach(screen);
   setScreenMode(screenMode);
@@ -82,6 +83,7 @@ SetupApp::~SetupApp() {
   menuBar = nullptr;
   statusLine = nullptr;
   if (shell::PlannerResources() == resources_.get()) shell::SetPlannerResources(nullptr);
+  tui::messageBoxHelpCtx = tui::hcNoContext;
 }
 
 void SetupApp::initMenuBar() {

@@ -242,6 +242,7 @@ TEST_F(SetupAppTest, WriteChangesOnlyTheBodyAndAFailedWriteSaysSo) {
   EXPECT_FALSE(app->writeProgram());
   EXPECT_NE(box.find("Error writing to EXE file"), std::string::npos) << box;
   EXPECT_NE(box.find("Nothing was changed"), std::string::npos) << box;
+  EXPECT_NE(box.find("Esc Cancel"), std::string::npos) << box;  // the box's keys below it
   EXPECT_EQ(ReadBytes(dir / "calvora"), expected);
 }
 
