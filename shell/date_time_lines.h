@@ -3,10 +3,14 @@
 // plain validity request), parse their text with the pictures "mm/dd/yy"
 // and "hh:mm te" and refuse a text that gives no date or time: the line is
 // selected, an error box says "Entry is not a valid Date" / "Entry is not a
-// valid time", the whole text is selected and the command is refused. The
-// text itself is never changed.
+// valid time", the whole text is selected and the command is refused.
+// A text typed with one-digit fields ("1/5/92", "9:00 am", "9:00pm") is
+// first written out whole ("01/05/92", "09:00 am", "09:00 pm"): the pictures
+// read fields by position, so the short form would name another day or
+// hour. Any other text is left as typed.
 // Stored form: the framework's input line (kinds 399 and 398).
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "tui/input_line.h"
@@ -17,6 +21,11 @@ inline constexpr std::string_view kDatePicture = "mm/dd/yy";
 inline constexpr std::string_view kTimePicture = "hh:mm te";
 inline constexpr std::string_view kBadDateText = "Entry is not a valid Date";
 inline constexpr std::string_view kBadTimeText = "Entry is not a valid time";
+
+// The text with one-digit fields padded to the picture's two, or the text
+// itself when it is not of that form.
+std::string WholeDateText(std::string_view text);
+std::string WholeTimeText(std::string_view text);
 
 class TimeInputLine : public tui::InputLine {
  public:

@@ -15,6 +15,7 @@ struct ValidCase {
   std::string text;
   uint16_t command;
   bool valid;
+  std::string after = "";  // the text afterwards; "" for unchanged
 };
 
 class DateTimeValid : public ::testing::TestWithParam<ValidCase> {};
@@ -27,7 +28,7 @@ TEST_P(DateTimeValid, RefusesTextsThatGiveNoDateOrTime) {
   else line = std::make_unique<TimeInputLine>(tui::Rect(0, 0, 12, 1), 10);
   line->setText(c.text);
   EXPECT_EQ(line->valid(c.command), c.valid);
-  EXPECT_EQ(line->data, c.text);  // never changed
+  EXPECT_EQ(line->data, c.after.empty() ? c.text : c.after);
   if (!c.valid) {
     EXPECT_TRUE(line->hasSelection());
   }
@@ -43,7 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{true, "02/30/92", tui::cmOK, false},
                       ValidCase{true, "02/29/92", tui::cmOK, true},
                       ValidCase{true, "  /  /  ", tui::cmOK, false},
-                      ValidCase{true, "1/5/92", tui::cmOK, true},
+                      ValidCase{true, "1/5/92", tui::cmOK, true, "01/05/92"},
+                      ValidCase{true, " 12/5/26 ", tui::cmOK, true, "12/05/26"},
+                      ValidCase{true, "1/5/92", tui::cmCancel, true},
+                      ValidCase{true, "1/5/1992", tui::cmOK, false},
+                      ValidCase{false, "9:00 am", tui::cmOK, true, "09:00 am"},
+                      ValidCase{false, "9:05pm", tui::cmOK, true, "09:05 pm"},
+                      ValidCase{false, "9:5 pm", tui::cmOK, false},
+                      ValidCase{false, "13:30 pm", tui::cmOK, false},
                       ValidCase{true, "02/30/92", tui::cmCancel, true}));
 
 class DateDialogTest : public ShellTest {
