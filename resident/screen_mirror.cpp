@@ -196,10 +196,16 @@ void ScreenMirror::moveCursor(int r, int c, bool) {
 }
 
 void ScreenMirror::clearRow(MirrorCell* r, int left, int right) {
-  MirrorCell blank;
-  blank.pen.fg = pen.fg;
-  blank.pen.bg = pen.bg;
-  std::fill(r + left, r + right, blank);
+  // Erased cells keep only the colours of the pen; a row of them is kept
+  // ready, so that clearing is one block copy.
+  if (blankRow_.size() != static_cast<size_t>(cols_) || !(blankRow_[0].pen.fg == pen.fg) ||
+      !(blankRow_[0].pen.bg == pen.bg)) {
+    MirrorCell blank;
+    blank.pen.fg = pen.fg;
+    blank.pen.bg = pen.bg;
+    blankRow_.assign(cols_, blank);
+  }
+  std::copy(blankRow_.begin() + left, blankRow_.begin() + right, r + left);
 }
 
 bool ScreenMirror::scrollRect(int top, int bottom, int left, int right, int down, int rightward) {

@@ -108,6 +108,7 @@ class ScreenMirror {
 
   int rows_, cols_;
   Screen screens_[2];
+  std::vector<MirrorCell> blankRow_;
   bool alt_ = false;
   int cursorRow_ = 0, cursorCol_ = 0;
   int mainCursorRow_ = 0, mainCursorCol_ = 0;  // where the main screen's cursor was saved
