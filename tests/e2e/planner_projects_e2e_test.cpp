@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -43,6 +44,16 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   std::istringstream in(line);
   while (std::getline(in, field, '\t')) fields.push_back(field);
   return fields;
+}
+
+// Today as calvdb dump prints a date: "mm/dd/yyyy".
+std::string Today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%m/%d/%Y", &tm);
+  return buf;
 }
 
 // One record of a dump: column name to text.
@@ -174,6 +185,7 @@ TEST_F(PlannerProjectsE2e, ProjectsListInCodeOrderAndKeepTheirCodesUnique) {
   ASSERT_NO_FATAL_FAILURE(AddProject("ZULU", "Zulu site"));
   ASSERT_NO_FATAL_FAILURE(AddProject("ALPHA", "Alpha plant"));
   EXPECT_EQ(Column("PROJECTS", "Code"), (Texts{"ALPHA", "ZULU"}));
+  EXPECT_EQ(Column("PROJECTS", "DueDate"), (Texts{Today(), Today()}));  // a new one's
   ASSERT_NO_FATAL_FAILURE(Reopen("F8", " Projects "));
   ASSERT_GE(RowOf("ALPHA"), 0) << s->text();
   EXPECT_LT(RowOf("ALPHA"), RowOf("ZULU")) << s->text();
