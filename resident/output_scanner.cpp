@@ -79,10 +79,10 @@ void OutputScanner::feedPiece(std::string_view bytes) {
           state_ = State::Escape;
           utf8Left_ = 0;
           runStart = i + 1;
-        } else if (b >= 0xC0) {
+        } else if (utf8_ && b >= 0xC0) {
           utf8Left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
           lead = i;
-        } else if (b >= 0x80) {
+        } else if (utf8_ && b >= 0x80) {
           if (utf8Left_ > 0) --utf8Left_;
         } else {
           utf8Left_ = 0;

@@ -44,7 +44,9 @@ class OutputScanner {
  public:
   static constexpr size_t kMaxSequence = 256;
   // `emit` receives the bytes for the emulator, in order.
-  explicit OutputScanner(std::function<void(std::string_view)> emit) : emit_(std::move(emit)) {}
+  // `utf8`: characters of more than one byte are followed (and held whole).
+  explicit OutputScanner(std::function<void(std::string_view)> emit, bool utf8 = true)
+      : emit_(std::move(emit)), utf8_(utf8) {}
 
   void feed(std::string_view bytes);
   // True between sequences and whole characters.
@@ -65,6 +67,7 @@ class OutputScanner {
   void flushHeld();
 
   std::function<void(std::string_view)> emit_;
+  bool utf8_;
   State state_ = State::Ground;
   int utf8Left_ = 0;
   std::string seq_;  // the sequence held back from the emulator

@@ -1,5 +1,7 @@
 #include "resident/pty_host.h"
 
+#include "platform/terminal/terminal_env.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -85,7 +87,7 @@ bool WindowSize(int fd, int& rows, int& cols) {
 PtyHost::PtyHost(int ttyFd, uint16_t hotKey, int escDelayMs)
     : tty_(ttyFd), hotKey_(hotKey), filter_(hotKey, escDelayMs), kernel_(*this) {
   WindowSize(tty_, rows_, cols_);
-  mirror_ = std::make_unique<ScreenMirror>(rows_, cols_);
+  mirror_ = std::make_unique<ScreenMirror>(rows_, cols_, detectUtf8(TerminalEnv::fromProcess()));
   mirrorThread_ = std::thread([this] { mirrorLoop(); });
 }
 

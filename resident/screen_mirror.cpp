@@ -91,8 +91,10 @@ const VTermStateCallbacks kCallbacks = {
 
 void DiscardOutput(const char*, size_t, void*) {}
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
+void AppendChar(std::string& out, char32_t c, bool utf8) {
+  if (!utf8) {
+    out += c < 0x100 ? static_cast<char>(c) : '?';
+  } else if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
@@ -151,16 +153,16 @@ constexpr const char* kResetModes =
 
 }  // namespace
 
-ScreenMirror::ScreenMirror(int rows, int cols)
-    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)),
-      scanner_([this](std::string_view b) { vterm_input_write(vt_, b.data(), b.size()); }) {
+ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
+    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), utf8_(utf8),
+      scanner_([this](std::string_view b) { toEmulator(b); }, utf8) {
   for (Screen& s : screens_) {
     s.cells.assign(static_cast<size_t>(rows_) * cols_, MirrorCell{});
     s.order.resize(rows_);
     for (int r = 0; r < rows_; ++r) s.order[r] = r;
   }
   vt_ = vterm_new(rows_, cols_);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, 1);  // one-byte text is widened on the way in
   vterm_output_set_callback(vt_, DiscardOutput, nullptr);
   state_ = vterm_obtain_state(vt_);
   vterm_state_set_callbacks(state_, &kCallbacks, this);
@@ -170,6 +172,17 @@ ScreenMirror::ScreenMirror(int rows, int cols)
 ScreenMirror::~ScreenMirror() { vterm_free(vt_); }
 
 void ScreenMirror::feed(std::string_view bytes) { scanner_.feed(bytes); }
+
+void ScreenMirror::toEmulator(std::string_view bytes) {
+  if (utf8_) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    return;
+  }
+  std::string wide;
+  wide.reserve(bytes.size() + 16);
+  for (char ch : bytes) AppendChar(wide, static_cast<uint8_t>(ch), true);
+  vterm_input_write(vt_, wide.data(), wide.size());
+}
 
 const MirrorCell& ScreenMirror::cell(int r, int c) const { return row(r)[c]; }
 
@@ -304,7 +317,7 @@ void ScreenMirror::paintScreen(const Screen& s, std::string& out) const {
         c += n - 1;
         continue;
       }
-      for (int i = 0; i < kMaxChars && cell.chars[i] != 0; ++i) AppendUtf8(out, cell.chars[i]);
+      for (int i = 0; i < kMaxChars && cell.chars[i] != 0; ++i) AppendChar(out, cell.chars[i], utf8_);
     }
   }
   out += "\x1b[0m";

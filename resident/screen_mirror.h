@@ -54,7 +54,8 @@ struct MirrorCell {
 
 class ScreenMirror {
  public:
-  ScreenMirror(int rows, int cols);
+  // `utf8`: the hosted program writes UTF-8 (else one byte a character).
+  ScreenMirror(int rows, int cols, bool utf8 = true);
   ~ScreenMirror();
   ScreenMirror(const ScreenMirror&) = delete;
   ScreenMirror& operator=(const ScreenMirror&) = delete;
@@ -105,6 +106,7 @@ class ScreenMirror {
   Screen& current() { return alt_ ? screens_[1] : screens_[0]; }
   void paintScreen(const Screen& s, std::string& out) const;
   void clearRow(MirrorCell* r, int left, int right);
+  void toEmulator(std::string_view bytes);
 
   int rows_, cols_;
   Screen screens_[2];
@@ -112,6 +114,7 @@ class ScreenMirror {
   bool alt_ = false;
   int cursorRow_ = 0, cursorCol_ = 0;
   int mainCursorRow_ = 0, mainCursorCol_ = 0;  // where the main screen's cursor was saved
+  bool utf8_;
   VTerm* vt_ = nullptr;
   VTermState* state_ = nullptr;
   OutputScanner scanner_;

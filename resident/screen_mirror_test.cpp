@@ -253,6 +253,15 @@ TEST(ScreenMirrorTest, ScannerFollowsModesAndTheSafeMoment) {
   EXPECT_EQ(m.modes(), TerminalModes{});
 }
 
+TEST(ScreenMirrorTest, OneByteCharactersWithoutUtf8) {
+  ScreenMirror m(2, 10, false);
+  m.feed("caf\xe9\x0e");
+  EXPECT_EQ(m.cell(0, 3).chars[0], U'\u00e9');
+  EXPECT_TRUE(m.atGround());
+  EXPECT_TRUE(m.modes().shiftedOut);
+  EXPECT_NE(m.repaint().find("caf\xe9"), std::string::npos);
+}
+
 TEST(ScreenMirrorTest, ScrollingTurnsTheRingAndResizeKeepsTheTopLeft) {
   ScreenMirror m(3, 4);
   m.feed("a\r\nb\r\nc\r\nd");
