@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "platform/temp_dir.h"
@@ -29,10 +30,18 @@ struct ScriptedPlanner : PlannerSide {
   std::atomic<int> popups{0};
   std::atomic<bool> endAtSecond{true};
   std::atomic<bool> swapFileDuringPopup{false};
+  std::mutex mutex;
   std::vector<uint8_t> lastImage;
+  std::vector<uint8_t> last() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return lastImage;
+  }
   bool popup(std::vector<uint8_t>& image) override {
     swapFileDuringPopup = fs::exists(swapFile);
-    lastImage = image;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      lastImage = image;
+    }
     const int n = ++popups;
     if (n == 2 && endAtSecond) return false;
     image.push_back(static_cast<uint8_t>(n));
@@ -115,12 +124,12 @@ TEST_F(SessionTest, PlannerEndingInAPopupLeavesTheShellRunningAndNothingBehind) 
   ASSERT_TRUE(Until([&] { return planner.popups == 1; }));
   ASSERT_TRUE(Until([&] { return output.find("\x1b[?25h") != std::string::npos; }));
   EXPECT_TRUE(planner.swapFileDuringPopup) << "the hosted screen waits in the first file";
-  EXPECT_EQ(planner.lastImage, image);
+  EXPECT_EQ(planner.last(), image);
   EXPECT_FALSE(fs::exists(swapDir / kSwapFile2));
 
   Send("\x1b\t");  // the second: it ends for good
   ASSERT_TRUE(Until([&] { return planner.popups == 2; }));
-  EXPECT_EQ(planner.lastImage.size(), image.size() + 1) << "the image kept the first pop-up";
+  EXPECT_EQ(planner.last().size(), image.size() + 1) << "the image kept the first pop-up";
   Send("one\r");
   ASSERT_TRUE(Until([&] { return output.find("got-one") != std::string::npos; })) << output;
   EXPECT_FALSE(fs::exists(planner.swapFile));
