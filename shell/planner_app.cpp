@@ -14,6 +14,7 @@
 #include "shell/desktop_file.h"
 #include "shell/dos_shell.h"
 #include "shell/help_contexts.h"
+#include "shell/first_run.h"
 #include "shell/notice_line.h"
 #include "shell/planner_resources.h"
 #include "shell/report_commands.h"
@@ -86,7 +87,9 @@ PlannerApp::PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen
     RestoreDesktop(*this);
     drawView();
   }
+  if (start.firstRun) CreateTables();
   if (!start.resident) about();
+  if (start.firstRun) showNotice(kFirstRunHint, kFirstRunHintMs);
 }
 
 PlannerApp::~PlannerApp() {

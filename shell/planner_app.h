@@ -11,7 +11,8 @@
 // the clock (top line, rightmost 9 columns), the free-memory view (bottom
 // line, 9 columns ending one before the right edge) and the date view (top
 // line, 10 columns ending 10 before the right edge); the saved desktop when
-// asked; the about dialog when not resident.
+// asked; the about dialog when not resident; on a first run the tables
+// are created and, after the about dialog, the first-run hint is shown.
 //
 // get-event: the help key opens CALVORA.HLP at the context of the focused
 // view (one help window at a time); a mouse press with any button but the
@@ -44,6 +45,7 @@ struct PlannerStart {
   bool manyLines = false;       // V
   bool restoreDesktop = false;  // R
   bool resident = true;         // cleared by X: the about dialog is shown
+  bool firstRun = false;        // no tables yet: create them, show the hint
   // The mode the screen starts in before any switch: the terminal's kind
   // (black-and-white with NO_COLOR or a terminal without colours).
   uint16_t terminalMode = tui::smCO80;

@@ -19,6 +19,7 @@
 #include "shell/planner_resources.h"
 #include "shell/data_files.h"
 #include "shell/date_picker.h"
+#include "shell/first_run.h"
 #include "shell/planner_app.h"
 #include "shell/planner_table_ui.h"
 #include "shell/shell_streams.h"
@@ -102,6 +103,7 @@ shell::PlannerStart StartOf(uint8_t flags, ScreenMode terminal) {
   s.manyLines = (flags & StartManyLines) != 0;
   s.restoreDesktop = (flags & StartRestoreDesktop) != 0;
   s.resident = (flags & StartResident) != 0;
+  s.firstRun = shell::IsFirstRun();
   s.terminalMode = TerminalMode(terminal);
   return s;
 }

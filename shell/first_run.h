@@ -1,0 +1,19 @@
+// The planner's first run: no data file of any of the seven tables in the
+// current directory. The start-up then creates the tables and the planner
+// shows kFirstRunHint on the status line row.
+#pragma once
+
+namespace calvora::shell {
+
+inline constexpr const char* kFirstRunHint =
+    "First run: F3 opens the appointments, F2 to do, F10 the menu, F1 help";
+inline constexpr int kFirstRunHintMs = 60000;
+
+// True when no table's data file (NAME.DAT) is in the current directory.
+bool IsFirstRun();
+// Opens and closes each of the seven tables, which creates the missing
+// ones. The record store must be started. A table that cannot be made (a
+// read-only directory) is left to its window, which reports it on use.
+void CreateTables();
+
+}  // namespace calvora::shell

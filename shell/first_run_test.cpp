@@ -1,0 +1,61 @@
+#include "shell/first_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "records/table_def.h"
+#include "shell/planner_test_support.h"
+#include "store/store.h"
+
+namespace calvora::shell::testing {
+namespace {
+
+class FirstRunTest : public PlannerAppTest {
+ public:
+  void SetUp() override { ASSERT_TRUE(StartStore(kPlannerReserve).ok()); }
+  void TearDown() override {
+    PlannerAppTest::TearDown();
+    StopStore();
+  }
+};
+
+TEST_F(FirstRunTest, CreatesTheTablesThenShowsTheHintAfterTheAboutDialog) {
+  ASSERT_TRUE(IsFirstRun());
+  bool aboutSeen = false, hintDuringAbout = true;
+  ExpectOnScreenThen("Test planner", &aboutSeen);
+  ExpectOnScreenThen("First run:", &hintDuringAbout);
+  PlannerStart start;
+  start.resident = false;
+  start.firstRun = true;
+  Start(start);
+  EXPECT_TRUE(aboutSeen);
+  EXPECT_FALSE(hintDuringAbout);
+  EXPECT_EQ(screen.row(24).rfind(std::string(" ") + kFirstRunHint, 0), 0u) << screen.row(24);
+  for (TableId id : kAllTables) {
+    const std::string name = TableName(id);
+    for (const char* ext : {".DAT", ".IX", ".DIA"}) {
+      EXPECT_TRUE(std::filesystem::exists(name + ext)) << name << ext;
+    }
+  }
+  EXPECT_FALSE(IsFirstRun());
+  // The first key takes the hint away and still does its work.
+  screen.pushKey('a');
+  Pump();
+  EXPECT_EQ(app->notice, nullptr);
+}
+
+TEST_F(FirstRunTest, AnyTableDataFileMeansNotTheFirstRunAndNothingIsCreated) {
+  std::ofstream("NAMES.DAT") << "x";
+  PlannerStart start;
+  start.firstRun = IsFirstRun();
+  EXPECT_FALSE(start.firstRun);
+  Start(start);
+  EXPECT_FALSE(std::filesystem::exists("APPTS.DAT"));
+  EXPECT_FALSE(screen.find("First run:"));
+}
+
+}  // namespace
+}  // namespace calvora::shell::testing
