@@ -269,10 +269,14 @@ std::unique_ptr<resident::ResidentSession> ResidentChecks(std::ostream& out, std
   if (!session->InitResidentKernel() || !session->RegisterResidentCopy(&why)) {
     out << "Unable to install TSR manager\n";
     if (!why.empty()) err << "calvora: " << why << "\n";
+    session.reset();
+    ::close(tty);
     return nullptr;
   }
   if (!session->DefinePopup()) {
     out << "Unable to define PopUp\n";
+    session.reset();
+    ::close(tty);
     return nullptr;
   }
   code = 0;
