@@ -16,6 +16,7 @@
 #include "reports/report_request.h"
 #include "store/store.h"
 #include "tools/calvdb/console_table_ui.h"
+#include "tools/calvdb/interchange_commands.h"
 #include "tools/calvdb/readable_report.h"
 
 namespace calvora {
@@ -50,11 +51,21 @@ bool AnyTableHere() {
   return false;
 }
 
+// The table commands' help with the interchange commands listed before the
+// options.
+std::string Help() {
+  std::string help = DbToolHelp();
+  size_t at = help.find("  --help ");
+  help.insert(at == std::string::npos ? help.size() : at, InterchangeHelpLines());
+  return help;
+}
+
 int Dispatch(const std::vector<std::string>& args) {
   if (args[0] == "report") {
     return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, std::cout,
                              std::cerr);
   }
+  if (IsInterchangeCommand(args[0])) return RunInterchangeCommand(args, std::cout, std::cerr);
   return RunDbCommand(args, std::cout, std::cerr);
 }
 
@@ -64,13 +75,13 @@ int Main(const std::vector<std::string>& args) {
     return kExitUsage;
   }
   const std::string& first = args[0];
-  if (first == "--help" || first == "-h") return Print(DbToolHelp());
+  if (first == "--help" || first == "-h") return Print(Help());
   if (first == "--version") return Print("calvdb " + std::string(CALVORA_VERSION) + "\n");
   if (first.rfind("-", 0) == 0) {
     std::cerr << "calvdb: unknown option " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
   }
-  if (first != "report" && !IsDbCommand(first)) {
+  if (first != "report" && !IsDbCommand(first) && !IsInterchangeCommand(first)) {
     std::cerr << "calvdb: unknown command " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
   }

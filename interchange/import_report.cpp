@@ -1,0 +1,33 @@
+#include "interchange/import_report.h"
+
+namespace calvora::interchange {
+namespace {
+
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string ReportLine(const ImportReport& r, bool dry_run) {
+  std::string line = std::string(dry_run ? "would add " : "") + std::to_string(r.added) +
+                     (dry_run ? ", update " : " added, ") + std::to_string(r.updated) +
+                     (dry_run ? ", skip " : " updated, ") + std::to_string(r.same + r.kept) +
+                     (dry_run ? "" : " skipped");
+  if (r.same + r.kept > 0) {
+    line += " (";
+    if (r.same > 0) line += std::to_string(r.same) + " already there";
+    if (r.same > 0 && r.kept > 0) line += ", ";
+    if (r.kept > 0) line += std::to_string(r.kept) + " changed, kept without --update";
+    line += ")";
+  }
+  line += ", " + std::to_string(r.refused) + " refused";
+  if (r.counts.cut > 0) line += "; " + Count(r.counts.cut, "text", "texts") + " cut to its field";
+  if (r.counts.replaced > 0) {
+    line += "; " + Count(r.counts.replaced, "text", "texts") +
+            " with characters CP437 lacks (given their nearest ASCII form)";
+  }
+  return line;
+}
+
+}  // namespace calvora::interchange

@@ -1,0 +1,31 @@
+// Texts between the outside world (UTF-8, or Latin-1 on request) and the
+// planner's fields (CP437 bytes, each field with its own maximum length).
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace calvora::interchange {
+
+// What the conversions of one file changed: texts cut to their field, and
+// characters CP437 lacks that became their nearest ASCII form (or "?").
+struct TextCounts {
+  size_t cut = 0;
+  size_t replaced = 0;
+};
+
+// A UTF-8 text as at most `max` CP437 characters. Line breaks and tabs become
+// blanks, other control characters are dropped.
+std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts);
+
+// A CP437 field as UTF-8.
+std::string ToOutsideText(std::string_view cp437);
+
+// The 1-based line of the first byte that is not part of well-formed UTF-8;
+// 0 when all of `bytes` is UTF-8.
+size_t FirstNonUtf8Line(std::string_view bytes);
+
+// Latin-1 (ISO 8859-1) bytes as UTF-8.
+std::string Latin1ToUtf8(std::string_view latin1);
+
+}  // namespace calvora::interchange

@@ -1,0 +1,396 @@
+#include "tools/calvdb/interchange_commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "config/config_block.h"
+#include "interchange/calendar_import.h"
+#include "interchange/ical_reader.h"
+#include "interchange/ical_writer.h"
+#include "interchange/planner_text.h"
+#include "interchange/table_records.h"
+#include "records/db_tool.h"
+#include "records/store_error_text.h"
+#include "records/table_def.h"
+
+namespace calvora {
+namespace {
+
+namespace ix = interchange;
+
+enum class Format { ICal };
+
+struct FormatInfo {
+  Format format;
+  const char* name;
+  std::vector<TableId> tables;  // the tables it carries, in export order
+};
+
+const std::vector<FormatInfo>& Formats() {
+  static const std::vector<FormatInfo> formats = {
+      {Format::ICal, "ical", {TableId::Appts, TableId::Todo, TableId::Done}},
+  };
+  return formats;
+}
+
+const FormatInfo* FormatOfName(const std::string& name) {
+  for (const FormatInfo& f : Formats()) {
+    if (name == f.name) return &f;
+  }
+  return nullptr;
+}
+
+std::string FormatNames() {
+  std::string names;
+  for (const FormatInfo& f : Formats()) names += std::string(names.empty() ? "" : ", ") + f.name;
+  return names;
+}
+
+std::string TableList(const std::vector<TableId>& tables) {
+  std::string list;
+  for (TableId t : tables) list += std::string(list.empty() ? "" : ", ") + TableName(t);
+  return list;
+}
+
+// YYYY-MM-DD; NoDate for anything else.
+DayNumber ParseIsoDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return NoDate;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return NoDate;
+  }
+  return DayNumberOf(std::stoi(text.substr(8, 2)), std::stoi(text.substr(5, 2)),
+                     std::stoi(text.substr(0, 4)));
+}
+
+class Messages {
+ public:
+  explicit Messages(std::ostream& err) : err_(err) {}
+  int Usage(const std::string& what) {
+    err_ << "calvdb: " << what << " (see calvdb --help)\n";
+    return kExitUsage;
+  }
+  int Fail(const std::string& what) {
+    err_ << "calvdb: " << what << "\n";
+    return kExitFailed;
+  }
+  std::ostream& err() { return err_; }
+
+ private:
+  std::ostream& err_;
+};
+
+// ---- export -----------------------------------------------------------------
+
+// Writes `text` to `path` through a new file renamed over it, so that a
+// failed write leaves any old file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& text, std::string& why) {
+  std::string temp = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.flush();
+    if (!f) {
+      why = std::strerror(errno);
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    why = ec.message();
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+ix::DayHours Hours() { return {Config().DayStartTime(), Config().DayEndTime()}; }
+
+StoreStatus ExportText(const FormatInfo& format, const std::vector<TableId>& tables,
+                       std::string& text) {
+  std::vector<ApptRecord> appts;
+  std::vector<TodoRecord> todos;
+  StoreStatus s;
+  for (TableId t : tables) {
+    if (t == TableId::Appts) s = ix::ReadWholeTable(t, appts);
+    if (t == TableId::Todo || t == TableId::Done) s = ix::ReadWholeTable(t, todos);
+    if (!s.ok()) return s;
+  }
+  switch (format.format) {
+    case Format::ICal:
+      text = ix::WriteICalendar(appts, todos, Hours());
+      break;
+  }
+  return {};
+}
+
+int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages& m) {
+  if (args.size() < 2) return m.Usage("export needs a format: " + FormatNames());
+  const FormatInfo* format = FormatOfName(args[1]);
+  if (format == nullptr) {
+    return m.Usage("unknown format '" + Shown(args[1]) + "'; the formats are " + FormatNames());
+  }
+  std::vector<TableId> tables;
+  std::optional<std::string> file;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "-o" || args[i] == "--output") {
+      if (i + 1 == args.size()) return m.Usage(args[i] + " needs a file name");
+      file = args[++i];
+      continue;
+    }
+    if (args[i].rfind("-", 0) == 0) return m.Usage("unknown option '" + Shown(args[i]) + "'");
+    std::optional<TableId> t = TableOfName(args[i]);
+    if (!t) return m.Usage("unknown table '" + Shown(args[i]) + "'");
+    if (std::find(format->tables.begin(), format->tables.end(), *t) == format->tables.end()) {
+      return m.Usage(std::string(format->name) + " carries " + TableList(format->tables) +
+                     ", not " + TableName(*t));
+    }
+    if (std::find(tables.begin(), tables.end(), *t) == tables.end()) tables.push_back(*t);
+  }
+  if (tables.empty()) tables = format->tables;
+  std::string text;
+  StoreStatus s = ExportText(*format, tables, text);
+  if (!s.ok()) return m.Fail("the tables cannot be read: " + StoreErrorText(s.code()));
+  if (!file) {
+    out << text;
+    return kExitOk;
+  }
+  std::string why;
+  if (!WriteWholeFile(*file, text, why)) return m.Fail(Shown(*file) + ": cannot be written: " + why);
+  return kExitOk;
+}
+
+// ---- import -----------------------------------------------------------------
+
+struct ImportArgs {
+  std::vector<std::string> files;
+  const FormatInfo* format = nullptr;
+  ix::CalendarWindow window;
+  ix::ImportOptions options;
+  bool latin1 = false;
+};
+
+int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Messages& m) {
+  DayNumber today = TodayNumber();
+  a.window.from = std::max(0, today - 365);
+  a.window.to = std::min(kLastDay, today + 365);
+  a.window.day_start = Config().DayStartTime();
+  a.window.day_end = Config().DayEndTime();
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    bool valued = arg == "--format" || arg == "--from" || arg == "--to" || arg == "--charset";
+    if (valued && i + 1 == args.size()) return m.Usage(arg + " needs a value");
+    if (arg == "--format") {
+      a.format = FormatOfName(args[++i]);
+      if (a.format == nullptr) {
+        return m.Usage("unknown format '" + Shown(args[i]) + "'; the formats are " +
+                       FormatNames());
+      }
+    } else if (arg == "--from" || arg == "--to") {
+      DayNumber d = ParseIsoDate(args[++i]);
+      if (d == NoDate) {
+        return m.Usage(arg + " takes a date as YYYY-MM-DD from 1600-01-01 to 3999-12-31, not '" +
+                       Shown(args[i]) + "'");
+      }
+      (arg == "--from" ? a.window.from : a.window.to) = d;
+    } else if (arg == "--charset") {
+      std::string c = args[++i];
+      for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (c == "latin1" || c == "latin-1" || c == "iso-8859-1") {
+        a.latin1 = true;
+      } else if (c != "utf-8" && c != "utf8") {
+        return m.Usage("--charset takes utf-8 or latin1, not '" + Shown(args[i]) + "'");
+      }
+    } else if (arg == "--update") {
+      a.options.update = true;
+    } else if (arg == "--dry-run") {
+      a.options.dry_run = true;
+    } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+      return m.Usage("unknown option '" + Shown(arg) + "'");
+    } else {
+      a.files.push_back(arg);
+    }
+  }
+  if (a.files.empty()) return m.Usage("import needs a file");
+  if (a.window.from > a.window.to) return m.Usage("--from is after --to");
+  return kExitOk;
+}
+
+bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "it is a directory";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  if (f.bad()) {
+    why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// The format of a text from its first line.
+const FormatInfo* FormatOfText(std::string_view text) {
+  size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return nullptr;
+  std::string first(text.substr(start, text.find_first_of("\r\n", start) - start));
+  for (char& c : first) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (first.rfind("BEGIN:VCALENDAR", 0) == 0) return FormatOfName("ical");
+  return nullptr;
+}
+
+class FileImport {
+ public:
+  FileImport(const ImportArgs& a, const std::string& path, std::ostream& out, Messages& m)
+      : a_(a), path_(path), shown_(Shown(path)), out_(out), m_(m) {}
+
+  int Run() {
+    std::string text, why;
+    if (!ReadInput(path_, text, why)) return m_.Fail(shown_ + ": cannot be read: " + why);
+    if (!Decode(text)) return kExitFailed;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      return m_.Fail(shown_ + ": the file is empty; nothing imported");
+    }
+    const FormatInfo* format = a_.format != nullptr ? a_.format : FormatOfText(text);
+    if (format == nullptr) {
+      return m_.Fail(shown_ + ":1: the format is not recognised (give --format: " +
+                     FormatNames() + ")");
+    }
+    switch (format->format) {
+      case Format::ICal:
+        return ImportCalendar(text);
+    }
+    return kExitFailed;
+  }
+
+ private:
+  bool Decode(std::string& text) {
+    if (a_.latin1) {
+      text = ix::Latin1ToUtf8(text);
+    } else if (size_t line = ix::FirstNonUtf8Line(text); line != 0) {
+      m_.Fail(shown_ + ":" + std::to_string(line) +
+              ": not UTF-8 (a Latin-1 file needs --charset latin1); nothing imported");
+      return false;
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    return true;
+  }
+
+  int Refuse(const std::vector<ix::InputFault>& faults) {
+    for (const ix::InputFault& f : faults) {
+      m_.err() << "calvdb: " << shown_;
+      if (f.line != 0) m_.err() << ":" << f.line;
+      m_.err() << ": " << Shown(f.text) << "\n";
+    }
+    report_.refused = faults.size();
+    return m_.Fail(shown_ + ": nothing imported (" + ReportLine(report_, false) + ")");
+  }
+
+  int ImportCalendar(const std::string& text) {
+    ix::CalendarContent content;
+    std::vector<ix::InputFault> faults;
+    if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
+    StoreStatus s = ix::ImportCalendar(content, a_.options, report_);
+    if (!s.ok()) {
+      return m_.Fail(shown_ + ": the tables cannot be written: " + StoreErrorText(s.code()) +
+                     " (" + ReportLine(report_, false) + " before it)");
+    }
+    out_ << shown_ << ": " << ReportLine(report_, a_.options.dry_run) << "\n";
+    return kExitOk;
+  }
+
+  const ImportArgs& a_;
+  const std::string& path_;
+  std::string shown_;
+  std::ostream& out_;
+  Messages& m_;
+  ix::ImportReport report_;
+};
+
+int RunImport(const std::vector<std::string>& args, std::ostream& out, Messages& m) {
+  ImportArgs a;
+  if (int rc = ParseImportArgs(args, a, m); rc != kExitOk) return rc;
+  int rc = kExitOk;
+  for (const std::string& file : a.files) {
+    if (FileImport(a, file, out, m).Run() != kExitOk) rc = kExitFailed;
+  }
+  return rc;
+}
+
+bool AskingForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsInterchangeCommand(const std::string& name) { return name == "export" || name == "import"; }
+
+int RunInterchangeCommand(const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err) {
+  Messages m(err);
+  if (AskingForHelp(args)) {
+    out << InterchangeCommandHelp(args[0]);
+    return kExitOk;
+  }
+  return args[0] == "export" ? RunExport(args, out, m) : RunImport(args, out, m);
+}
+
+std::string InterchangeHelpLines() {
+  return "  export FORMAT [TABLE...] [-o FILE]\n"
+         "                         write the tables as " + FormatNames() + "\n"
+         "  import FILE... [OPTIONS]\n"
+         "                         add the items of each file to the tables\n";
+}
+
+std::string InterchangeCommandHelp(const std::string& name) {
+  if (name == "export") {
+    return "Usage: calvdb export FORMAT [TABLE...] [-o FILE]\n"
+           "Writes the planner's records in an interchange format, to standard output\n"
+           "or to FILE (replaced only when the whole text is written).\n"
+           "\n"
+           "Formats and the tables they carry (all of them when none is named):\n"
+           "  ical     APPTS as events, TODO and DONE as things to do (iCalendar,\n"
+           "           UTF-8, times without a zone)\n"
+           "Each item carries a UID made from its record's stamp, so that importing\n"
+           "it again finds the record.\n";
+  }
+  return "Usage: calvdb import FILE... [OPTIONS]\n"
+         "Adds the items of each file to the planner's tables. A file is read and\n"
+         "checked whole before anything is written: a fault anywhere in it is shown\n"
+         "with its line, and nothing of that file is imported (exit code 1).\n"
+         "An item already there is skipped, so a file imported twice adds nothing\n"
+         "the second time. A line per file reports what was added, updated,\n"
+         "skipped and refused, and how many texts were cut to their field.\n"
+         "\n"
+         "Options:\n"
+         "  --format FORMAT   the file's format (" + FormatNames() + "); told from\n"
+         "                    the content when not given\n"
+         "  --from DATE       recurring events are expanded into single appointments\n"
+         "  --to DATE         from DATE to DATE (YYYY-MM-DD; default one year back\n"
+         "                    and one year ahead of today)\n"
+         "  --update          rewrite the records whose UID the file carries changed\n"
+         "  --dry-run         report what would be done, change nothing\n"
+         "  --charset NAME    utf-8 (the default) or latin1\n"
+         "Zoned times are converted to local time; all-day events run from the\n"
+         "day's first to its last slot of the configuration.\n";
+}
+
+}  // namespace calvora
