@@ -3,7 +3,7 @@
 # (with --bench also the benchmarks' peers).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
-      libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev libical-dev)
 # With --bench: the peers the benchmarks measure against.
 [ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach)
 missing=()
