@@ -165,7 +165,8 @@ std::unique_ptr<shell::PickList> MakeProjectPickList(int row) {
   uint8_t opts = shell::boAdd | shell::boDelete | shell::boEdit | shell::boConfirmDelete;
   auto pick = std::make_unique<shell::PickList>(tui::Point(2, row), tui::Point(10, -16), 7,
                                                 "Project", opts, std::move(list), "Projects", false);
-  pick->helpCtx = shell::hcProjectPick;
+  // The context is the browser's: on the field the editor's own holds.
+  if (pick->browser()) pick->browser()->helpCtx = shell::hcProjectPick;
   return pick;
 }
 

@@ -328,8 +328,12 @@ TEST_F(PlannerProjectsE2e, ThePickFieldChoosesAProjectByBrowserOrByItsStart) {
   Next();
   Next();  // the project field, showing the first project
   ASSERT_TRUE(Shows("ALPHA")) << s->text();
+  // The status line tells the editor's keys on the field and the
+  // browser's in the browser.
+  EXPECT_NE(s->row(24).find("Alt+O keeps"), std::string::npos) << s->text();
   Press("Right");
   ASSERT_TRUE(Shows("BRIDGE")) << s->text();
+  EXPECT_NE(s->row(24).find("Enter chooses"), std::string::npos) << s->text();
   Press("End");
   ASSERT_TRUE(s->waitStable());
   Press("Enter");
