@@ -39,7 +39,8 @@ CommandLine ReadCommandLine(const std::vector<std::string>& params, uint8_t flag
 }
 
 std::string UsageText() {
-  return "Usage: calvora [/switches] [--help | --version | --config]\n"
+  return "Usage: calvora [/SWITCHES]\n"
+         "  or:  calvora --help | --version | --config\n"
          "A personal planner. Without switches it stays resident behind your shell\n"
          "and pops up over it on the hot key of its configuration.\n"
          "\n"
@@ -55,7 +56,16 @@ std::string UsageText() {
          "Long options:\n"
          "  --help     show this text\n"
          "  --version  show the version\n"
-         "  --config   show the configuration block carried in this program\n";
+         "  --config   show the configuration block carried in this program\n"
+         "\n"
+         "The tables are kept in the current directory. Inside the planner F1 gives\n"
+         "help; calvora(1) describes the resident mode and the environment.\n"
+         "\n"
+         "Exit status:\n"
+         "  0    a normal end, an unload, or a resident run whose shell ended\n"
+         "  1    already resident, no terminal, the store or image failed, or an\n"
+         "       unknown option\n"
+         "  255  CALVORA.REZ missing or damaged\n";
 }
 
 std::string VersionText() { return std::string("calvora ") + CALVORA_VERSION + "\n"; }
