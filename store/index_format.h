@@ -66,9 +66,6 @@ struct Page {
   bool leaf() const { return first_child == 0; }
   // Child before item i+1 (i = 0..count): the first child for i = 0.
   uint32_t child(int i) const { return i == 0 ? first_child : items[i - 1].child; }
-  void set_child(int i, uint32_t c) {
-    if (i == 0) first_child = c; else items[i - 1].child = c;
-  }
 };
 
 // Header fields of one key.
