@@ -3,7 +3,8 @@
 # (with --bench also the benchmarks' peers).
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
-      libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev libical-dev)
+      libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev libical-dev
+      calcurse)  # calcurse: the peer of the iCalendar interchange tests
 # With --bench: the peers the benchmarks measure against.
 [ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach)
 missing=()

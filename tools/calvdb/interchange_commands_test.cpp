@@ -1,0 +1,278 @@
+// calvdb export and import end to end: the built program in a fresh
+// directory, and the files it writes read by real peers when they are
+// installed (calcurse).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/temp_dir.h"
+
+namespace calvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int rc = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Runs a program in `dir` (arguments as given), output kept in files of `io`.
+Ran RunIn(const fs::path& dir, const fs::path& io, const std::vector<std::string>& args) {
+  std::string out_path = io / "out", err_path = io / "err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(o, 1);
+    dup2(e, 2);
+    alarm(60);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, ReadFile(out_path), ReadFile(err_path)};
+}
+
+bool Installed(const std::string& program) {
+  for (std::string_view dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    if (access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string Calendar(const std::string& body) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+const std::string kEvents = Calendar(
+    "BEGIN:VEVENT\r\nUID:1@t\r\nDTSTART:20260310T093000\r\nDTEND:20260310T110000\r\n"
+    "SUMMARY:Budget\\, first draft\r\nLOCATION:Room 4\r\nDESCRIPTION:Ann\r\n"
+    "CATEGORIES:ACME\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:2@t\r\nDTSTART:20260311T230000\r\nDTEND:20260312T003000\r\n"
+    "SUMMARY:Night train\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:3@t\r\nDTSTART;VALUE=DATE:20260320\r\nSUMMARY:Fair\r\nEND:VEVENT\r\n"
+    "BEGIN:VTODO\r\nUID:4@t\r\nDUE;VALUE=DATE:20260401\r\nSUMMARY:Taxes\r\nEND:VTODO\r\n"
+    "BEGIN:VTODO\r\nUID:5@t\r\nSUMMARY:Tickets\r\nSTATUS:COMPLETED\r\nEND:VTODO\r\n");
+
+const std::vector<std::string> kWindow = {"--from", "2026-01-01", "--to", "2026-12-31"};
+
+class InterchangeCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_.path() + "/data");
+    fs::create_directory(dir_.path() + "/io");
+  }
+  fs::path Data() const { return fs::path(dir_.path()) / "data"; }
+  fs::path Io() const { return fs::path(dir_.path()) / "io"; }
+
+  Ran Calvdb(std::vector<std::string> args, const fs::path& in = {}) {
+    args.insert(args.begin(), CALVDB_PATH);
+    return RunIn(in.empty() ? Data() : in, Io(), args);
+  }
+  Ran Import(const std::string& file, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"import", file};
+    args.insert(args.end(), kWindow.begin(), kWindow.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return Calvdb(args);
+  }
+  // The records of a table without their number and stamp, for comparing.
+  std::vector<std::string> Rows(const std::string& table, const fs::path& in = {}) {
+    Ran r = Calvdb({"dump", table}, in);
+    std::vector<std::string> rows;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    while (std::getline(lines, line)) rows.push_back(line.substr(line.find('\t', line.find('\t') + 1) + 1));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  std::map<std::string, std::string> TableFiles() {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::directory_iterator(Data())) {
+      std::string name = e.path().filename().string();
+      if (name.find('.') != std::string::npos && name.substr(name.find('.')) != ".ics") {
+        m[name] = ReadFile(e.path());
+      }
+    }
+    return m;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(InterchangeCommandTest, ImportReportsAndASecondImportAddsNothing) {
+  WriteFile(Data() / "in.ics", kEvents);
+  Ran dry = Import("in.ics", {"--dry-run"});
+  EXPECT_EQ(dry.rc, 0) << dry.err;
+  EXPECT_EQ(dry.out, "in.ics: would add 5, update 0, skip 0, 0 refused\n");
+  EXPECT_TRUE(TableFiles().empty());
+
+  Ran first = Import("in.ics");
+  EXPECT_EQ(first.rc, 0) << first.err;
+  EXPECT_EQ(first.out, "in.ics: 5 added, 0 updated, 0 skipped, 0 refused\n");
+  EXPECT_EQ(Rows("APPTS"),
+            (std::vector<std::string>{
+                "03/10/2026\tCMP\t09:30:00\t11:00:00\tACME\tAnn\tBudget, first draft\tRoom 4",
+                "03/11/2026\tCMP\t23:00:00\t00:30:00\t\t\tNight train\t",
+                "03/20/2026\tCMP\t06:00:00\t20:00:00\t\t\tFair\t"}));
+  EXPECT_EQ(Rows("DONE").size(), 1u);
+  ASSERT_EQ(Rows("TODO").size(), 1u);
+  EXPECT_NE(Rows("TODO")[0].find("04/01/2026\tno\tTaxes"), std::string::npos) << Rows("TODO")[0];
+
+  Ran second = Import("in.ics");
+  EXPECT_EQ(second.out, "in.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused\n");
+
+  // What is exported comes back as the same records: nothing added.
+  Ran out = Calvdb({"export", "ical", "-o", "out.ics"});
+  ASSERT_EQ(out.rc, 0) << out.err;
+  std::string text = ReadFile(Data() / "out.ics");
+  EXPECT_NE(text.find("DTSTART:20260311T230000\r\nDTEND:20260312T003000\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260321\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("SUMMARY:Budget\\, first draft\r\n"), std::string::npos);
+  EXPECT_NE(text.find("STATUS:COMPLETED"), std::string::npos);
+  EXPECT_NE(text.find("-appts@calvora\r\n"), std::string::npos);
+  EXPECT_EQ(Import("out.ics").out,
+            "out.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused\n");
+  EXPECT_EQ(Calvdb({"export", "ical", "TODO"}).out.find("BEGIN:VEVENT"), std::string::npos);
+}
+
+TEST_F(InterchangeCommandTest, BadInputNamesItsLineAndChangesNoTable) {
+  WriteFile(Data() / "in.ics", kEvents);
+  ASSERT_EQ(Import("in.ics").rc, 0);
+  std::map<std::string, std::string> before = TableFiles();
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty with `file` naming a directory or a missing file
+    const char* message;
+    std::vector<std::string> more = {};
+  };
+  fs::create_directory(Data() / "dir.ics");
+  const Case cases[] = {
+      {"malformed line",
+       Calendar("BEGIN:VEVENT\r\nDTSTART:20260310T100000\r\nSUMMARY:ok\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nDTSTART:20260311T100000\r\ngarbage\r\nEND:VEVENT\r\n"),
+       "bad.ics:10: not an iCalendar content line"},
+      {"Latin-1 without --charset",
+       Calendar("BEGIN:VEVENT\r\nDTSTART:20260310T100000\r\nSUMMARY:caf\xE9\r\nEND:VEVENT\r\n"),
+       "bad.ics:6: not UTF-8 (a Latin-1 file needs --charset latin1); nothing imported"},
+      {"empty", "\r\n \r\n", "bad.ics: the file is empty; nothing imported"},
+      {"outside the calendar",
+       Calendar("BEGIN:VEVENT\r\nDTSTART:20260310T100000\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nDTSTART:40010310T100000\r\nEND:VEVENT\r\n"),
+       "bad.ics:7: its DTSTART 40010310T100000 is outside the planner's calendar"},
+      {"not a format", "Name,Phone\r\nAnn,123\r\n", "bad.ics:1: the format is not recognised"},
+      {"wrong charset name", Calendar(""), "--charset takes utf-8 or latin1", {"--charset", "ebcdic"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Data() / "bad.ics", c.bytes);
+    Ran r = Import("bad.ics", c.more);
+    EXPECT_NE(r.rc, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(TableFiles(), before);
+  }
+  Ran missing = Import("nowhere.ics");
+  EXPECT_EQ(missing.rc, 1);
+  EXPECT_NE(missing.err.find("calvdb: nowhere.ics: cannot be read: "), std::string::npos);
+  Ran dir = Import("dir.ics");
+  EXPECT_EQ(dir.rc, 1);
+  EXPECT_NE(dir.err.find("dir.ics: cannot be read: it is a directory"), std::string::npos)
+      << dir.err;
+  EXPECT_EQ(TableFiles(), before);
+
+  // The same Latin-1 file is taken with --charset latin1.
+  WriteFile(Data() / "latin.ics", Calendar("BEGIN:VEVENT\r\nDTSTART:20260310T100000\r\n"
+                                           "SUMMARY:caf\xE9\r\nEND:VEVENT\r\n"));
+  Ran latin = Import("latin.ics", {"--charset", "latin1"});
+  EXPECT_EQ(latin.rc, 0) << latin.err;
+  EXPECT_EQ(Rows("APPTS").size(), 4u);
+}
+
+TEST_F(InterchangeCommandTest, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"export"},
+      {"export", "pdf"},
+      {"export", "ical", "NAMES"},
+      {"export", "ical", "-o"},
+      {"import"},
+      {"import", "x.ics", "--from", "2026-02-30"},
+      {"import", "x.ics", "--from", "2026-03-01", "--to", "2026-02-01"},
+      {"import", "x.ics", "--format", "pdf"},
+      {"import", "x.ics", "--bogus"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    Ran r = Calvdb(args);
+    EXPECT_EQ(r.rc, 2) << args.back();
+    EXPECT_NE(r.err.find("(see calvdb --help)"), std::string::npos) << r.err;
+  }
+  Ran help = Calvdb({"import", "--help"});
+  EXPECT_EQ(help.rc, 0);
+  EXPECT_NE(help.out.find("Usage: calvdb import FILE..."), std::string::npos);
+  EXPECT_NE(Calvdb({"--help"}).out.find("  export FORMAT [TABLE...] [-o FILE]\n"),
+            std::string::npos);
+}
+
+// calcurse takes what calvdb exports and gives back the same dates, times and
+// texts (it keeps no categories, so no project); calvdb takes calcurse's
+// own export.
+TEST_F(InterchangeCommandTest, RoundTripThroughCalcurse) {
+  if (!Installed("calcurse")) GTEST_SKIP() << "calcurse is not installed";
+  WriteFile(Data() / "in.ics", kEvents);
+  ASSERT_EQ(Import("in.ics").rc, 0);
+  ASSERT_EQ(Calvdb({"export", "ical", "-o", "out.ics"}).rc, 0);
+  fs::path cc = fs::path(dir_.path()) / "calcurse";
+  fs::create_directory(cc);
+  Ran in = RunIn(Data(), Io(), {"calcurse", "-D", cc.string(), "-i", "out.ics"});
+  ASSERT_EQ(in.rc, 0) << in.err;
+  Ran back = RunIn(Data(), Io(), {"calcurse", "-D", cc.string(), "-xical"});
+  ASSERT_EQ(back.rc, 0) << back.err;
+  fs::path other = fs::path(dir_.path()) / "other";
+  fs::create_directory(other);
+  WriteFile(other / "back.ics", back.out);
+  Ran again = Calvdb({"import", "back.ics", "--from", "2026-01-01", "--to", "2026-12-31"}, other);
+  ASSERT_EQ(again.rc, 0) << again.err;
+  EXPECT_EQ(again.out, "back.ics: 5 added, 0 updated, 0 skipped, 0 refused\n");
+
+  auto without_project = [](std::vector<std::string> rows) {
+    for (std::string& row : rows) {
+      size_t p = 0;
+      for (int i = 0; i < 4; ++i) p = row.find('\t', p) + 1;
+      row.erase(p, row.find('\t', p) - p);
+    }
+    return rows;
+  };
+  EXPECT_EQ(without_project(Rows("APPTS", other)), without_project(Rows("APPTS")));
+  auto items = [&](const std::string& table, const fs::path& in) {
+    std::vector<std::string> v;
+    for (const std::string& row : Rows(table, in)) v.push_back(row.substr(row.rfind('\t', row.size() - 2)));
+    return v;
+  };
+  EXPECT_EQ(items("DONE", other), items("DONE", Data()));
+  EXPECT_EQ(Rows("TODO", other).size(), 1u);
+}
+
+}  // namespace
+}  // namespace calvora
