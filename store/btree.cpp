@@ -12,6 +12,60 @@ namespace {
 
 KeyState& Key(TableBlock& t, int k) { return t.keys[static_cast<size_t>(k)]; }
 
+// One insertion or removal in key k's tree, handed down the recursion.
+struct TreeChange {
+  TableBlock& t;
+  int k;
+  const Item& entry;
+  bool done = false;  // the entry was inserted or removed
+};
+
+// A page copied out of the cache for changing, with its number.
+struct PageCopy {
+  uint32_t no = 0;
+  Page page;
+};
+
+// Where a page stands in the tree: child `index` of `parent` (0: the root),
+// `level` pages below the root.
+struct TreePlace {
+  uint32_t page = 0;
+  uint32_t parent = 0;
+  int index = 0;
+  int level = 0;
+};
+
+// The item a split page hands up to its parent.
+struct CarriedItem {
+  bool carried = false;
+  Item item;
+};
+
+// A full page and the item to add after its item `after` (0..62).
+struct Overflow {
+  PageCopy& full;
+  int after;
+  const Item& item;
+};
+
+// A page's neighbour under the same parent; parent item `sep` separates them.
+struct Neighbour {
+  PageCopy parent;
+  PageCopy sibling;
+  int sep = 0;
+  bool full_is_left = false;
+};
+
+// Child `index` of `parent`, which underflowed, and the sibling it repairs
+// from: the next child when there is one, else the one before.
+struct UnderflowPair {
+  PageCopy parent;
+  int index = 0;
+  PageCopy child;
+  PageCopy sibling;
+  bool next = false;
+};
+
 void InsertAt(Page& pg, int index, const Item& it) {
   for (int i = pg.count; i > index; --i) pg.items[i] = pg.items[i - 1];
   pg.items[index] = it;
@@ -23,35 +77,44 @@ void EraseAt(Page& pg, int index) {
   pg.count -= 1;
 }
 
+bool Journal(TreeChange& op, uint32_t page) { return JournalPage(op.t, op.k, page); }
+bool Load(TreeChange& op, uint32_t page, PageBuffer*& b) { return LoadPage(op.t, op.k, page, b); }
+bool Copy(TreeChange& op, PageCopy& pc) { return CopyPage(op.t, op.k, pc.no, pc.page); }
+bool Put(TreeChange& op, PageCopy& pc) { return PutPage(op.t, op.k, pc.no, pc.page); }
+
 // ---- insertion ---------------------------------------------------------------
 
-// A full page's items with `it` put after item i (0..62): 63 items.
-void Merge63(const Page& pg, int i, const Item& it, Item* out) {
+// The full page's items with the new item in its place: 63 items.
+void MergeOverflow(const Overflow& over, Item* out) {
+  const Page& pg = over.full.page;
   int n = 0;
   for (int j = 0; j < pg.count; ++j) {
-    if (j == i) out[n++] = it;
+    if (j == over.after) out[n++] = over.item;
     out[n++] = pg.items[j];
   }
-  if (i == pg.count) out[n++] = it;
+  if (over.after == pg.count) out[n++] = over.item;
 }
 
-// Moves items of a full page p and its sibling through the parent so that the
-// page keeps ceil((63+s)/2) items and the sibling floor((63+s)/2).
-bool Redistribute(TableBlock& t, int k, uint32_t p, Page& pg, int i, const Item& it,
-                  uint32_t parent, Page& par, int sep, uint32_t sib, Page& sp, bool p_left) {
-  if (!JournalPage(t, k, parent) || !JournalPage(t, k, sib)) return false;
+// Moves items of the full page and its sibling through the parent so that
+// the full page keeps ceil((63+s)/2) items and the sibling floor((63+s)/2).
+bool ShareWithSibling(TreeChange& op, Overflow& over, Neighbour& nb) {
+  if (!Journal(op, nb.parent.no) || !Journal(op, nb.sibling.no)) return false;
+  const bool p_left = nb.full_is_left;
+  Page& pg = over.full.page;
+  Page& sp = nb.sibling.page;
+  Page& par = nb.parent.page;
   Item all[2 * kMaxItems + 2];
-  Item over[kMaxItems + 1];
-  Merge63(pg, i, it, over);
+  Item merged[kMaxItems + 1];
+  MergeOverflow(over, merged);
   Page& left = p_left ? pg : sp;
   Page& right = p_left ? sp : pg;
   const int left_count = p_left ? kMaxItems + 1 : sp.count;
-  const Item* left_items = p_left ? over : sp.items;
+  const Item* left_items = p_left ? merged : sp.items;
   const int right_count = p_left ? sp.count : kMaxItems + 1;
-  const Item* right_items = p_left ? sp.items : over;
+  const Item* right_items = p_left ? sp.items : merged;
   int n = 0;
   for (int j = 0; j < left_count; ++j) all[n++] = left_items[j];
-  Item s = par.items[sep];
+  Item s = par.items[nb.sep];
   s.child = right.first_child;
   all[n++] = s;
   for (int j = 0; j < right_count; ++j) all[n++] = right_items[j];
@@ -62,105 +125,107 @@ bool Redistribute(TableBlock& t, int k, uint32_t p, Page& pg, int i, const Item&
   left.count = static_cast<uint16_t>(n_left);
   std::copy(all, all + n_left, left.items);
   Item mid = all[n_left];
-  const uint32_t right_no = p_left ? sib : p;
+  const uint32_t right_no = p_left ? nb.sibling.no : over.full.no;
   right.first_child = mid.child;
   right.count = static_cast<uint16_t>(n - n_left - 1);
   std::copy(all + n_left + 1, all + n, right.items);
   mid.child = right_no;
-  par.items[sep] = mid;
-  return PutPage(t, k, p, pg) && PutPage(t, k, sib, sp) && PutPage(t, k, parent, par);
+  par.items[nb.sep] = mid;
+  return Put(op, over.full) && Put(op, nb.sibling) && Put(op, nb.parent);
 }
 
-bool Split(TableBlock& t, int k, uint32_t p, Page& pg, int i, const Item& it, Item& up) {
+// Splits the full page in two of 31 items; the middle item goes up.
+bool SplitPage(TreeChange& op, Overflow& over, CarriedItem& up) {
   Item all[kMaxItems + 1];
-  Merge63(pg, i, it, all);
-  uint32_t q = 0;
-  if (!TakePage(t, k, q)) return false;
-  Page qp;
+  MergeOverflow(over, all);
+  PageCopy q;
+  if (!TakePage(op.t, op.k, q.no)) return false;
+  Page& pg = over.full.page;
   pg.count = kMinItems;
   std::copy(all, all + kMinItems, pg.items);
-  up = all[kMinItems];
-  qp.first_child = up.child;
-  qp.count = kMinItems;
-  std::copy(all + kMinItems + 1, all + 2 * kMinItems + 1, qp.items);
-  up.child = q;
-  return PutPage(t, k, p, pg) && PutPage(t, k, q, qp);
+  up.item = all[kMinItems];
+  q.page.first_child = up.item.child;
+  q.page.count = kMinItems;
+  std::copy(all + kMinItems + 1, all + 2 * kMinItems + 1, q.page.items);
+  up.item.child = q.no;
+  up.carried = true;
+  return Put(op, over.full) && Put(op, q);
 }
 
-// Puts `it` into page p after item i; p is child j of parent (0: the root).
-bool PutItem(TableBlock& t, int k, uint32_t p, uint32_t parent, int j, int i, const Item& it,
-             bool& carried, Item& up) {
-  carried = false;
-  if (!JournalPage(t, k, p)) return false;
+// Puts `it` into the page at `at` after its item `after`: in place while
+// there is room, else shared with a sibling that has room, else split.
+bool AddToPage(TreeChange& op, const TreePlace& at, int after, const Item& it, CarriedItem& up) {
+  up.carried = false;
+  if (!Journal(op, at.page)) return false;
   PageBuffer* b = nullptr;
-  if (!LoadPage(t, k, p, b)) return false;
+  if (!Load(op, at.page, b)) return false;
   if (b->page.count < kMaxItems) {  // the common case, in place
-    InsertAt(b->page, i, it);
+    InsertAt(b->page, after, it);
     b->dirty = true;
     return true;
   }
-  Page pg = b->page;
-  if (parent != 0) {
-    Page par;
-    if (!CopyPage(t, k, parent, par)) return false;
-    const bool has_next = j < par.count;
-    const uint32_t sib = has_next ? par.child(j + 1) : par.child(j - 1);
-    Page sp;
-    if (!CopyPage(t, k, sib, sp)) return false;
-    if (sp.count < kMaxItems) {
-      return Redistribute(t, k, p, pg, i, it, parent, par, has_next ? j : j - 1, sib, sp,
-                          has_next);
-    }
+  PageCopy full{at.page, b->page};
+  Overflow over{full, after, it};
+  if (at.parent != 0) {
+    Neighbour nb;
+    nb.parent.no = at.parent;
+    if (!Copy(op, nb.parent)) return false;
+    nb.full_is_left = at.index < nb.parent.page.count;
+    nb.sep = nb.full_is_left ? at.index : at.index - 1;
+    nb.sibling.no = nb.parent.page.child(nb.full_is_left ? at.index + 1 : at.index - 1);
+    if (!Copy(op, nb.sibling)) return false;
+    if (nb.sibling.page.count < kMaxItems) return ShareWithSibling(op, over, nb);
   }
-  carried = true;
-  return Split(t, k, p, pg, i, it, up);
+  return SplitPage(op, over, up);
 }
 
-bool InsertRec(TableBlock& t, int k, uint32_t p, uint32_t parent, int j, int level,
-               const Item& entry, bool& inserted, bool& carried, Item& up) {
-  carried = false;
-  if (p == 0) {
-    up = entry;
-    up.child = 0;
-    carried = true;
-    inserted = true;
+// Inserts the entry into the subtree at `at`; a split of its root page
+// leaves an item in `up` for the page above.
+bool InsertInSubtree(TreeChange& op, const TreePlace& at, CarriedItem& up) {
+  up.carried = false;
+  if (at.page == 0) {
+    up.item = op.entry;
+    up.item.child = 0;
+    up.carried = true;
+    op.done = true;
     return true;
   }
-  if (level >= kMaxDepth) return Fail(kErrCorrupt);
+  if (at.level >= kMaxDepth) return Fail(kErrCorrupt);
   PageBuffer* b = nullptr;
-  if (!LoadPage(t, k, p, b)) return false;
+  if (!Load(op, at.page, b)) return false;
   int high = 0;
-  if (SearchPage(b->page, entry, Key(t, k).h.equal, high)) return true;  // present
-  const uint32_t child = b->page.child(high);  // b may be reused below
-  bool sub_carried = false;
-  Item sub_up;
-  if (!InsertRec(t, k, child, p, high, level + 1, entry, inserted, sub_carried, sub_up)) {
-    return false;
-  }
-  if (!sub_carried) return true;
-  return PutItem(t, k, p, parent, j, high, sub_up, carried, up);
+  if (SearchPage(b->page, op.entry, Key(op.t, op.k).h.equal, high)) return true;  // present
+  const TreePlace below{b->page.child(high), at.page, high, at.level + 1};  // b may be reused
+  CarriedItem from_below;
+  if (!InsertInSubtree(op, below, from_below)) return false;
+  if (!from_below.carried) return true;
+  return AddToPage(op, at, high, from_below.item, up);
 }
 
 // ---- removal ------------------------------------------------------------------
 
-bool Underflows(TableBlock& t, int k, uint32_t no, bool& under) {
+bool Underflows(TreeChange& op, uint32_t no, bool& under) {
   PageBuffer* b = nullptr;
-  if (!LoadPage(t, k, no, b)) return false;
+  if (!Load(op, no, b)) return false;
   under = b->page.count <= kMinItems - 1;
   return true;
 }
 
-// Moves floor((s-30)/2) items from the sibling into child j of p through p.
-void Borrow(Page& par, int j, Page& cp, Page& sp, uint32_t c, uint32_t sib, bool next) {
+// Moves floor((s-30)/2) items from the sibling into the child through the parent.
+void BorrowFromSibling(UnderflowPair& u) {
+  Page& par = u.parent.page;
+  Page& cp = u.child.page;
+  Page& sp = u.sibling.page;
+  const int j = u.index;
   const int n = (sp.count - (kMinItems - 1)) / 2;
-  if (next) {
+  if (u.next) {
     Item sep = par.items[j];
     sep.child = sp.first_child;
     cp.items[cp.count++] = sep;
     for (int i = 0; i < n - 1; ++i) cp.items[cp.count++] = sp.items[i];
     Item upi = sp.items[n - 1];
     sp.first_child = upi.child;
-    upi.child = sib;
+    upi.child = u.sibling.no;
     par.items[j] = upi;
     for (int i = 0; i < n; ++i) EraseAt(sp, 0);
   } else {
@@ -170,92 +235,101 @@ void Borrow(Page& par, int j, Page& cp, Page& sp, uint32_t c, uint32_t sib, bool
     for (int i = 0; i < n - 1; ++i) InsertAt(cp, 0, sp.items[sp.count - 1 - i]);
     Item upi = sp.items[sp.count - n];
     cp.first_child = upi.child;
-    upi.child = c;
+    upi.child = u.child.no;
     par.items[j - 1] = upi;
     sp.count = static_cast<uint16_t>(sp.count - n);
   }
 }
 
-// Repairs child j of page p, which underflowed.
-bool Repair(TableBlock& t, int k, uint32_t p, int j) {
-  Page par, cp, sp;
-  if (!CopyPage(t, k, p, par)) return false;
-  const bool next = j < par.count;
-  const uint32_t c = par.child(j);
-  const uint32_t sib = next ? par.child(j + 1) : par.child(j - 1);
-  if (!CopyPage(t, k, c, cp) || !CopyPage(t, k, sib, sp)) return false;
-  if (!JournalPage(t, k, p) || !JournalPage(t, k, c) || !JournalPage(t, k, sib)) return false;
-  if (sp.count >= kMinItems + 1) {
-    Borrow(par, j, cp, sp, c, sib, next);
-    return PutPage(t, k, c, cp) && PutPage(t, k, sib, sp) && PutPage(t, k, p, par);
-  }
-  Page& left = next ? cp : sp;
-  Page& right = next ? sp : cp;
-  const uint32_t left_no = next ? c : sib;
-  const uint32_t right_no = next ? sib : c;
-  const int sep = next ? j : j - 1;
-  if (left.count + right.count + 1 > kMaxItems) return Fail(kErrCorrupt);
+// Joins the child, its sibling and their separator into the left page of the
+// two and frees the right one.
+bool MergeWithSibling(TreeChange& op, UnderflowPair& u) {
+  PageCopy& left = u.next ? u.child : u.sibling;
+  PageCopy& right = u.next ? u.sibling : u.child;
+  Page& par = u.parent.page;
+  const int sep = u.next ? u.index : u.index - 1;
+  if (left.page.count + right.page.count + 1 > kMaxItems) return Fail(kErrCorrupt);
   Item s = par.items[sep];
-  s.child = right.first_child;
-  left.items[left.count++] = s;
-  for (int i = 0; i < right.count; ++i) left.items[left.count++] = right.items[i];
+  s.child = right.page.first_child;
+  left.page.items[left.page.count++] = s;
+  for (int i = 0; i < right.page.count; ++i) left.page.items[left.page.count++] = right.page.items[i];
   EraseAt(par, sep);
-  if (!PutPage(t, k, left_no, left) || !PutPage(t, k, p, par)) return false;
-  return FreePage(t, k, right_no);
+  if (!Put(op, left) || !Put(op, u.parent)) return false;
+  return FreePage(op.t, op.k, right.no);
 }
 
-bool RepairIfNeeded(TableBlock& t, int k, uint32_t p, int j) {
+// Repairs child j of page p, which underflowed: borrows from a sibling that
+// can spare items, else merges with it.
+bool RepairUnderflow(TreeChange& op, uint32_t p, int j) {
+  UnderflowPair u;
+  u.parent.no = p;
+  u.index = j;
+  if (!Copy(op, u.parent)) return false;
+  u.next = j < u.parent.page.count;
+  u.child.no = u.parent.page.child(j);
+  u.sibling.no = u.next ? u.parent.page.child(j + 1) : u.parent.page.child(j - 1);
+  if (!Copy(op, u.child) || !Copy(op, u.sibling)) return false;
+  if (!Journal(op, p) || !Journal(op, u.child.no) || !Journal(op, u.sibling.no)) return false;
+  if (u.sibling.page.count >= kMinItems + 1) {
+    BorrowFromSibling(u);
+    return Put(op, u.child) && Put(op, u.sibling) && Put(op, u.parent);
+  }
+  return MergeWithSibling(op, u);
+}
+
+bool RepairChildIfNeeded(TreeChange& op, uint32_t p, int j) {
   PageBuffer* b = nullptr;
-  if (!LoadPage(t, k, p, b)) return false;
+  if (!Load(op, p, b)) return false;
   bool under = false;
-  if (!Underflows(t, k, b->page.child(j), under)) return false;
-  return under ? Repair(t, k, p, j) : true;
+  if (!Underflows(op, b->page.child(j), under)) return false;
+  return under ? RepairUnderflow(op, p, j) : true;
 }
 
 // Removes the last item of the subtree at page c. OUT: pred.
-bool TakePredecessor(TableBlock& t, int k, uint32_t c, int level, Item& pred) {
+bool TakePredecessor(TreeChange& op, uint32_t c, int level, Item& pred) {
   if (level >= kMaxDepth) return Fail(kErrCorrupt);
   PageBuffer* b = nullptr;
-  if (!LoadPage(t, k, c, b)) return false;
+  if (!Load(op, c, b)) return false;
   if (b->page.leaf()) {
-    if (!JournalPage(t, k, c) || !LoadPage(t, k, c, b)) return false;
+    if (!Journal(op, c) || !Load(op, c, b)) return false;
     pred = b->page.items[b->page.count - 1];
     b->page.count -= 1;
     b->dirty = true;
     return true;
   }
   const int last = b->page.count;
-  if (!TakePredecessor(t, k, b->page.child(last), level + 1, pred)) return false;
-  return RepairIfNeeded(t, k, c, last);
+  if (!TakePredecessor(op, b->page.child(last), level + 1, pred)) return false;
+  return RepairChildIfNeeded(op, c, last);
 }
 
-bool RemoveRec(TableBlock& t, int k, uint32_t p, int level, const Item& entry, bool& removed) {
+// Removes the entry from the subtree at page p, `level` pages below the root.
+bool RemoveFromSubtree(TreeChange& op, uint32_t p, int level) {
   if (p == 0) return true;
   if (level >= kMaxDepth) return Fail(kErrCorrupt);
   PageBuffer* b = nullptr;
-  if (!LoadPage(t, k, p, b)) return false;
+  if (!Load(op, p, b)) return false;
   int pos = 0;
   const bool leaf = b->page.leaf();
-  if (!SearchPage(b->page, entry, Key(t, k).h.equal, pos)) {
+  if (!SearchPage(b->page, op.entry, Key(op.t, op.k).h.equal, pos)) {
     if (leaf) return true;
-    if (!RemoveRec(t, k, b->page.child(pos), level + 1, entry, removed)) return false;
-    return removed ? RepairIfNeeded(t, k, p, pos) : true;
+    if (!RemoveFromSubtree(op, b->page.child(pos), level + 1)) return false;
+    return op.done ? RepairChildIfNeeded(op, p, pos) : true;
   }
-  removed = true;
+  op.done = true;
   const uint32_t before = b->page.child(pos - 1);
-  if (!JournalPage(t, k, p) || !LoadPage(t, k, p, b)) return false;
+  if (!Journal(op, p) || !Load(op, p, b)) return false;
   if (leaf) {
     EraseAt(b->page, pos - 1);
     b->dirty = true;
     return true;
   }
   Item pred;
-  if (!TakePredecessor(t, k, before, level + 1, pred)) return false;
-  if (!LoadPage(t, k, p, b)) return false;
+  if (!TakePredecessor(op, before, level + 1, pred)) return false;
+  if (!Load(op, p, b)) return false;
   pred.child = b->page.items[pos - 1].child;
   b->page.items[pos - 1] = pred;
   b->dirty = true;
-  return RepairIfNeeded(t, k, p, pos - 1);
+  return RepairChildIfNeeded(op, p, pos - 1);
 }
 
 }  // namespace
@@ -371,19 +445,20 @@ bool Step(TableBlock& t, int k, Item& entry) {
 bool InsertEntry(TableBlock& t, int k, const Item& entry, bool& inserted) {
   KeyState& ks = Key(t, k);
   inserted = false;
-  bool carried = false;
-  Item up;
+  TreeChange op{t, k, entry};
+  CarriedItem up;
   const uint32_t root = ks.h.root;
-  if (!InsertRec(t, k, root, 0, 0, 0, entry, inserted, carried, up)) return false;
-  if (!carried) return true;
-  uint32_t nr = 0;
-  if (!TakePage(t, k, nr)) return false;
-  Page pg;
-  pg.count = 1;
-  pg.first_child = root;
-  pg.items[0] = up;
-  if (!PutPage(t, k, nr, pg)) return false;
-  ks.h.root = nr;
+  const bool ok = InsertInSubtree(op, TreePlace{root, 0, 0, 0}, up);
+  inserted = op.done;
+  if (!ok) return false;
+  if (!up.carried) return true;
+  PageCopy top;
+  if (!TakePage(t, k, top.no)) return false;
+  top.page.count = 1;
+  top.page.first_child = root;
+  top.page.items[0] = up.item;
+  if (!Put(op, top)) return false;
+  ks.h.root = top.no;
   ks.header_changed = true;
   return true;
 }
@@ -391,8 +466,11 @@ bool InsertEntry(TableBlock& t, int k, const Item& entry, bool& inserted) {
 bool RemoveEntry(TableBlock& t, int k, const Item& entry, bool& removed) {
   KeyState& ks = Key(t, k);
   removed = false;
+  TreeChange op{t, k, entry};
   const uint32_t root = ks.h.root;
-  if (!RemoveRec(t, k, root, 0, entry, removed)) return false;
+  const bool ok = RemoveFromSubtree(op, root, 0);
+  removed = op.done;
+  if (!ok) return false;
   if (!removed) return true;
   PageBuffer* b = nullptr;
   if (!LoadPage(t, k, root, b)) return false;
