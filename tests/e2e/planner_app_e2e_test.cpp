@@ -111,11 +111,15 @@ class PlannerE2e : public testing::Test {
   std::string calvdb_;
 };
 
-TEST_F(PlannerE2e, FirstStartShowsAboutAndCreatesTablesOnFirstUse) {
+TEST_F(PlannerE2e, FirstStartShowsAboutCreatesTablesAndHintsTheKeys) {
   ASSERT_NO_FATAL_FAILURE(Start());
   EXPECT_NE(s->row(0).find("Records"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(CloseAbout());
-  EXPECT_FALSE(Exists("TODO.DAT") || Exists("TODO.dat"));
+  for (const char* table : {"PROJECTS", "TODO", "DONE", "EXPENSE", "DAILYLOG", "APPTS", "NAMES"}) {
+    EXPECT_TRUE(Exists(std::string(table) + ".DAT")) << table;
+  }
+  ASSERT_TRUE(s->waitForText("First run: F3 opens the appointments")) << s->text();
+  EXPECT_NE(s->row(24).find("F1 help"), std::string::npos) << s->row(24);
   ASSERT_TRUE(s->press("F2"));
   ASSERT_TRUE(s->waitStable(300));
   if (s->text().find("Not enough memory") != std::string::npos) {
@@ -130,6 +134,12 @@ TEST_F(PlannerE2e, FirstStartShowsAboutAndCreatesTablesOnFirstUse) {
     any |= e.path().filename().string().rfind("TODO", 0) == 0;
   }
   EXPECT_TRUE(any) << "the to-do window opens its table";
+  // With the tables there the next start is not a first run.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(CloseAbout());
+  ASSERT_TRUE(s->waitStable(300));
+  EXPECT_EQ(s->text().find("First run:"), std::string::npos) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Quit());
 }
 
 TEST_F(PlannerE2e, WithoutXItAsksToGoResidentAndCancelEndsWithZero) {
