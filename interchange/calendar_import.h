@@ -1,25 +1,14 @@
-// Writes what an iCalendar file held into APPTS, TODO and DONE.
-//
-// Identity: an item whose UID is one of ours (record_uid.h) is the record
-// with that Stamp: unchanged it is skipped, changed it is rewritten only
-// with `update`; a UID of ours whose record is gone is added again under its
-// own Stamp. Any other item is skipped when a record with the same date,
-// times and topic (a thing to do: the same item and due date) is already
-// there, so importing a file twice adds nothing the second time.
-//
-// Everything is decided before the first write; then each record is written
-// in its own table frame. A dry run decides and writes nothing.
+// Writes what an iCalendar file held into APPTS, TODO and DONE (the rules
+// of record_import.h). An item whose UID is one of ours (record_uid.h) has
+// that Stamp for identity; the occurrences of a recurring event have none.
+// A thing to do goes to DONE when done, else to TODO; an update moves it.
 #pragma once
 #include "interchange/ical_reader.h"
 #include "interchange/import_report.h"
+#include "interchange/record_import.h"
 #include "store/store.h"
 
 namespace calvora::interchange {
-
-struct ImportOptions {
-  bool update = false;
-  bool dry_run = false;
-};
 
 // OUT: report (added, updated, skipped). A failed store operation stops the
 // writing and is returned; the records written before it stay.
