@@ -3,7 +3,6 @@
 // table sound, its keys matching its records, and each record as it was
 // before the action or as the action left it; nothing else changes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "records/table_fixture.h"
 #include "records/table_frame.h"
 #include "records/todo_record.h"
+#include "store/crash_testing.h"
 #include "store/table_check.h"
 
 namespace calvora {
@@ -32,19 +32,6 @@ constexpr DayNumber kDay = 143175;
 using Contents = std::map<std::string, std::vector<uint8_t>>;
 // Every file of the directory by name.
 using Files = std::map<std::string, std::vector<uint8_t>>;
-
-template <typename F>
-int RunInChild(F child) {
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    child();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 ApptRecord Appt(int n) {
   ApptRecord r = ApptRecord::Blank("CMP" + DateSortKey(kDay) + TimeSortKey(n));
@@ -139,36 +126,22 @@ class UserActionCrashTest : public TableFixture {
                          const std::vector<Contents>& also = {}) {
     const Files snap = Snapshot();
     const Contents before = Read(ids, "before");
-    FaultReset();
-    action();
-    const int writes = FaultCallCount(FileOp::Write);
-    FaultReset();
+    const int writes = testing::CountWrites(action);
     const Contents after = Read(ids, "after");
     ASSERT_NE(before, after);
     ASSERT_GT(writes, 0);
-    for (int torn = 0; torn < 2; ++torn) {
-      for (int n = 1; n <= writes; ++n) {
-        const std::string where = (torn ? "torn write " : "write ") + std::to_string(n);
-        Restore(snap);
-        const int code = RunInChild([&] {
-          FaultReset();
-          if (torn) {
-            FaultTornCrashAtWrite(n, 3);
-          } else {
-            FaultCrashAtWrite(n);
-          }
-          action();
-          _exit(3);
-        });
-        FaultReset();
-        ASSERT_EQ(code, kFaultCrashExit) << where;
-        const Contents now = Read(ids, where);
-        bool expected = now == before || now == after;
-        for (const Contents& c : also) expected = expected || now == c;
-        EXPECT_TRUE(expected) << where << ": " << now.size() << " records, before "
-                              << before.size() << ", after " << after.size();
-      }
-    }
+    testing::CutRun run;
+    run.writes = writes;
+    run.restore = [&] { Restore(snap); };
+    run.change = action;
+    run.check = [&](const testing::CutPoint& at) {
+      const Contents now = Read(ids, at.where);
+      bool expected = now == before || now == after;
+      for (const Contents& c : also) expected = expected || now == c;
+      EXPECT_TRUE(expected) << at.where << ": " << now.size() << " records, before " << before.size()
+                            << ", after " << after.size();
+    };
+    testing::CutAtEveryWrite(run);
     Restore(snap);
   }
 };

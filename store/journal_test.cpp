@@ -78,35 +78,29 @@ class JournalTest : public testing::StoreTest {
     TableHandle h = nullptr;
     ASSERT_TRUE(StoreOpenTable(h, Name(), true).ok());
     const TableState before = Capture(h);
-    FaultReset();
-    change(h);
-    const int writes = FaultCallCount(FileOp::Write);
+    const int writes = testing::CountWrites([&] { change(h); });
     const TableState after = Capture(h);
     ASSERT_NE(before, after);
     ASSERT_TRUE(StoreCloseTable(h).ok());
     ASSERT_GT(writes, 0);
-    for (int torn = 0; torn < 2; ++torn) {
-      for (int n = 1; n <= writes; ++n) {
-        Restore(snap);
-        const int code = testing::RunInChild([&] {
-          TableHandle c = nullptr;
-          if (!StoreOpenTable(c, Name(), true).ok()) _exit(2);
-          FaultReset();
-          if (torn) FaultTornCrashAtWrite(n, 3); else FaultCrashAtWrite(n);
-          change(c);
-          _exit(3);
-        });
-        ASSERT_EQ(code, kFaultCrashExit) << "write " << n;
-        FaultReset();
-        TableHandle r = nullptr;
-        ASSERT_TRUE(StoreOpenTable(r, Name(), true).ok()) << StoreError << " write " << n;
-        const TableState now = Capture(r);
-        EXPECT_TRUE(now == before || now == after) << "write " << n << " torn " << torn;
-        ExpectSound(r);
-        EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
-        ASSERT_TRUE(StoreCloseTable(r).ok());
-      }
-    }
+    testing::CutRun run;
+    run.writes = writes;
+    run.restore = [&] { Restore(snap); };
+    TableHandle c = nullptr;
+    run.prepare = [&] {
+      if (!StoreOpenTable(c, Name(), true).ok()) _exit(2);
+    };
+    run.change = [&] { change(c); };
+    run.check = [&](const testing::CutPoint& at) {
+      TableHandle r = nullptr;
+      ASSERT_TRUE(StoreOpenTable(r, Name(), true).ok()) << StoreError << " " << at.where;
+      const TableState now = Capture(r);
+      EXPECT_TRUE(now == before || now == after) << at.where;
+      ExpectSound(r);
+      EXPECT_EQ(ReadFileBytes(Path("T.DIA")).size(), 1u);
+      ASSERT_TRUE(StoreCloseTable(r).ok());
+    };
+    testing::CutAtEveryWrite(run);
     Restore(snap);
   }
 

@@ -194,22 +194,19 @@ TEST_F(RebuildTest, InterruptedRebuildsLoseNothing) {
   Prepare({Rec("a", "1"), Rec("b", "2"), Rec("c", "3"), Rec("d", "4")}, {3});
   const auto dat = ReadFileBytes(Path("T.DAT"));
   const auto ix = ReadFileBytes(Path("T.IX"));
-  FaultReset();
-  ASSERT_TRUE(Rebuild().ok());
-  const int writes = FaultCallCount(FileOp::Write);
-  for (int n = 1; n <= writes; ++n) {
+  bool rebuilt = false;
+  testing::CutRun run;
+  run.writes = testing::CountWrites([&] { rebuilt = Rebuild().ok(); });
+  ASSERT_TRUE(rebuilt);
+  run.cuts = {testing::WriteCut::Crash};
+  run.restore = [&] {
     WriteFileBytes(Path("T.DAT"), dat);
     WriteFileBytes(Path("T.IX"), ix);
     std::filesystem::remove(Path("T.SAV"));
     std::filesystem::remove(Path("T.DIA"));
-    const int code = testing::RunInChild([&] {
-      FaultReset();
-      FaultCrashAtWrite(n);
-      Rebuild();
-      _exit(3);
-    });
-    ASSERT_EQ(code, kFaultCrashExit) << n;
-    FaultReset();
+  };
+  run.change = [&] { Rebuild(); };
+  run.check = [&](const testing::CutPoint& at) {
     TableHandle h = nullptr;
     const uint16_t open = StoreOpenTable(h, Name(), true).code();
     if (open == 0) {
@@ -220,14 +217,15 @@ TEST_F(RebuildTest, InterruptedRebuildsLoseNothing) {
       KeyDescriptions kd = Keys();
       ASSERT_TRUE(StoreCreateTable(Name(), kRl, 2, kd).ok());
     } else {
-      ASSERT_EQ(open, kErrNeedsRebuild) << n;
+      ASSERT_EQ(open, kErrNeedsRebuild) << at.where;
     }
     if (open != 0) {
-      ASSERT_TRUE(Rebuild().ok()) << n << " " << StoreError;
+      ASSERT_TRUE(Rebuild().ok()) << at.where << " " << StoreError;
     }
-    EXPECT_EQ(Contents(), (Texts{"a", "b", "d"})) << "write " << n;
+    EXPECT_EQ(Contents(), (Texts{"a", "b", "d"})) << at.where;
     EXPECT_FALSE(Exists(Path("T.SAV")));
-  }
+  };
+  testing::CutAtEveryWrite(run);
 }
 
 // A save file left by an interrupted rebuild, and records stored since in a
@@ -248,21 +246,18 @@ TEST_F(RebuildTest, OlderSaveFileAndNewRecordsAreBothKept) {
   Prepare({Rec("n", "7"), Rec("m", "8")}, {});
   const auto dat = ReadFileBytes(Path("T.DAT"));
   const auto sav = ReadFileBytes(Path("T.SAV"));
-  FaultReset();
-  ASSERT_TRUE(Rebuild().ok());
-  const int writes = FaultCallCount(FileOp::Write);
-  for (int n = 1; n <= writes; ++n) {
+  bool rebuilt = false;
+  testing::CutRun run;
+  run.writes = testing::CountWrites([&] { rebuilt = Rebuild().ok(); });
+  ASSERT_TRUE(rebuilt);
+  run.cuts = {testing::WriteCut::Crash};
+  run.restore = [&] {
     WriteFileBytes(Path("T.DAT"), dat);
     WriteFileBytes(Path("T.SAV"), sav);
     std::filesystem::remove(Path("T.IX"));
-    const int code = testing::RunInChild([&] {
-      FaultReset();
-      FaultCrashAtWrite(n);
-      Rebuild();
-      _exit(3);
-    });
-    ASSERT_EQ(code, kFaultCrashExit) << n;
-    FaultReset();
+  };
+  run.change = [&] { Rebuild(); };
+  run.check = [&](const testing::CutPoint& at) {
     if (!Exists(Path("T.DAT"))) {
       ASSERT_TRUE(StoreCreateTable(Name(), kRl, 2, Keys()).ok());
     }
@@ -272,15 +267,16 @@ TEST_F(RebuildTest, OlderSaveFileAndNewRecordsAreBothKept) {
       // A table that opens after the crash but still has a save file beside
       // it: a later rebuild brings the saved records in.
       if (Exists(Path("T.SAV"))) {
-        ASSERT_TRUE(Rebuild().ok()) << n;
+        ASSERT_TRUE(Rebuild().ok()) << at.where;
       }
     } else {
-      ASSERT_TRUE(Rebuild().ok()) << n << " " << StoreError;
+      ASSERT_TRUE(Rebuild().ok()) << at.where << " " << StoreError;
     }
     Texts got = Contents();
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (Texts{"a", "m", "n"})) << "write " << n;
-  }
+    EXPECT_EQ(got, (Texts{"a", "m", "n"})) << at.where;
+  };
+  testing::CutAtEveryWrite(run);
 }
 
 // A merge marker whose length is not the save file's own (beyond its end, or
@@ -423,33 +419,25 @@ TEST_F(RebuildTest, CopyToASeparateSaveFileLosesAndDoublesNothing) {
   EXPECT_FALSE(Exists(Path("S.SAV")));
   ASSERT_TRUE(rebuild().ok()) << StoreError;
   ASSERT_EQ(Contents(), want);
-  enum Kind { kFull, kCrash, kTorn };
-  for (Kind kind : {kFull, kCrash, kTorn}) {
-    for (int n = 1; n <= writes; ++n) {
-      WriteFileBytes(Path("T.DAT"), dat);
-      WriteFileBytes(Path("T.IX"), ix);
-      std::filesystem::remove(Path("S.SAV"));
-      std::filesystem::remove(Path("T.DIA"));
-      const auto arm = [&] {
-        FaultReset();
-        FaultFailNth(FileOp::Rename, 1, EXDEV);
-        if (kind == kFull) FaultShortWriteNth(n, 10);
-        if (kind == kCrash) FaultCrashAtWrite(n);
-        if (kind == kTorn) FaultTornCrashAtWrite(n, 10);
-      };
-      if (kind == kFull) {
-        arm();
-        rebuild();
-      } else {
-        ASSERT_EQ(testing::RunInChild([&] { arm(), rebuild(), _exit(3); }), kFaultCrashExit) << n;
-      }
-      FaultReset();
-      EXPECT_FALSE(Exists(Path("S.SVC")) && kind == kFull) << n;
-      ASSERT_TRUE(rebuild().ok()) << "write " << n << " kind " << kind << " " << StoreError;
-      EXPECT_EQ(Contents(), want) << "write " << n << " kind " << kind;
-      EXPECT_FALSE(Exists(Path("S.SAV")));
-    }
-  }
+  testing::CutRun run;
+  run.writes = writes;
+  run.cuts = {testing::WriteCut::DiskFull, testing::WriteCut::Crash, testing::WriteCut::TornCrash};
+  run.cut_bytes = 10;
+  run.restore = [&] {
+    WriteFileBytes(Path("T.DAT"), dat);
+    WriteFileBytes(Path("T.IX"), ix);
+    std::filesystem::remove(Path("S.SAV"));
+    std::filesystem::remove(Path("T.DIA"));
+  };
+  run.arm_also = [] { FaultFailNth(FileOp::Rename, 1, EXDEV); };
+  run.change = [&] { rebuild(); };
+  run.check = [&](const testing::CutPoint& at) {
+    EXPECT_FALSE(Exists(Path("S.SVC")) && at.cut == testing::WriteCut::DiskFull) << at.where;
+    ASSERT_TRUE(rebuild().ok()) << at.where << " " << StoreError;
+    EXPECT_EQ(Contents(), want) << at.where;
+    EXPECT_FALSE(Exists(Path("S.SAV")));
+  };
+  testing::CutAtEveryWrite(run);
 }
 
 // Another process stands in for a rebuild in progress (the save file locked

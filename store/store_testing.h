@@ -14,6 +14,7 @@
 
 #include "platform/file_faults.h"
 #include "platform/temp_dir.h"
+#include "store/crash_testing.h"
 #include "store/store.h"
 #include "store/table_check.h"
 
@@ -83,19 +84,5 @@ class StoreTest : public ::testing::Test {
   TempDir temp_;  // removed with its contents when the test ends
   std::string dir_;
 };
-
-// Runs `child` in a forked process; returns its exit code (-1 on a signal).
-template <typename F>
-int RunInChild(F child) {
-  fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    child();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 }  // namespace calvora::testing
