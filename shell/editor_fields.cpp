@@ -85,6 +85,10 @@ uint16_t RunEditorDialog(tui::Dialog& dialog, DialogRecord& record,
   if (record.size() != dialog.dataSize()) throw std::logic_error("an editor record of the wrong size");
   dialog.setData(record.data());
   bool inserted = dialog.owner == nullptr;
+  // Inserting makes the dialog current; the view current before comes back
+  // before it leaves, or removing it would select (and bring to the front)
+  // a window under a modal view that opened this editor.
+  tui::View* before = host->current;
   if (inserted) host->insert(std::unique_ptr<tui::View>(&dialog));
   uint16_t result = tui::cmCancel;
   for (;;) {
@@ -94,7 +98,10 @@ uint16_t RunEditorDialog(tui::Dialog& dialog, DialogRecord& record,
     record.Rewind();
     if (!accept || accept(record)) break;
   }
-  if (inserted) host->remove(&dialog).release();
+  if (inserted) {
+    if (before != nullptr && host->indexOf(before) >= 0) host->setCurrent(before, false);
+    host->remove(&dialog).release();
+  }
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -81,8 +82,15 @@ class PlannerProjectsE2e : public testing::Test {
     if (s && s->running()) {
       s->press("Alt+X");
       auto ended = s->waitExit();
-      ASSERT_TRUE(ended.has_value()) << s->text();
-      EXPECT_EQ(ended->code, 0);
+      if (!ended) {
+        // A test that failed may leave a modal view open; the planner ends
+        // without it.
+        if (!HasFailure()) ADD_FAILURE() << "the planner did not end\n" << s->text();
+        s->kill(SIGKILL);
+        s->waitExit();
+      } else {
+        EXPECT_EQ(ended->code, 0);
+      }
     }
     if (planner_.empty() || calvdb_.empty()) return;
     CommandRun r = RunIn(data.path(), "'" + calvdb_ + "' check");
@@ -310,7 +318,7 @@ TEST_F(PlannerProjectsE2e, NamesAreAddedEditedAndDeleted) {
   EXPECT_EQ(RowOf("Road Runner"), -1) << s->text();
 }
 
-TEST_F(PlannerProjectsE2e, ThePickFieldChoosesAProjectByBrowserOrByItsStart) {
+TEST_F(PlannerProjectsE2e, ThePickFieldChoosesAProjectByBrowserByItsStartOrNewlyAdded) {
   Press("F8");
   ASSERT_TRUE(Shows(" Projects ")) << s->text();
   for (const char* code : {"ALPHA", "BRAVO", "BRIDGE"}) {
@@ -353,10 +361,37 @@ TEST_F(PlannerProjectsE2e, ThePickFieldChoosesAProjectByBrowserOrByItsStart) {
   ASSERT_NO_FATAL_FAILURE(Ok(" To Do Item "));
   ASSERT_TRUE(Shows("Brave the storm")) << s->text();
 
+  // A project added from the browser (Insert opens it, Alt+A adds): the
+  // browser and the editor under it stay in front, and the new project,
+  // focused where it was added, is chosen.
+  Press("Ins");
+  ASSERT_TRUE(Shows(" To Do Item ")) << s->text();
+  s->type("Charter a boat");
+  Next();
+  Next();
+  Press("Ins");
+  ASSERT_TRUE(Shows("BRIDGE")) << s->text();
+  Press("Alt+A");
+  ASSERT_TRUE(Shows("Manager")) << s->text();
+  s->type("CHARLIE");
+  ASSERT_NO_FATAL_FAILURE(Ok("Manager"));
+  ASSERT_TRUE(Shows("CHARLIE")) << s->text();
+  EXPECT_NE(s->text().find("Charter"), std::string::npos) << s->text();  // the editor's item
+  EXPECT_NE(s->row(24).find("Enter chooses"), std::string::npos) << s->text();
+  Press("Enter");
+  WaitGone("BRIDGE");
+  ASSERT_TRUE(Shows(" To Do Item ")) << s->text();
+  // The field keeps the width of the longest code when the editor opened.
+  EXPECT_NE(s->text().find("CHARLI "), std::string::npos) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Ok(" To Do Item "));
+  ASSERT_TRUE(Shows("Charter a boat")) << s->text();
+
+  EXPECT_EQ(Column("PROJECTS", "Code"), (Texts{"ALPHA", "BRAVO", "BRIDGE", "CHARLIE"}));
   std::map<std::string, std::string> project_of;
   for (DumpRow& row : Dump("TODO")) project_of[row["Item"]] = row["Project"];
   EXPECT_EQ(project_of, (std::map<std::string, std::string>{{"Build bridge", "BRIDGE"},
-                                                            {"Brave the storm", "BRAVO"}}));
+                                                            {"Brave the storm", "BRAVO"},
+                                                            {"Charter a boat", "CHARLIE"}}));
 }
 
 }  // namespace
