@@ -7,6 +7,7 @@
 #include <string>
 
 #include "records/table_def.h"
+#include "shell/commands.h"
 #include "shell/planner_test_support.h"
 #include "store/store.h"
 
@@ -41,10 +42,12 @@ TEST_F(FirstRunTest, CreatesTheTablesThenShowsTheHintAfterTheAboutDialog) {
     }
   }
   EXPECT_FALSE(IsFirstRun());
-  // The first key takes the hint away and still does its work.
-  screen.pushKey('a');
+  // The first key takes the hint away, also one the status line has
+  // already turned into its command.
+  app->putEvent(tui::Event::command(cmToDoWindow));
   Pump();
   EXPECT_EQ(app->notice, nullptr);
+  EXPECT_FALSE(screen.find("First run:"));
 }
 
 TEST_F(FirstRunTest, AnyTableDataFileMeansNotTheFirstRunAndNothingIsCreated) {

@@ -163,7 +163,8 @@ void PlannerApp::insertGadgets() {
 
 void PlannerApp::getEvent(tui::Event& event) {
   tui::Application::getEvent(event);
-  if (notice && (event.what == tui::evKeyDown || event.what == tui::evMouseDown)) dropNotice();
+  // A key the status line binds (F1, F3 ...) arrives already as its command.
+  if (notice && (event.what & (tui::evKeyDown | tui::evMouseDown | tui::evCommand))) dropNotice();
   if (event.what == tui::evKeyDown && event.keyDown.keyCode == kbF1) {
     event = tui::Event::command(tui::cmHelp);
   }

@@ -118,7 +118,7 @@ TEST_F(PlannerE2e, FirstStartShowsAboutCreatesTablesAndHintsTheKeys) {
   for (const char* table : {"PROJECTS", "TODO", "DONE", "EXPENSE", "DAILYLOG", "APPTS", "NAMES"}) {
     EXPECT_TRUE(Exists(std::string(table) + ".DAT")) << table;
   }
-  ASSERT_TRUE(s->waitForText("First run: F3 opens the appointments")) << s->text();
+  ASSERT_TRUE(s->waitForText("First run: F3 appointments")) << s->text();
   EXPECT_NE(s->row(24).find("F1 help"), std::string::npos) << s->row(24);
   ASSERT_TRUE(s->press("F2"));
   ASSERT_TRUE(s->waitStable(300));
