@@ -41,6 +41,9 @@ std::string TakeNumber(std::string_view& t) {
 
 std::string WholeDateText(std::string_view text) {
   std::string_view t = Trimmed(text);
+  // A blank field names no date (read by position, it would be the 1st of
+  // this month).
+  if (t.empty()) return std::string(kNoDateText);
   std::string out;
   for (int field = 0; field < 3; ++field) {
     std::string d = TakeNumber(t);

@@ -7,7 +7,8 @@
 // A text typed with one-digit fields ("1/5/92", "9:00 am", "9:00pm") is
 // first written out whole ("01/05/92", "09:00 am", "09:00 pm"): the pictures
 // read fields by position, so the short form would name another day or
-// hour. Any other text is left as typed.
+// hour. A blank text is read as "  /  /  ", no date. Any other text is
+// left as typed.
 // Stored form: the framework's input line (kinds 399 and 398).
 #pragma once
 #include <string>
@@ -19,6 +20,7 @@ namespace calvora::shell {
 
 inline constexpr std::string_view kDatePicture = "mm/dd/yy";
 inline constexpr std::string_view kTimePicture = "hh:mm te";
+inline constexpr std::string_view kNoDateText = "  /  /  ";
 inline constexpr std::string_view kBadDateText = "Entry is not a valid Date";
 inline constexpr std::string_view kBadTimeText = "Entry is not a valid time";
 
