@@ -29,7 +29,7 @@ TEST_P(DateTimeValid, RefusesTextsThatGiveNoDateOrTime) {
   line->setText(c.text);
   EXPECT_EQ(line->valid(c.command), c.valid);
   EXPECT_EQ(line->data, c.after.empty() ? c.text : c.after);
-  if (!c.valid) {
+  if (!c.valid && !c.text.empty()) {
     EXPECT_TRUE(line->hasSelection());
   }
 }
@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidCase{true, "02/30/92", tui::cmOK, false},
                       ValidCase{true, "02/29/92", tui::cmOK, true},
                       ValidCase{true, "  /  /  ", tui::cmOK, false},
+                      ValidCase{true, "", tui::cmOK, false},
+                      ValidCase{true, "   ", tui::cmOK, false},
                       ValidCase{true, "1/5/92", tui::cmOK, true, "01/05/92"},
                       ValidCase{true, " 12/5/26 ", tui::cmOK, true, "12/05/26"},
                       ValidCase{true, "1/5/92", tui::cmCancel, true},
