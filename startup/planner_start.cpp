@@ -231,7 +231,10 @@ int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, s
   std::vector<uint8_t> image;
   {
     tui::TerminalScreen screen(terminal);
-    shell::PlannerApp app(std::move(resources), &screen, StartOf(flags, terminal.mode()));
+    shell::PlannerStart start = StartOf(flags, terminal.mode());
+    // Under the go-resident question no hint: the first pop-up shows it.
+    if (session) start.firstRun = false;
+    shell::PlannerApp app(std::move(resources), &screen, start);
     if (session) {
       std::unique_ptr<tui::View> dialog = shell::LoadResourceView(shell::kGoResDialogKey);
       staying = dialog && app.executeDialog(std::move(dialog)) == tui::cmOK;
