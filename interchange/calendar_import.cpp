@@ -16,12 +16,10 @@ StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& 
   if (s.ok() && !content.todos.empty()) s = todos.Read(TableId::Done);
   if (!s.ok()) return s;
   for (const ReadAppt& a : content.appts) {
-    appts.Decide(a.record, a.recurring ? std::nullopt : StampOfUid(TableId::Appts, a.uid),
-                 TableId::Appts);
+    appts.Decide(a.record, a.recurring ? std::nullopt : StampOfUid(TableId::Appts, a.uid), TableId::Appts);
   }
   for (const ReadTodo& t : content.todos) {
-    todos.Decide(t.record, StampOfUid(TableId::Todo, t.uid),
-                 t.record.Done() ? TableId::Done : TableId::Todo);
+    todos.Decide(t.record, StampOfUid(TableId::Todo, t.uid), t.record.Done() ? TableId::Done : TableId::Todo);
   }
   s = appts.Write();
   return s.ok() ? todos.Write() : s;

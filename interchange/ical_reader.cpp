@@ -109,8 +109,7 @@ Moment LocalMoment(icaltimetype t) {
   if (t.is_date) return {DayNumberOf(t.day, t.month, t.year), NoTime};
   const icaltimezone* zone = icaltime_get_timezone(t);
   if (icaltime_is_utc(t) || zone != nullptr) {
-    time_t tt = icaltime_as_timet_with_zone(
-        t, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
+    time_t tt = icaltime_as_timet_with_zone(t, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
     struct tm lt {};
     if (localtime_r(&tt, &lt) == nullptr) return {};
     return {DayNumberOf(lt.tm_mday, lt.tm_mon + 1, lt.tm_year + 1900),
@@ -122,16 +121,14 @@ Moment LocalMoment(icaltimetype t) {
 
 using WallClock = std::tuple<int, int, int, int, int, int>;
 WallClock WallOf(icaltimetype t) {
-  return {t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute,
-          t.is_date ? 0 : t.second};
+  return {t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second};
 }
 
 // ---- one component ----------------------------------------------------------
 
 class ItemReader {
  public:
-  ItemReader(const CalendarWindow& window, CalendarContent& content,
-             std::vector<InputFault>& faults)
+  ItemReader(const CalendarWindow& window, CalendarContent& content, std::vector<InputFault>& faults)
       : window_(window), content_(content), faults_(faults) {}
 
   void Read(icalcomponent* c, size_t line) {
@@ -210,8 +207,8 @@ class ItemReader {
       take(t);
     }
     std::set<WallClock> excluded, excluded_days;
-    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY);
-         p != nullptr; p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
       icaltimetype x = icalproperty_get_exdate(p);
       if (icaltime_is_utc(x) && !icaltime_is_utc(start) && start.zone != nullptr) {
         x = icaltime_convert_to_zone(x, const_cast<icaltimezone*>(start.zone));
@@ -289,16 +286,15 @@ class ItemReader {
     base.SetProject(Category(c, ApptRecord::kProjectMax));
     for (icaltimetype s : starts) {
       if (content_.appts.size() >= kMaxCalendarItems) {
-        Fault("the file holds more than " + std::to_string(kMaxCalendarItems) +
-              " appointments");
+        Fault("the file holds more than " + std::to_string(kMaxCalendarItems) + " appointments");
         return;
       }
       if (!AddOccurrence(base, s, length, Uid(c), recurring)) return;
     }
   }
 
-  bool AddOccurrence(const ApptRecord& base, icaltimetype s, icaldurationtype length,
-                     const char* uid, bool recurring) {
+  bool AddOccurrence(const ApptRecord& base, icaltimetype s, icaldurationtype length, const char* uid,
+                     bool recurring) {
     Moment m;
     if (!Local(s, "its start", m)) return false;
     ReadAppt a{base, uid, recurring, line_};
@@ -366,8 +362,8 @@ std::vector<icalcomponent*> Calendars(icalcomponent* root) {
     out.push_back(root);
     return out;
   }
-  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-       c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
+  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); c != nullptr;
+       c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
     out.push_back(c);
   }
   return out;
@@ -381,8 +377,7 @@ bool ReadICalendar(std::string_view utf8, const CalendarWindow& window, Calendar
   Outline outline;
   if (!CheckOutline(utf8, outline, faults)) return false;
   icalerror_set_errors_are_fatal(0);
-  std::unique_ptr<icalcomponent, ComponentFree> root(
-      icalparser_parse_string(std::string(utf8).c_str()));
+  std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(std::string(utf8).c_str()));
   if (!root) {
     faults.push_back({1, "not an iCalendar file"});
     return false;
@@ -390,8 +385,8 @@ bool ReadICalendar(std::string_view utf8, const CalendarWindow& window, Calendar
   ItemReader reader(window, content, faults);
   size_t next = 0;
   for (icalcomponent* cal : Calendars(root.get())) {
-    for (icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_ANY_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(cal, ICAL_ANY_COMPONENT)) {
+    for (icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_ANY_COMPONENT); c != nullptr;
+         c = icalcomponent_get_next_component(cal, ICAL_ANY_COMPONENT)) {
       icalcomponent_kind k = icalcomponent_isa(c);
       if (k != ICAL_VEVENT_COMPONENT && k != ICAL_VTODO_COMPONENT) continue;
       size_t line = next < outline.item_lines.size() ? outline.item_lines[next] : 0;

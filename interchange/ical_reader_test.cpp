@@ -71,29 +71,33 @@ std::string Shown(const ApptRecord& a) {
 
 TEST_F(ICalReaderTest, EventTimesBecomeLocalAppointments) {
   const EventCase cases[] = {
-      {"floating", "DTSTART:20260310T093000\nDTEND:20260310T110000",
-       {"03/10/2026 09:30-11:00"}},
-      {"across midnight", "DTSTART:20260310T230000\nDTEND:20260311T013000",
-       {"03/10/2026 23:00-01:30"}},
+      {"floating", "DTSTART:20260310T093000\nDTEND:20260310T110000", {"03/10/2026 09:30-11:00"}},
+      {"across midnight", "DTSTART:20260310T230000\nDTEND:20260311T013000", {"03/10/2026 23:00-01:30"}},
       {"duration", "DTSTART:20260310T080000\nDURATION:PT45M", {"03/10/2026 08:00-08:45"}},
       {"no end", "DTSTART:20260310T080000", {"03/10/2026 08:00-08:00"}},
-      {"UTC to New York (EDT)", "DTSTART:20260710T140000Z\nDTEND:20260710T150000Z",
+      {"UTC to New York (EDT)",
+       "DTSTART:20260710T140000Z\nDTEND:20260710T150000Z",
        {"07/10/2026 10:00-11:00"}},
-      {"UTC moves the date back", "DTSTART:20260110T020000Z\nDTEND:20260110T030000Z",
+      {"UTC moves the date back",
+       "DTSTART:20260110T020000Z\nDTEND:20260110T030000Z",
        {"01/09/2026 21:00-22:00"}},
-      {"zone libical knows", "DTSTART;TZID=Europe/Berlin:20260110T150000\n"
-                             "DTEND;TZID=Europe/Berlin:20260110T160000",
+      {"zone libical knows",
+       "DTSTART;TZID=Europe/Berlin:20260110T150000\n"
+       "DTEND;TZID=Europe/Berlin:20260110T160000",
        {"01/10/2026 09:00-10:00"}},
-      {"all day, two days", "DTSTART;VALUE=DATE:20261224\nDTEND;VALUE=DATE:20261226",
+      {"all day, two days",
+       "DTSTART;VALUE=DATE:20261224\nDTEND;VALUE=DATE:20261226",
        {"12/24/2026 07:00-19:00", "12/25/2026 07:00-19:00"}},
       {"all day, no end", "DTSTART;VALUE=DATE:20260501", {"05/01/2026 07:00-19:00"}},
       {"weekly with an EXDATE",
        "DTSTART:20260302T100000\nDTEND:20260302T103000\nRRULE:FREQ=WEEKLY;COUNT=4\n"
        "EXDATE:20260309T100000",
        {"03/02/2026 10:00-10:30", "03/16/2026 10:00-10:30", "03/23/2026 10:00-10:30"}},
-      {"RDATE added", "DTSTART:20260302T100000\nRDATE:20260305T100000,20260306T100000",
+      {"RDATE added",
+       "DTSTART:20260302T100000\nRDATE:20260305T100000,20260306T100000",
        {"03/02/2026 10:00-10:00", "03/05/2026 10:00-10:00", "03/06/2026 10:00-10:00"}},
-      {"rule cut to the window", "DTSTART:20251229T120000\nRRULE:FREQ=DAILY;UNTIL=20260102T120000",
+      {"rule cut to the window",
+       "DTSTART:20251229T120000\nRRULE:FREQ=DAILY;UNTIL=20260102T120000",
        {"01/01/2026 12:00-12:00", "01/02/2026 12:00-12:00"}},
       {"endless rule from long ago",
        "DTSTART:19900101T080000\nRRULE:FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=15",
@@ -105,8 +109,7 @@ TEST_F(ICalReaderTest, EventTimesBecomeLocalAppointments) {
   };
   for (const EventCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CalendarContent content =
-        Read(Calendar(std::string("BEGIN:VEVENT\nUID:x\n") + c.body + "\nEND:VEVENT"));
+    CalendarContent content = Read(Calendar(std::string("BEGIN:VEVENT\nUID:x\n") + c.body + "\nEND:VEVENT"));
     std::vector<std::string> got;
     for (const ReadAppt& a : content.appts) got.push_back(Shown(a.record));
     EXPECT_EQ(got, c.expected);
@@ -114,13 +117,13 @@ TEST_F(ICalReaderTest, EventTimesBecomeLocalAppointments) {
 }
 
 TEST_F(ICalReaderTest, TextsAreUnescapedUnfoldedCutAndConverted) {
-  CalendarContent c = Read(Calendar(
-      "BEGIN:VEVENT\nUID:abc@example.org\nDTSTART:20260310T093000\n"
-      "SUMMARY:Lunch\\, then talk\\; bring notes\\\\ and\n  a pen\n"
-      "LOCATION:Caf\xC3\xA9 \xE2\x80\x9CZur Post\xE2\x80\x9D\n"
-      "DESCRIPTION:Ann and Bob\\nand Carl\nCATEGORIES:ACME,TRAVEL\nEND:VEVENT\n"
-      "BEGIN:VEVENT\nDTSTART:20260311T093000\nSUMMARY:" + std::string(100, 'x') +
-      "\nEND:VEVENT"));
+  CalendarContent c =
+      Read(Calendar("BEGIN:VEVENT\nUID:abc@example.org\nDTSTART:20260310T093000\n"
+                    "SUMMARY:Lunch\\, then talk\\; bring notes\\\\ and\n  a pen\n"
+                    "LOCATION:Caf\xC3\xA9 \xE2\x80\x9CZur Post\xE2\x80\x9D\n"
+                    "DESCRIPTION:Ann and Bob\\nand Carl\nCATEGORIES:ACME,TRAVEL\nEND:VEVENT\n"
+                    "BEGIN:VEVENT\nDTSTART:20260311T093000\nSUMMARY:" +
+                    std::string(100, 'x') + "\nEND:VEVENT"));
   ASSERT_EQ(c.appts.size(), 2u);
   const ApptRecord& a = c.appts[0].record;
   EXPECT_EQ(a.Topic(), "Lunch, then talk; bring notes\\ and a pen");
@@ -135,11 +138,11 @@ TEST_F(ICalReaderTest, TextsAreUnescapedUnfoldedCutAndConverted) {
 }
 
 TEST_F(ICalReaderTest, ThingsToDo) {
-  CalendarContent c = Read(Calendar(
-      "BEGIN:VTODO\nUID:t1\nDTSTART;VALUE=DATE:20260301\nDUE;VALUE=DATE:20260315\n"
-      "SUMMARY:File taxes\nCATEGORIES:HOME\nSTATUS:NEEDS-ACTION\nEND:VTODO\n"
-      "BEGIN:VTODO\nUID:t2\nCREATED:20260201T120000Z\nSUMMARY:Call Ann\nSTATUS:COMPLETED\n"
-      "END:VTODO"));
+  CalendarContent c =
+      Read(Calendar("BEGIN:VTODO\nUID:t1\nDTSTART;VALUE=DATE:20260301\nDUE;VALUE=DATE:20260315\n"
+                    "SUMMARY:File taxes\nCATEGORIES:HOME\nSTATUS:NEEDS-ACTION\nEND:VTODO\n"
+                    "BEGIN:VTODO\nUID:t2\nCREATED:20260201T120000Z\nSUMMARY:Call Ann\nSTATUS:COMPLETED\n"
+                    "END:VTODO"));
   ASSERT_EQ(c.todos.size(), 2u);
   const TodoRecord& open = c.todos[0].record;
   EXPECT_EQ(open.Item(), "File taxes");
@@ -163,20 +166,16 @@ TEST_F(ICalReaderTest, FaultsNameTheirLine) {
   const Case cases[] = {
       {"empty", "", 0, "empty"},
       {"not a calendar", "hello\r\n", 1, "NAME:value"},
-      {"no colon", Calendar("BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMMARY\nEND:VEVENT"), 6,
-       "NAME:value"},
-      {"never ended", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260310\r\n", 2,
-       "never ended"},
+      {"no colon", Calendar("BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMMARY\nEND:VEVENT"), 6, "NAME:value"},
+      {"never ended", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260310\r\n", 2, "never ended"},
       {"wrong END", Calendar("BEGIN:VEVENT\nDTSTART:20260310\nEND:VTODO"), 6, "END:VTODO"},
-      {"no DTSTART", Calendar("BEGIN:VTODO\nEND:VTODO\nBEGIN:VEVENT\nSUMMARY:x\nEND:VEVENT"),
-       6, "DTSTART"},
+      {"no DTSTART", Calendar("BEGIN:VTODO\nEND:VTODO\nBEGIN:VEVENT\nSUMMARY:x\nEND:VEVENT"), 6, "DTSTART"},
       {"outside the calendar", Calendar("BEGIN:VEVENT\nDTSTART:40000101T100000\nEND:VEVENT"), 4,
        "outside the planner's calendar"},
       {"ends before it begins",
        Calendar("BEGIN:VEVENT\nDTSTART:20260310T100000\nDTEND:20260310T090000\nEND:VEVENT"), 4,
        "ends before"},
-      {"runaway rule",
-       Calendar("BEGIN:VEVENT\nDTSTART:20260101T000000\nRRULE:FREQ=SECONDLY\nEND:VEVENT"), 4,
+      {"runaway rule", Calendar("BEGIN:VEVENT\nDTSTART:20260101T000000\nRRULE:FREQ=SECONDLY\nEND:VEVENT"), 4,
        "too many"},
   };
   for (const Case& c : cases) {

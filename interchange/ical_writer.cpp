@@ -41,8 +41,8 @@ icalcomponent* EventOf(const ApptRecord& a, const DayHours& hours, icaltimetype 
   icalcomponent* e = icalcomponent_new(ICAL_VEVENT_COMPONENT);
   icalcomponent_add_property(e, icalproperty_new_uid(UidOfStamp(TableId::Appts, a.Stamp()).c_str()));
   icalcomponent_add_property(e, icalproperty_new_dtstamp(now));
-  bool all_day = !ValidTime(a.StartTime()) ||
-                 (a.StartTime() == hours.day_start && a.EndTime() == hours.day_end);
+  bool all_day =
+      !ValidTime(a.StartTime()) || (a.StartTime() == hours.day_start && a.EndTime() == hours.day_end);
   if (all_day) {
     icalcomponent_add_property(e, icalproperty_new_dtstart(DateOf(a.Date())));
     icalcomponent_add_property(e, icalproperty_new_dtend(DateOf(a.Date() + 1)));
@@ -81,8 +81,7 @@ icalcomponent* TodoOf(const TodoRecord& t, icaltimetype now) {
 std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos,
                            const DayHours& hours) {
   icalerror_set_errors_are_fatal(0);
-  icaltimetype now = icaltime_from_timet_with_zone(std::time(nullptr), 0,
-                                                   icaltimezone_get_utc_timezone());
+  icaltimetype now = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calvora//calvdb//EN\r\n";
   for (const ApptRecord& a : appts) {
     icalcomponent* e = EventOf(a, hours, now);

@@ -10,9 +10,9 @@ namespace calvora::interchange {
 struct ImportReport {
   size_t added = 0;
   size_t updated = 0;
-  size_t same = 0;      // skipped: already in the table as it stands
-  size_t kept = 0;      // skipped: in the table but different; --update changes it
-  size_t refused = 0;   // faults that stopped the file
+  size_t same = 0;     // skipped: already in the table as it stands
+  size_t kept = 0;     // skipped: in the table but different; --update changes it
+  size_t refused = 0;  // faults that stopped the file
   TextCounts counts;
 };
 

@@ -17,8 +17,18 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
   const Case cases[] = {
       {"plain", 10, "plain", {0, 0}},
       {"M\xC3\xBCller \xC3\xA9t\xC3\xA9", 20, "M\x81ller \x82t\x82", {0, 0}},
-      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", 10, "L\xA2" "dz", {0, 1}},  // Łódź: ó is in CP437
-      {"\xE2\x80\x9C" "q\xE2\x80\x9D \xE2\x80\x94 \xE2\x82\xAC" "5", 20, "\"q\" - EUR5", {0, 1}},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       10,
+       "L\xA2"
+       "dz",
+       {0, 1}},  // Łódź: ó is in CP437
+      {"\xE2\x80\x9C"
+       "q\xE2\x80\x9D \xE2\x80\x94 \xE2\x82\xAC"
+       "5",
+       20,
+       "\"q\" - EUR5",
+       {0, 1}},
       {"line\nnext\tcol\x01", 20, "line next col", {0, 0}},
       {"abcdef", 4, "abcd", {1, 0}},
       {"\xF0\x9F\x98\x80!", 4, "?!", {0, 1}},
@@ -33,9 +43,13 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
 }
 
 TEST(PlannerTextTest, OutsideTextIsUtf8AndComesBack) {
-  std::string cp437 = "Caf\x82 \x9C" "5 \xE1";  // é £ ß
+  std::string cp437 =
+      "Caf\x82 \x9C"
+      "5 \xE1";  // é £ ß
   std::string utf8 = ToOutsideText(cp437);
-  EXPECT_EQ(utf8, "Caf\xC3\xA9 \xC2\xA3" "5 \xC3\x9F");
+  EXPECT_EQ(utf8,
+            "Caf\xC3\xA9 \xC2\xA3"
+            "5 \xC3\x9F");
   TextCounts counts;
   EXPECT_EQ(ToPlannerText(utf8, 50, counts), cp437);
   EXPECT_EQ(counts.replaced, 0u);
@@ -44,9 +58,9 @@ TEST(PlannerTextTest, OutsideTextIsUtf8AndComesBack) {
 TEST(PlannerTextTest, FirstNonUtf8LineAndLatin1) {
   EXPECT_EQ(FirstNonUtf8Line("a\nb\xC3\xA9\n"), 0u);
   EXPECT_EQ(FirstNonUtf8Line("a\nb\nc\xE9t\xE9\n"), 3u);
-  EXPECT_EQ(FirstNonUtf8Line("\xC0\x80"), 1u);          // overlong
-  EXPECT_EQ(FirstNonUtf8Line("x\n\xED\xA0\x80"), 2u);   // surrogate
-  EXPECT_EQ(FirstNonUtf8Line("\xE2\x82"), 1u);          // cut short
+  EXPECT_EQ(FirstNonUtf8Line("\xC0\x80"), 1u);         // overlong
+  EXPECT_EQ(FirstNonUtf8Line("x\n\xED\xA0\x80"), 2u);  // surrogate
+  EXPECT_EQ(FirstNonUtf8Line("\xE2\x82"), 1u);         // cut short
   EXPECT_EQ(Latin1ToUtf8("c\xE9t\xE9"), "c\xC3\xA9t\xC3\xA9");
 }
 
@@ -58,8 +72,8 @@ TEST(RecordUidTest, StampsComeBackFromTheirUid) {
   EXPECT_EQ(StampOfUid(TableId::Todo, uid), std::nullopt);
   // TODO and DONE share one form, so a thing moved between them is found.
   EXPECT_EQ(StampOfUid(TableId::Done, UidOfStamp(TableId::Todo, stamp)), stamp);
-  for (const char* foreign : {"x@calvora", "434d5-appts@calvora", "ZZ-appts@calvora",
-                              "434d50-appts@example.org", ""}) {
+  for (const char* foreign :
+       {"x@calvora", "434d5-appts@calvora", "ZZ-appts@calvora", "434d50-appts@example.org", ""}) {
     EXPECT_EQ(StampOfUid(TableId::Appts, foreign), std::nullopt) << foreign;
   }
 }

@@ -37,14 +37,12 @@ struct ImportOptions {
 // What makes two records of a kind the same item for an import without
 // identity.
 inline std::string ContentKey(const ApptRecord& a) {
-  return DateSortKey(a.Date()) + TimeSortKey(a.StartTime()) + TimeSortKey(a.EndTime()) +
-         a.Topic();
+  return DateSortKey(a.Date()) + TimeSortKey(a.StartTime()) + TimeSortKey(a.EndTime()) + a.Topic();
 }
 inline std::string ContentKey(const TodoRecord& t) { return DateSortKey(t.DueDate()) + t.Item(); }
 inline std::string ContentKey(const NameRecord& n) { return n.Name() + '\0' + n.Text6(); }
 inline std::string ContentKey(const DailyLogRecord& d) {
-  return DateSortKey(d.Date()) + TimeSortKey(d.StartTime()) + TimeSortKey(d.EndTime()) +
-         d.Task();
+  return DateSortKey(d.Date()) + TimeSortKey(d.StartTime()) + TimeSortKey(d.EndTime()) + d.Task();
 }
 inline std::string ContentKey(const ExpenseRecord& e) {
   return DateSortKey(e.Date()) + std::to_string(e.Amount()) + '\0' + e.Note();
@@ -176,8 +174,8 @@ class RecordImport {
     } else {
       TableFrame from(step.from);
       if (!from.ok()) return from.status();
-      s = MoveWithKeys(from.handle(), step.from, to.handle(), step.to, step.old.bytes(),
-                       step.now.bytes(), number);
+      s = MoveWithKeys(from.handle(), step.from, to.handle(), step.to, step.old.bytes(), step.now.bytes(),
+                       number);
       StoreStatus c = from.Close();
       if (s.ok()) s = c;
     }

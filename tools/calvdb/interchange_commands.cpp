@@ -12,10 +12,13 @@
 
 #include "config/config_block.h"
 #include "interchange/calendar_import.h"
+#include "interchange/card_import.h"
 #include "interchange/ical_reader.h"
 #include "interchange/ical_writer.h"
 #include "interchange/planner_text.h"
 #include "interchange/table_records.h"
+#include "interchange/vcard_reader.h"
+#include "interchange/vcard_writer.h"
 #include "records/db_tool.h"
 #include "records/store_error_text.h"
 #include "records/table_def.h"
@@ -25,7 +28,7 @@ namespace {
 
 namespace ix = interchange;
 
-enum class Format { ICal };
+enum class Format { ICal, VCard };
 
 struct FormatInfo {
   Format format;
@@ -36,6 +39,7 @@ struct FormatInfo {
 const std::vector<FormatInfo>& Formats() {
   static const std::vector<FormatInfo> formats = {
       {Format::ICal, "ical", {TableId::Appts, TableId::Todo, TableId::Done}},
+      {Format::VCard, "vcard", {TableId::Names}},
   };
   return formats;
 }
@@ -115,20 +119,27 @@ bool WriteWholeFile(const std::string& path, const std::string& text, std::strin
 
 ix::DayHours Hours() { return {Config().DayStartTime(), Config().DayEndTime()}; }
 
-StoreStatus ExportText(const FormatInfo& format, const std::vector<TableId>& tables,
-                       std::string& text) {
+struct ExportArgs {
+  const FormatInfo* format = nullptr;
+  std::vector<TableId> tables;
+  std::optional<std::string> file;
+  ix::VCardVersion vcard = ix::VCardVersion::k30;
+};
+
+StoreStatus ExportText(const ExportArgs& a, std::string& text) {
   std::vector<ApptRecord> appts;
   std::vector<TodoRecord> todos;
+  std::vector<NameRecord> names;
   StoreStatus s;
-  for (TableId t : tables) {
+  for (TableId t : a.tables) {
     if (t == TableId::Appts) s = ix::ReadWholeTable(t, appts);
     if (t == TableId::Todo || t == TableId::Done) s = ix::ReadWholeTable(t, todos);
+    if (t == TableId::Names) s = ix::ReadWholeTable(t, names);
     if (!s.ok()) return s;
   }
-  switch (format.format) {
-    case Format::ICal:
-      text = ix::WriteICalendar(appts, todos, Hours());
-      break;
+  switch (a.format->format) {
+    case Format::ICal: text = ix::WriteICalendar(appts, todos, Hours()); break;
+    case Format::VCard: text = ix::WriteVCards(names, a.vcard); break;
   }
   return {};
 }
@@ -139,26 +150,34 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages&
   if (format == nullptr) {
     return m.Usage("unknown format '" + Shown(args[1]) + "'; the formats are " + FormatNames());
   }
-  std::vector<TableId> tables;
-  std::optional<std::string> file;
+  ExportArgs a;
+  a.format = format;
+  std::vector<TableId>& tables = a.tables;
+  std::optional<std::string>& file = a.file;
   for (size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "-o" || args[i] == "--output") {
       if (i + 1 == args.size()) return m.Usage(args[i] + " needs a file name");
       file = args[++i];
       continue;
     }
+    if (args[i] == "--vcard-version" && format->format == Format::VCard) {
+      std::string v = i + 1 < args.size() ? args[++i] : "";
+      if (v != "3.0" && v != "4.0") return m.Usage("--vcard-version takes 3.0 or 4.0");
+      a.vcard = v == "4.0" ? ix::VCardVersion::k40 : ix::VCardVersion::k30;
+      continue;
+    }
     if (args[i].rfind("-", 0) == 0) return m.Usage("unknown option '" + Shown(args[i]) + "'");
     std::optional<TableId> t = TableOfName(args[i]);
     if (!t) return m.Usage("unknown table '" + Shown(args[i]) + "'");
     if (std::find(format->tables.begin(), format->tables.end(), *t) == format->tables.end()) {
-      return m.Usage(std::string(format->name) + " carries " + TableList(format->tables) +
-                     ", not " + TableName(*t));
+      return m.Usage(std::string(format->name) + " carries " + TableList(format->tables) + ", not " +
+                     TableName(*t));
     }
     if (std::find(tables.begin(), tables.end(), *t) == tables.end()) tables.push_back(*t);
   }
   if (tables.empty()) tables = format->tables;
   std::string text;
-  StoreStatus s = ExportText(*format, tables, text);
+  StoreStatus s = ExportText(a, text);
   if (!s.ok()) return m.Fail("the tables cannot be read: " + StoreErrorText(s.code()));
   if (!file) {
     out << text;
@@ -192,8 +211,7 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
     if (arg == "--format") {
       a.format = FormatOfName(args[++i]);
       if (a.format == nullptr) {
-        return m.Usage("unknown format '" + Shown(args[i]) + "'; the formats are " +
-                       FormatNames());
+        return m.Usage("unknown format '" + Shown(args[i]) + "'; the formats are " + FormatNames());
       }
     } else if (arg == "--from" || arg == "--to") {
       DayNumber d = ParseIsoDate(args[++i]);
@@ -251,6 +269,7 @@ const FormatInfo* FormatOfText(std::string_view text) {
   std::string first(text.substr(start, text.find_first_of("\r\n", start) - start));
   for (char& c : first) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (first.rfind("BEGIN:VCALENDAR", 0) == 0) return FormatOfName("ical");
+  if (first.rfind("BEGIN:VCARD", 0) == 0) return FormatOfName("vcard");
   return nullptr;
 }
 
@@ -268,12 +287,11 @@ class FileImport {
     }
     const FormatInfo* format = a_.format != nullptr ? a_.format : FormatOfText(text);
     if (format == nullptr) {
-      return m_.Fail(shown_ + ":1: the format is not recognised (give --format: " +
-                     FormatNames() + ")");
+      return m_.Fail(shown_ + ":1: the format is not recognised (give --format: " + FormatNames() + ")");
     }
     switch (format->format) {
-      case Format::ICal:
-        return ImportCalendar(text);
+      case Format::ICal: return ImportCalendar(text);
+      case Format::VCard: return ImportCards(text);
     }
     return kExitFailed;
   }
@@ -305,10 +323,20 @@ class FileImport {
     ix::CalendarContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
-    StoreStatus s = ix::ImportCalendar(content, a_.options, report_);
+    return Finish(ix::ImportCalendar(content, a_.options, report_));
+  }
+
+  int ImportCards(const std::string& text) {
+    ix::CardContent content;
+    std::vector<ix::InputFault> faults;
+    if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
+    return Finish(ix::ImportCards(content, a_.options, report_));
+  }
+
+  int Finish(StoreStatus s) {
     if (!s.ok()) {
-      return m_.Fail(shown_ + ": the tables cannot be written: " + StoreErrorText(s.code()) +
-                     " (" + ReportLine(report_, false) + " before it)");
+      return m_.Fail(shown_ + ": the tables cannot be written: " + StoreErrorText(s.code()) + " (" +
+                     ReportLine(report_, false) + " before it)");
     }
     out_ << shown_ << ": " << ReportLine(report_, a_.options.dry_run) << "\n";
     return kExitOk;
@@ -343,8 +371,7 @@ bool AskingForHelp(const std::vector<std::string>& args) {
 
 bool IsInterchangeCommand(const std::string& name) { return name == "export" || name == "import"; }
 
-int RunInterchangeCommand(const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err) {
+int RunInterchangeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Messages m(err);
   if (AskingForHelp(args)) {
     out << InterchangeCommandHelp(args[0]);
@@ -355,7 +382,9 @@ int RunInterchangeCommand(const std::vector<std::string>& args, std::ostream& ou
 
 std::string InterchangeHelpLines() {
   return "  export FORMAT [TABLE...] [-o FILE]\n"
-         "                         write the tables as " + FormatNames() + "\n"
+         "                         write the tables as " +
+         FormatNames() +
+         "\n"
          "  import FILE... [OPTIONS]\n"
          "                         add the items of each file to the tables\n";
 }
@@ -369,6 +398,9 @@ std::string InterchangeCommandHelp(const std::string& name) {
            "Formats and the tables they carry (all of them when none is named):\n"
            "  ical     APPTS as events, TODO and DONE as things to do (iCalendar,\n"
            "           UTF-8, times without a zone)\n"
+           "  vcard    NAMES as vCards (3.0, or 4.0 with --vcard-version 4.0): Text1\n"
+           "           the organisation, Text2-Text5 street, city, state and postal\n"
+           "           code, Text6 and Text7 two telephone numbers\n"
            "Each item carries a UID made from its record's stamp, so that importing\n"
            "it again finds the record.\n";
   }
@@ -381,7 +413,9 @@ std::string InterchangeCommandHelp(const std::string& name) {
          "skipped and refused, and how many texts were cut to their field.\n"
          "\n"
          "Options:\n"
-         "  --format FORMAT   the file's format (" + FormatNames() + "); told from\n"
+         "  --format FORMAT   the file's format (" +
+         FormatNames() +
+         "); told from\n"
          "                    the content when not given\n"
          "  --from DATE       recurring events are expanded into single appointments\n"
          "  --to DATE         from DATE to DATE (YYYY-MM-DD; default one year back\n"

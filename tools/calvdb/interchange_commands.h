@@ -15,8 +15,7 @@ namespace calvora {
 bool IsInterchangeCommand(const std::string& name);
 
 // Runs `export` or `import`; args[0] is the name. Returns the exit code.
-int RunInterchangeCommand(const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err);
+int RunInterchangeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The lines of `calvdb --help` for the two commands, and each one's own help.
 std::string InterchangeHelpLines();

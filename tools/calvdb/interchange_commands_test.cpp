@@ -131,11 +131,10 @@ TEST_F(InterchangeCommandTest, ImportReportsAndASecondImportAddsNothing) {
   Ran first = Import("in.ics");
   EXPECT_EQ(first.rc, 0) << first.err;
   EXPECT_EQ(first.out, "in.ics: 5 added, 0 updated, 0 skipped, 0 refused\n");
-  EXPECT_EQ(Rows("APPTS"),
-            (std::vector<std::string>{
-                "03/10/2026\tCMP\t09:30:00\t11:00:00\tACME\tAnn\tBudget, first draft\tRoom 4",
-                "03/11/2026\tCMP\t23:00:00\t00:30:00\t\t\tNight train\t",
-                "03/20/2026\tCMP\t06:00:00\t20:00:00\t\t\tFair\t"}));
+  EXPECT_EQ(Rows("APPTS"), (std::vector<std::string>{
+                               "03/10/2026\tCMP\t09:30:00\t11:00:00\tACME\tAnn\tBudget, first draft\tRoom 4",
+                               "03/11/2026\tCMP\t23:00:00\t00:30:00\t\t\tNight train\t",
+                               "03/20/2026\tCMP\t06:00:00\t20:00:00\t\t\tFair\t"}));
   EXPECT_EQ(Rows("DONE").size(), 1u);
   ASSERT_EQ(Rows("TODO").size(), 1u);
   EXPECT_NE(Rows("TODO")[0].find("04/01/2026\tno\tTaxes"), std::string::npos) << Rows("TODO")[0];
@@ -148,13 +147,11 @@ TEST_F(InterchangeCommandTest, ImportReportsAndASecondImportAddsNothing) {
   ASSERT_EQ(out.rc, 0) << out.err;
   std::string text = ReadFile(Data() / "out.ics");
   EXPECT_NE(text.find("DTSTART:20260311T230000\r\nDTEND:20260312T003000\r\n"), std::string::npos);
-  EXPECT_NE(text.find("DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260321\r\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("DTSTART;VALUE=DATE:20260320\r\nDTEND;VALUE=DATE:20260321\r\n"), std::string::npos);
   EXPECT_NE(text.find("SUMMARY:Budget\\, first draft\r\n"), std::string::npos);
   EXPECT_NE(text.find("STATUS:COMPLETED"), std::string::npos);
   EXPECT_NE(text.find("-appts@calvora\r\n"), std::string::npos);
-  EXPECT_EQ(Import("out.ics").out,
-            "out.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused\n");
+  EXPECT_EQ(Import("out.ics").out, "out.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused\n");
   EXPECT_EQ(Calvdb({"export", "ical", "TODO"}).out.find("BEGIN:VEVENT"), std::string::npos);
 }
 
@@ -199,8 +196,7 @@ TEST_F(InterchangeCommandTest, BadInputNamesItsLineAndChangesNoTable) {
   EXPECT_NE(missing.err.find("calvdb: nowhere.ics: cannot be read: "), std::string::npos);
   Ran dir = Import("dir.ics");
   EXPECT_EQ(dir.rc, 1);
-  EXPECT_NE(dir.err.find("dir.ics: cannot be read: it is a directory"), std::string::npos)
-      << dir.err;
+  EXPECT_NE(dir.err.find("dir.ics: cannot be read: it is a directory"), std::string::npos) << dir.err;
   EXPECT_EQ(TableFiles(), before);
 
   // The same Latin-1 file is taken with --charset latin1.
@@ -231,8 +227,7 @@ TEST_F(InterchangeCommandTest, UsageErrors) {
   Ran help = Calvdb({"import", "--help"});
   EXPECT_EQ(help.rc, 0);
   EXPECT_NE(help.out.find("Usage: calvdb import FILE..."), std::string::npos);
-  EXPECT_NE(Calvdb({"--help"}).out.find("  export FORMAT [TABLE...] [-o FILE]\n"),
-            std::string::npos);
+  EXPECT_NE(Calvdb({"--help"}).out.find("  export FORMAT [TABLE...] [-o FILE]\n"), std::string::npos);
 }
 
 // calcurse takes what calvdb exports and gives back the same dates, times and
@@ -272,6 +267,47 @@ TEST_F(InterchangeCommandTest, RoundTripThroughCalcurse) {
   };
   EXPECT_EQ(items("DONE", other), items("DONE", Data()));
   EXPECT_EQ(Rows("TODO", other).size(), 1u);
+}
+
+// Names go to abook's own format and back as vCards with their name, sort
+// name, address and both telephones (abook keeps no organisation).
+TEST_F(InterchangeCommandTest, NamesRoundTripThroughAbook) {
+  if (!Installed("abook")) GTEST_SKIP() << "abook is not installed";
+  WriteFile(Data() / "in.vcf",
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann M\xC3\xBCller\r\nN:M\xC3\xBCller;Ann;;;\r\n"
+            "ORG:ACME\r\nADR:;;1 Long Road;Springfield;IL;62701;\r\n"
+            "TEL;TYPE=work:555-0100\r\nTEL;TYPE=home:555-0199\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Stone\r\nN:Stone;Bob;;;\r\n"
+            "TEL;TYPE=work:123\r\nEND:VCARD\r\n");
+  ASSERT_EQ(Calvdb({"import", "in.vcf"}).out, "in.vcf: 2 added, 0 updated, 0 skipped, 0 refused\n");
+  ASSERT_EQ(Calvdb({"export", "vcard", "-o", "out.vcf"}).rc, 0);
+  Ran to = RunIn(Data(), Io(),
+                 {"abook", "--convert", "--informat", "vcard", "--infile", "out.vcf", "--outformat", "abook",
+                  "--outfile", "book"});
+  ASSERT_EQ(to.rc, 0) << to.err;
+  Ran back = RunIn(Data(), Io(),
+                   {"abook", "--convert", "--informat", "abook", "--infile", "book", "--outformat", "vcard",
+                    "--outfile", "back.vcf"});
+  ASSERT_EQ(back.rc, 0) << back.err;
+  fs::path other = fs::path(dir_.path()) / "other";
+  fs::create_directory(other);
+  fs::copy_file(Data() / "back.vcf", other / "back.vcf");
+  Ran again = Calvdb({"import", "back.vcf"}, other);
+  ASSERT_EQ(again.rc, 0) << again.err;
+  auto without_org = [](std::vector<std::string> rows) {
+    for (std::string& row : rows) {
+      size_t p = 0;
+      for (int i = 0; i < 3; ++i) p = row.find('\t', p) + 1;
+      row.erase(p, row.find('\t', p) - p);
+    }
+    return rows;
+  };
+  std::vector<std::string> rows = Rows("NAMES");
+  EXPECT_EQ(without_org(Rows("NAMES", other)), without_org(rows));
+  EXPECT_NE(rows[0].find("Ann M\xC3\xBCller\tM\xC3\xBCller, Ann\tACME\t1 Long "
+                         "Road\tSpringfield\tIL\t62701\t555-0100\t555-0199"),
+            std::string::npos)
+      << rows[0];
 }
 
 }  // namespace

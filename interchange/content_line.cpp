@@ -1,0 +1,268 @@
+#include "interchange/content_line.h"
+
+#include "interchange/planner_text.h"
+
+namespace calvora::interchange {
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
+}
+
+bool IsNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '=' && i + 2 < v.size() && HexDigit(v[i + 1]) >= 0 && HexDigit(v[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(v[i + 1]) * 16 + HexDigit(v[i + 2]));
+      i += 2;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+// The physical lines of a text, without their CR LF.
+std::vector<std::string_view> PhysicalLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view l = text.substr(pos, end - pos);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    lines.push_back(l);
+    pos = end + 1;
+  }
+  return lines;
+}
+
+class LineParser {
+ public:
+  LineParser(std::string_view text, size_t line, std::vector<InputFault>& faults)
+      : s_(text), line_(line), faults_(faults) {}
+
+  bool Parse(ContentLine& out) {
+    out.line = line_;
+    size_t n = Name();
+    if (n < s_.size() && s_[n] == '.') {  // a group
+      pos_ = n + 1;
+      n = Name();
+    }
+    if (n == pos_) return Fault("not a content line (NAME:value)");
+    out.name = Upper(s_.substr(pos_, n - pos_));
+    pos_ = n;
+    while (pos_ < s_.size() && s_[pos_] == ';') {
+      ++pos_;
+      if (!Param(out)) return false;
+    }
+    if (pos_ >= s_.size() || s_[pos_] != ':')
+      return Fault("not a content line (NAME:value): no ':' after the name");
+    out.value = std::string(s_.substr(pos_ + 1));
+    return true;
+  }
+
+ private:
+  size_t Name() const {
+    size_t n = pos_;
+    while (n < s_.size() && IsNameChar(s_[n])) ++n;
+    return n;
+  }
+  bool Fault(std::string text) {
+    faults_.push_back({line_, std::move(text)});
+    return false;
+  }
+  bool Param(ContentLine& out) {
+    size_t n = Name();
+    if (n == pos_) return Fault("a parameter needs a name");
+    std::string name = Upper(s_.substr(pos_, n - pos_));
+    pos_ = n;
+    if (pos_ >= s_.size() || s_[pos_] != '=') {
+      out.params.emplace_back("TYPE", name);  // 2.1: ";WORK"
+      return true;
+    }
+    ++pos_;
+    std::string value;
+    while (pos_ < s_.size() && s_[pos_] != ';' && s_[pos_] != ':') {
+      if (s_[pos_] == '"') {
+        size_t close = s_.find('"', pos_ + 1);
+        if (close == std::string_view::npos) return Fault("a quoted parameter value is not closed");
+        value += s_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+      } else {
+        value += s_[pos_++];
+      }
+    }
+    out.params.emplace_back(name, value);
+    return true;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+  size_t line_;
+  std::vector<InputFault>& faults_;
+};
+
+// Makes a value UTF-8 from its CHARSET; false for a charset not known.
+bool ToUtf8(ContentLine& l, std::vector<InputFault>& faults) {
+  std::string charset = Upper(l.Param("CHARSET"));
+  if (charset.empty() || charset == "UTF-8" || charset == "US-ASCII") {
+    if (FirstNonUtf8Line(l.value) == 0) return true;
+    faults.push_back({l.line, "the value is not UTF-8"});
+    return false;
+  }
+  if (charset == "ISO-8859-1" || charset == "LATIN1" || charset == "WINDOWS-1252") {
+    l.value = Latin1ToUtf8(l.value);
+    return true;
+  }
+  faults.push_back({l.line, "the character set " + charset + " is not one calvdb reads"});
+  return false;
+}
+
+}  // namespace
+
+bool ContentLine::HasParam(std::string_view want_name, std::string_view want_value) const {
+  std::string wv = Upper(want_value);
+  for (const auto& [n, v] : params) {
+    if (n != want_name) continue;
+    size_t pos = 0;
+    std::string all = Upper(v);
+    while (pos <= all.size()) {
+      size_t comma = all.find(',', pos);
+      if (comma == std::string::npos) comma = all.size();
+      if (all.substr(pos, comma - pos) == wv) return true;
+      pos = comma + 1;
+    }
+  }
+  return false;
+}
+
+std::string ContentLine::Param(std::string_view want) const {
+  for (const auto& [n, v] : params) {
+    if (n == want) return v.substr(0, v.find(','));
+  }
+  return {};
+}
+
+bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std::vector<InputFault>& faults) {
+  std::vector<std::string_view> lines = PhysicalLines(text);
+  for (size_t i = 0; i < lines.size();) {
+    if (lines[i].empty()) {
+      ++i;
+      continue;
+    }
+    size_t first = i;
+    if (lines[i][0] == ' ' || lines[i][0] == '\t') {
+      faults.push_back({first + 1, "a folded line continues nothing"});
+      return false;
+    }
+    std::string logical(lines[i++]);
+    while (i < lines.size() && !lines[i].empty() && (lines[i][0] == ' ' || lines[i][0] == '\t')) {
+      logical += lines[i++].substr(1);
+    }
+    if (out.size() == kMaxContentLines) {
+      faults.push_back({first + 1, "more lines than calvdb reads in one file"});
+      return false;
+    }
+    ContentLine l;
+    if (!LineParser(logical, first + 1, faults).Parse(l)) return false;
+    if (l.HasParam("ENCODING", "QUOTED-PRINTABLE")) {
+      // Soft line breaks: a value ending in "=" goes on in the next lines.
+      while (!l.value.empty() && l.value.back() == '=' && i < lines.size()) {
+        l.value.pop_back();
+        l.value += lines[i++];
+      }
+      l.value = DecodeQuotedPrintable(l.value);
+    }
+    if (!ToUtf8(l, faults)) return false;
+    out.push_back(std::move(l));
+  }
+  return true;
+}
+
+std::string Unescape(std::string_view v) {
+  std::string out;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] != '\\' || i + 1 == v.size()) {
+      out += v[i];
+      continue;
+    }
+    char next = v[++i];
+    if (next == 'n' || next == 'N') {
+      out += '\n';
+    } else if (next == ',' || next == ';' || next == '\\' || next == ':') {
+      out += next;
+    } else {
+      out += '\\';
+      out += next;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Components(std::string_view v) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= v.size(); ++i) {
+    if (i < v.size() && v[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (i == v.size() || v[i] == ';') {
+      parts.push_back(Unescape(v.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\' || c == ',' || c == ';') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Fold(std::string_view line) {
+  std::string out;
+  size_t width = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    // A UTF-8 sequence starts here: its length decides the break.
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if ((c & 0xC0) == 0x80) len = 1;
+    if (width + len > 75) {
+      out += "\r\n ";
+      width = 1;
+    }
+    out += line.substr(i, len);
+    width += len;
+    i += len - 1;
+  }
+  return out + "\r\n";
+}
+
+}  // namespace calvora::interchange

@@ -1,0 +1,125 @@
+#include "interchange/vcard_reader.h"
+
+#include <algorithm>
+
+#include "interchange/content_line.h"
+
+namespace calvora::interchange {
+namespace {
+
+bool Preferred(const ContentLine* l) { return l->HasParam("TYPE", "PREF") || !l->Param("PREF").empty(); }
+bool Work(const ContentLine* l) { return l->HasParam("TYPE", "WORK"); }
+
+// The content lines of one card, from BEGIN:VCARD to END:VCARD.
+class CardReader {
+ public:
+  CardReader(CardContent& content, std::vector<InputFault>& faults) : content_(content), faults_(faults) {}
+
+  bool Read(const std::vector<ContentLine>& card) {
+    ReadName n;
+    n.line = card.front().line;
+    n.record = NameRecord::Blank("");
+    const ContentLine* version = nullptr;
+    const ContentLine* fn = nullptr;
+    const ContentLine* name = nullptr;
+    const ContentLine* org = nullptr;
+    std::vector<const ContentLine*> adrs, tels;
+    for (const ContentLine& l : card) {
+      if (l.name == "VERSION") version = &l;
+      if (l.name == "FN" && fn == nullptr) fn = &l;
+      if (l.name == "N" && name == nullptr) name = &l;
+      if (l.name == "ORG" && org == nullptr) org = &l;
+      if (l.name == "ADR") adrs.push_back(&l);
+      if (l.name == "TEL") tels.push_back(&l);
+      if (l.name == "UID") n.uid = Unescape(l.value);
+    }
+    // A card without VERSION (some address books write none) is read as 3.0.
+    if (version != nullptr && version->value != "2.1" && version->value != "3.0" && version->value != "4.0") {
+      return Fault(version->line, "vCard version " + version->value + " is not 2.1, 3.0 or 4.0");
+    }
+    std::vector<std::string> parts = name != nullptr ? Components(name->value) : std::vector<std::string>();
+    parts.resize(std::max<size_t>(parts.size(), 2));
+    std::string family = parts[0], given = parts[1];
+    std::string full = fn != nullptr ? Unescape(fn->value) : "";
+    if (full.empty()) full = given.empty() ? family : family.empty() ? given : given + " " + family;
+    if (full.empty()) return Fault(n.line, "the card has neither FN nor N");
+    n.record.SetName(Text(full, NameRecord::kNameMax));
+    std::string sort = given.empty() ? family : family.empty() ? given : family + ", " + given;
+    n.record.SetSortName(Text(sort, NameRecord::kSortNameMax));
+    if (org != nullptr) n.record.SetFreeText(1, Text(Components(org->value)[0], 50));
+    std::stable_partition(adrs.begin(), adrs.end(), Preferred);
+    if (!adrs.empty()) {
+      std::vector<std::string> a = Components(adrs[0]->value);
+      a.resize(std::max<size_t>(a.size(), 7));
+      // pobox; extended; street; locality; region; postal code; country
+      std::string street = a[2];
+      if (!a[1].empty()) street = street.empty() ? a[1] : street + ", " + a[1];
+      for (int t = 2; t <= 5; ++t) {
+        const std::string& v = t == 2 ? street : a[t];
+        n.record.SetFreeText(t, Text(v, NameRecord::kTextMax[t - 1]));
+      }
+    }
+    std::stable_partition(tels.begin(), tels.end(), Work);
+    std::stable_partition(tels.begin(), tels.end(), Preferred);
+    for (size_t i = 0; i < tels.size() && i < 2; ++i) {
+      std::string number = Unescape(tels[i]->value);
+      if (number.rfind("tel:", 0) == 0) number.erase(0, 4);
+      n.record.SetFreeText(6 + static_cast<int>(i), Text(number, 12));
+    }
+    content_.names.push_back(std::move(n));
+    return true;
+  }
+
+ private:
+  bool Fault(size_t line, std::string text) {
+    faults_.push_back({line, std::move(text)});
+    return false;
+  }
+  std::string Text(const std::string& utf8, size_t max) { return ToPlannerText(utf8, max, content_.counts); }
+
+  CardContent& content_;
+  std::vector<InputFault>& faults_;
+};
+
+}  // namespace
+
+bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFault>& faults) {
+  std::vector<ContentLine> lines;
+  if (!ReadContentLines(utf8, lines, faults)) return false;
+  if (lines.empty()) {
+    faults.push_back({0, "the file is empty"});
+    return false;
+  }
+  CardReader reader(content, faults);
+  std::vector<ContentLine> card;
+  bool open = false;
+  size_t before = faults.size();
+  for (ContentLine& l : lines) {
+    bool begin = l.name == "BEGIN", end = l.name == "END";
+    std::string what = begin || end ? l.value : "";
+    for (char& c : what) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (begin && what == "VCARD") {
+      if (open) {
+        faults.push_back({l.line, "BEGIN:VCARD inside a card"});
+        return false;
+      }
+      open = true;
+      card.assign(1, std::move(l));
+      continue;
+    }
+    if (!open) {
+      faults.push_back({l.line, "a line outside BEGIN:VCARD ... END:VCARD"});
+      return false;
+    }
+    if (end && what == "VCARD") {
+      open = false;
+      reader.Read(card);
+      continue;
+    }
+    card.push_back(std::move(l));
+  }
+  if (open) faults.push_back({card.front().line, "BEGIN:VCARD is never ended"});
+  return faults.size() == before;
+}
+
+}  // namespace calvora::interchange

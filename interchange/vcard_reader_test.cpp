@@ -1,0 +1,125 @@
+#include "interchange/vcard_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "interchange/content_line.h"
+#include "interchange/vcard_writer.h"
+
+namespace calvora::interchange {
+namespace {
+
+// "Name|SortName|Text1|...|Text7" of a record.
+std::string Fields(const NameRecord& n) {
+  std::string s = n.Name() + "|" + n.SortName();
+  for (int t = 1; t <= 7; ++t) s += "|" + n.FreeText(t);
+  return s;
+}
+
+CardContent Read(const std::string& text) {
+  CardContent c;
+  std::vector<InputFault> faults;
+  EXPECT_TRUE(ReadVCards(text, c, faults))
+      << (faults.empty() ? "" : std::to_string(faults[0].line) + ": " + faults[0].text);
+  return c;
+}
+
+TEST(VCardReaderTest, CardsBecomeNames) {
+  struct Case {
+    const char* name;
+    std::string card;
+    std::string fields;
+  };
+  const Case cases[] = {
+      {"3.0 with two telephones, the preferred shown",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\nORG:ACME\\, Inc.;Sales\r\n"
+       "ADR;TYPE=home:;;1 Long Road;Springfield;IL;62701;USA\r\n"
+       "TEL;TYPE=home:555-0100\r\nTEL;TYPE=cell,pref:555-0199\r\nEND:VCARD\r\n",
+       "Ann Lee|Lee, Ann|ACME, Inc.|1 Long Road|Springfield|IL|62701|555-0199|555-0100"},
+      {"the work number before a home number",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nTEL;TYPE=home:1\r\nTEL;TYPE=work:2\r\n"
+       "TEL:3\r\nEND:VCARD\r\n",
+       "B|||||||2|1"},
+      {"4.0, folded lines, escaped semicolons, tel URI",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Carl \r\n Jones\\; Jr.\r\nN:Jones;Carl;;;Jr.\r\n"
+       "TEL;VALUE=uri;PREF=1;TYPE=voice:tel:+1-555-0123\r\nEND:VCARD\r\n",
+       "Carl Jones; Jr.|Jones, Carl||||||+1-555-0123|"},
+      {"2.1, quoted-printable Latin-1, bare types",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Gr=FC=DFe;Bob\r\n"
+       "TEL;WORK;VOICE:123\r\nEND:VCARD\r\n",
+       "Bob Gr\x81\xE1"
+       "e|Gr\x81\xE1"
+       "e, Bob||||||123|"},
+      {"no VERSION, no FN: the name from N",
+       "BEGIN:VCARD\nN:Smith;Jo\nADR:;Suite 5;2 Main St;Town;TX;75001;\nEND:VCARD\n",
+       "Jo Smith|Smith, Jo||2 Main St, Suite 5|Town|TX|75001||"},
+      {"texts cut to their fields",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nN:Abcdefghijklmnop;Qrstuvwxyz\r\n"
+       "ADR:;;;;Texas;7500123456789;\r\nTEL:+44 20 7946 0958\r\nEND:VCARD\r\n",
+       "X|Abcdefghijklmnop||||Texa|7500123456|+44 20 7946 |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardContent content = Read(c.card);
+    ASSERT_EQ(content.names.size(), 1u);
+    EXPECT_EQ(Fields(content.names[0].record), c.fields);
+    EXPECT_EQ(content.names[0].record.Tag(), "CMP");
+  }
+}
+
+TEST(VCardReaderTest, WrittenCardsReadBackTheSame) {
+  NameRecord n = NameRecord::Blank("CMP\x01\x02\x03\x04\x05\x06\x07\x08");
+  n.SetName("Zo\x89 M\x81ller; \"Ltd\", \\ and a name long enough to be folded");
+  n.SetSortName("M\x81ller, Zo\x89");
+  for (int t = 1; t <= 7; ++t) n.SetFreeText(t, std::string("t,;") + char('0' + t));
+  for (VCardVersion v : {VCardVersion::k30, VCardVersion::k40}) {
+    std::string text = WriteVCards(std::span(&n, 1), v);
+    for (size_t pos = 0, end; (end = text.find("\r\n", pos)) != std::string::npos; pos = end + 2) {
+      EXPECT_LE(end - pos, 75u);
+    }
+    CardContent c = Read(text);
+    ASSERT_EQ(c.names.size(), 1u);
+    NameRecord back = c.names[0].record;
+    back.SetStamp(n.Stamp());
+    EXPECT_EQ(Fields(back), Fields(n));
+    EXPECT_EQ(c.names[0].uid, "434d500102030405060708-names@calvora");
+  }
+}
+
+TEST(VCardReaderTest, FaultsNameTheirLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t line;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"empty", "\r\n", 0, "empty"},
+      {"no colon", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN Ann\r\nEND:VCARD\r\n", 3, "NAME:value"},
+      {"outside a card", "FN:Ann\r\n", 1, "outside"},
+      {"never ended", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n", 1, "never ended"},
+      {"nested", "BEGIN:VCARD\r\nBEGIN:VCARD\r\n", 2, "inside a card"},
+      {"version", "BEGIN:VCARD\r\nVERSION:5.0\r\nFN:A\r\nEND:VCARD\r\n", 2, "5.0"},
+      {"nameless", "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:1\r\nEND:VCARD\r\n", 1, "neither FN nor N"},
+      {"charset", "BEGIN:VCARD\r\nFN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n", 2, "KOI8-R"},
+      {"open quote", "BEGIN:VCARD\r\nTEL;TYPE=\"work:1\r\nEND:VCARD\r\n", 2, "quoted"},
+      {"second card bad", "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n", 4,
+       "neither FN nor N"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardContent content;
+    std::vector<InputFault> faults;
+    EXPECT_FALSE(ReadVCards(c.text, content, faults));
+    ASSERT_FALSE(faults.empty());
+    EXPECT_EQ(faults[0].line, c.line);
+    EXPECT_NE(faults[0].text.find(c.words), std::string::npos) << faults[0].text;
+  }
+}
+
+TEST(ContentLineTest, FoldNeverSplitsACharacter) {
+  std::string line = "NOTE:" + std::string(69, 'a') + "\xC3\xA9\xC3\xA9";  // 74, then 2+2 octets
+  EXPECT_EQ(Fold(line), "NOTE:" + std::string(69, 'a') + "\r\n \xC3\xA9\xC3\xA9\r\n");
+}
+
+}  // namespace
+}  // namespace calvora::interchange

@@ -1,0 +1,21 @@
+// Writes NAMES records as vCards, version 3.0 (RFC 2426) or 4.0 (RFC 6350),
+// UTF-8 with CRLF lines folded at 75 octets. The free texts as in
+// vcard_reader.h: ORG Text1; ADR;TYPE=work ;;Text2;Text3;Text4;Text5; (when
+// any is set); TEL;TYPE=work,voice,pref Text6 and TEL;TYPE=home,voice Text7
+// (work and home, so that address books that keep a number only by its kind
+// keep both, and give them back in the order read). UID from
+// the Stamp; FN the Name (the SortName when the Name is empty); N the
+// SortName as the family name.
+#pragma once
+#include <span>
+#include <string>
+
+#include "records/name_record.h"
+
+namespace calvora::interchange {
+
+enum class VCardVersion { k30, k40 };
+
+std::string WriteVCards(std::span<const NameRecord> names, VCardVersion version);
+
+}  // namespace calvora::interchange
