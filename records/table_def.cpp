@@ -16,16 +16,29 @@ constexpr KeyDef kEqual16{16, true};
 constexpr KeyDef kUnique30{30, false};
 constexpr KeyDef kEqual30{30, true};
 
+using A = ApptRecord;
+using L = DailyLogRecord;
+using E = ExpenseRecord;
+using T = TodoRecord;
+using P = ProjectRecord;
+using N = NameRecord;
+
 // In table-number order; index = number - 1.
 constexpr std::array<TableDef, kTableCount> kTables = {{
-    {TableId::Projects, "PROJECTS", ProjectRecord::kLength, 1, {kUnique30, {}, {}}},
-    {TableId::Todo, "TODO", TodoRecord::kLength, 3, {kUnique16, kEqual16, kEqual16}},
-    {TableId::Done, "DONE", TodoRecord::kLength, 3, {kUnique16, kEqual16, kEqual16}},
-    {TableId::Expense, "EXPENSE", ExpenseRecord::kLength, 3, {kUnique16, kEqual16, kEqual30}},
-    {TableId::DailyLog, "DAILYLOG", DailyLogRecord::kLength, 3,
-     {kUnique16, kEqual16, kEqual30}},
-    {TableId::Appts, "APPTS", ApptRecord::kLength, 3, {kUnique16, kEqual16, kEqual30}},
-    {TableId::Names, "NAMES", NameRecord::kLength, 2, {kUnique16, kEqual30, {}}},
+    {TableId::Projects, "PROJECTS", P::kLength, 1, {kUnique30, {}, {}}, P::BuildKey, P::kColumns,
+     DayKey::None},
+    {TableId::Todo, "TODO", T::kLength, 3, {kUnique16, kEqual16, kEqual16}, T::BuildKey, T::kColumns,
+     DayKey::Date},
+    {TableId::Done, "DONE", T::kLength, 3, {kUnique16, kEqual16, kEqual16}, T::BuildKey, T::kColumns,
+     DayKey::Date},
+    {TableId::Expense, "EXPENSE", E::kLength, 3, {kUnique16, kEqual16, kEqual30}, E::BuildKey,
+     E::kColumns, DayKey::Date},
+    {TableId::DailyLog, "DAILYLOG", L::kLength, 3, {kUnique16, kEqual16, kEqual30}, L::BuildKey,
+     L::kColumns, DayKey::DateStartTime},
+    {TableId::Appts, "APPTS", A::kLength, 3, {kUnique16, kEqual16, kEqual30}, A::BuildKey, A::kColumns,
+     DayKey::DateStartTime},
+    {TableId::Names, "NAMES", N::kLength, 2, {kUnique16, kEqual30, {}}, N::BuildKey, N::kColumns,
+     DayKey::None},
 }};
 
 static_assert(ProjectRecord::kLength == 132 && TodoRecord::kLength == 326 &&
@@ -61,17 +74,9 @@ KeyDescriptions KeyDescriptionsOf(TableId id) {
 }
 
 std::string BuildTableKey(TableId id, std::span<const uint8_t> record, int key) {
-  if (key < 1 || key > TableDefOf(id).key_count) return {};
-  switch (id) {
-    case TableId::Projects: return ProjectRecord::BuildKey(record, key);
-    case TableId::Todo:
-    case TableId::Done: return TodoRecord::BuildKey(record, key);
-    case TableId::Expense: return ExpenseRecord::BuildKey(record, key);
-    case TableId::DailyLog: return DailyLogRecord::BuildKey(record, key);
-    case TableId::Appts: return ApptRecord::BuildKey(record, key);
-    case TableId::Names: return NameRecord::BuildKey(record, key);
-  }
-  return {};
+  const TableDef& t = TableDefOf(id);
+  if (key < 1 || key > t.key_count) return {};
+  return t.build_key(record, key);
 }
 
 KeyBuilder KeyBuilderOf(TableId id) {

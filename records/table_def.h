@@ -1,5 +1,7 @@
-// The seven tables of the planner: number, name (the file-name stem in the
-// current directory), record length, keys and key builder.
+// The seven tables of the planner, one row each: number, name (the file-name
+// stem in the current directory), record length, keys, key builder, the
+// layout's fields as dumped and how a day's records are found. A table's
+// layout and key builder live in its record class (records/*_record.h).
 //
 // | no. | name     | record length | keys (length, equal keys allowed)   |
 // |-----|----------|---------------|-------------------------------------|
@@ -10,6 +12,9 @@
 // | 5   | DAILYLOG | 155           | (16, no) (16, yes) (30, yes)        |
 // | 6   | APPTS    | 236           | (16, no) (16, yes) (30, yes)        |
 // | 7   | NAMES    | 273           | (16, no) (30, yes)                  |
+//
+// Read by day through key 2: TODO, DONE, EXPENSE on Tag + DateSortKey(Date);
+// DAILYLOG, APPTS on that + TimeSortKey(StartTime); PROJECTS, NAMES not.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/field_column.h"
 #include "store/store.h"
 
 namespace calvora {
@@ -54,12 +60,25 @@ struct KeyDef {
   bool equal_allowed = false;
 };
 
+// What key 2 begins with, for reading the records of one day.
+enum class DayKey : uint8_t {
+  None,           // the table is not read by day
+  Date,           // Tag + DateSortKey(Date)
+  DateStartTime,  // Tag + DateSortKey(Date) + TimeSortKey(StartTime)
+};
+
+// Key `key` (1..key count) of a stored record of at least the record length.
+using RecordKeyBuilder = std::string (*)(std::span<const uint8_t> record, int key);
+
 struct TableDef {
   TableId id;
   const char* name;        // at most 8 characters, no drive or directory
   uint32_t record_length;
   uint8_t key_count;       // 1 to kTableMaxKeys
   std::array<KeyDef, kTableMaxKeys> keys;
+  RecordKeyBuilder build_key;
+  std::span<const FieldColumn> columns;  // in record order, StoreLink left out
+  DayKey day_key;
 };
 
 const TableDef& TableDefOf(TableId id);

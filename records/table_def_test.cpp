@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/bytes.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
 #include "records/expense_record.h"
@@ -137,6 +141,72 @@ TEST(TableDef, KeyBuilders) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(BuildTableKey(c.table, c.record, c.key), c.want);
     EXPECT_EQ(KeyBuilderOf(c.table)(c.record, c.key), c.want);
+  }
+}
+
+// Bytes a field takes in the record.
+uint32_t FieldSize(const FieldColumn& c) {
+  switch (c.kind) {
+    case FieldKind::Stamp:
+    case FieldKind::Text: return c.max + 1u;
+    case FieldKind::Date:
+    case FieldKind::Time: return 4;
+    case FieldKind::Amount: return 6;
+    case FieldKind::YesNo:
+    case FieldKind::Byte: return 1;
+  }
+  return 0;
+}
+
+const FieldColumn* FindColumn(const TableDef& t, std::string_view name) {
+  for (const FieldColumn& c : t.columns) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+// Each row's fields cover its record from StoreLink's end to the last byte,
+// one after another, and every Text or Stamp has room.
+TEST(TableDef, FieldsTileTheRecord) {
+  for (TableId id : kAllTables) {
+    const TableDef& t = TableDefOf(id);
+    SCOPED_TRACE(t.name);
+    uint32_t at = 4;
+    for (const FieldColumn& c : t.columns) {
+      EXPECT_EQ(c.offset, at) << c.name;
+      if (c.kind == FieldKind::Text || c.kind == FieldKind::Stamp) {
+        EXPECT_GT(c.max, 0) << c.name;
+      }
+      at = c.offset + FieldSize(c);
+    }
+    EXPECT_EQ(at, t.record_length);
+  }
+}
+
+// A row's day key agrees with its key builder: key 2 of a record dated
+// 1 January 1992 at 9:30 begins as ReadDay seeks it.
+TEST(TableDef, DayKeyIsWhatKeyTwoBeginsWith) {
+  for (TableId id : kAllTables) {
+    const TableDef& t = TableDefOf(id);
+    SCOPED_TRACE(t.name);
+    const FieldColumn* date = FindColumn(t, "Date");
+    const FieldColumn* tag = FindColumn(t, "Tag");
+    const FieldColumn* start = FindColumn(t, "StartTime");
+    EXPECT_EQ(t.day_key == DayKey::None, date == nullptr);
+    EXPECT_EQ(t.day_key == DayKey::DateStartTime, start != nullptr);
+    if (t.day_key == DayKey::None) continue;
+    ASSERT_NE(tag, nullptr);
+    std::vector<uint8_t> rec(t.record_length, 0);
+    const std::string cmp = "CMP";
+    rec[tag->offset] = 3;
+    std::copy(cmp.begin(), cmp.end(), rec.begin() + tag->offset + 1);
+    put_i32le(&rec[date->offset], kJan1992);
+    std::string want = "CMP" + kJanKey;
+    if (start != nullptr) {
+      put_i32le(&rec[start->offset], 34200);
+      want += TimeSortKey(34200);
+    }
+    EXPECT_EQ(BuildTableKey(id, rec, 2).substr(0, want.size()), want);
   }
 }
 

@@ -26,12 +26,6 @@ StoreStatus Refuse(uint16_t code) {
   return StoreStatus(code);
 }
 
-bool ReadableByDay(TableId id) {
-  return id != TableId::Projects && id != TableId::Names;
-}
-
-bool HasStartTime(TableId id) { return id == TableId::Appts || id == TableId::DailyLog; }
-
 // An end of entries (10210 from a seek, 10250 from a step) ends a read well.
 StoreStatus EndOfEntries(StoreStatus s) {
   if (s.code() == kErrSeekNotFound || s.code() == kErrStepEnd) return Succeed();
@@ -52,12 +46,13 @@ StoreStatus Visit(TableHandle h, uint32_t n, std::vector<uint8_t>& buf,
 }  // namespace
 
 StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, const RecordVisitor& visit) {
-  if (!ReadableByDay(id)) return Refuse(kErrBadKeyNumber);
+  const DayKey day_key = TableDefOf(id).day_key;
+  if (day_key == DayKey::None) return Refuse(kErrBadKeyNumber);
   std::vector<uint8_t> buf(StoreRecordLength(handle));
   if (!StoreOK) return StoreStatus::Current();
   if (buf.size() < kDayFieldsEnd) return Refuse(kErrBufferTooSmall);
   std::string text = "CMP" + DateSortKey(day);
-  if (HasStartTime(id)) text += TimeSortKey(0);
+  if (day_key == DayKey::DateStartTime) text += TimeSortKey(0);
   uint32_t n = 0;
   StoreStatus s = StoreSeekKey(handle, 2, n, text);
   while (s.ok()) {

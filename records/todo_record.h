@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "datetime/datetime.h"
+#include "records/field_column.h"
 #include "records/record_bytes.h"
 
 namespace calvora {
@@ -30,6 +31,15 @@ class TodoRecord : public DatedRecord<326> {
   static constexpr size_t kItemOffset = 39, kItemMax = 255;
   static constexpr size_t kProjectOffset = 295, kProjectMax = 30;
   static_assert(kProjectOffset + kProjectMax + 1 == kLength);
+  // The fields as `calvdb dump` shows them.
+  static constexpr FieldColumn kColumns[] = {
+      {"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
+      {"Date", FieldKind::Date, kDateOffset},
+      {"Tag", FieldKind::Text, kTagOffset, kTagMax},
+      {"DueDate", FieldKind::Date, kDueDateOffset},
+      {"Done", FieldKind::YesNo, kDoneOffset},
+      {"Item", FieldKind::Text, kItemOffset, kItemMax},
+      {"Project", FieldKind::Text, kProjectOffset, kProjectMax}};
 
   // A new record: all zero (not done), then Stamp and Tag "CMP".
   static TodoRecord Blank(std::string_view stamp);
