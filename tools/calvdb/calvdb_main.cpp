@@ -9,13 +9,13 @@
 
 #include "datetime/datetime.h"
 #include "platform/exit_chain.h"
-#include "records/db_tool.h"
 #include "records/store_error_text.h"
 #include "records/table_def.h"
 #include "reports/report_cli.h"
 #include "reports/report_request.h"
 #include "store/store.h"
 #include "tools/calvdb/console_table_ui.h"
+#include "tools/calvdb/db_tool.h"
 #include "tools/calvdb/interchange_commands.h"
 #include "tools/calvdb/readable_report.h"
 

@@ -13,22 +13,24 @@
 #include "config/config_block.h"
 #include "interchange/calendar_import.h"
 #include "interchange/card_import.h"
+#include "interchange/csv_tables.h"
+#include "interchange/hledger_writer.h"
 #include "interchange/ical_reader.h"
 #include "interchange/ical_writer.h"
 #include "interchange/planner_text.h"
 #include "interchange/table_records.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/vcard_writer.h"
-#include "records/db_tool.h"
 #include "records/store_error_text.h"
 #include "records/table_def.h"
+#include "tools/calvdb/db_tool.h"
 
 namespace calvora {
 namespace {
 
 namespace ix = interchange;
 
-enum class Format { ICal, VCard };
+enum class Format { ICal, VCard, Csv, Hledger };
 
 struct FormatInfo {
   Format format;
@@ -40,6 +42,8 @@ const std::vector<FormatInfo>& Formats() {
   static const std::vector<FormatInfo> formats = {
       {Format::ICal, "ical", {TableId::Appts, TableId::Todo, TableId::Done}},
       {Format::VCard, "vcard", {TableId::Names}},
+      {Format::Csv, "csv", {TableId::DailyLog, TableId::Expense, TableId::Projects}},
+      {Format::Hledger, "hledger", {TableId::Expense}},
   };
   return formats;
 }
@@ -130,11 +134,17 @@ StoreStatus ExportText(const ExportArgs& a, std::string& text) {
   std::vector<ApptRecord> appts;
   std::vector<TodoRecord> todos;
   std::vector<NameRecord> names;
+  std::vector<DailyLogRecord> logs;
+  std::vector<ExpenseRecord> expenses;
+  std::vector<ProjectRecord> projects;
   StoreStatus s;
   for (TableId t : a.tables) {
     if (t == TableId::Appts) s = ix::ReadWholeTable(t, appts);
     if (t == TableId::Todo || t == TableId::Done) s = ix::ReadWholeTable(t, todos);
     if (t == TableId::Names) s = ix::ReadWholeTable(t, names);
+    if (t == TableId::DailyLog) s = ix::ReadWholeTable(t, logs);
+    if (t == TableId::Expense) s = ix::ReadWholeTable(t, expenses);
+    if (t == TableId::Projects) s = ix::ReadWholeTable(t, projects);
     if (!s.ok()) return s;
   }
   switch (a.format->format) {
@@ -174,6 +184,9 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages&
                      TableName(*t));
     }
     if (std::find(tables.begin(), tables.end(), *t) == tables.end()) tables.push_back(*t);
+  }
+  if (format->format == Format::Csv && tables.size() != 1) {
+    return m.Usage("csv carries one table a file: name one of " + TableList(format->tables));
   }
   if (tables.empty()) tables = format->tables;
   std::string text;
@@ -270,6 +283,7 @@ const FormatInfo* FormatOfText(std::string_view text) {
   for (char& c : first) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (first.rfind("BEGIN:VCALENDAR", 0) == 0) return FormatOfName("ical");
   if (first.rfind("BEGIN:VCARD", 0) == 0) return FormatOfName("vcard");
+  if (ix::LooksLikeCsvHeader(text.substr(start))) return FormatOfName("csv");
   return nullptr;
 }
 
@@ -331,6 +345,13 @@ class FileImport {
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
     return Finish(ix::ImportCards(content, a_.options, report_));
+  }
+
+  int ImportCsv(const std::string& text) {
+    ix::CsvContent content;
+    std::vector<ix::InputFault> faults;
+    if (!ix::ReadCsvTable(text, content, faults)) return Refuse(faults);
+    return Finish(ix::ImportCsv(content, a_.options, report_));
   }
 
   int Finish(StoreStatus s) {
@@ -401,6 +422,10 @@ std::string InterchangeCommandHelp(const std::string& name) {
            "  vcard    NAMES as vCards (3.0, or 4.0 with --vcard-version 4.0): Text1\n"
            "           the organisation, Text2-Text5 street, city, state and postal\n"
            "           code, Text6 and Text7 two telephone numbers\n"
+           "  csv      DAILYLOG, EXPENSE or PROJECTS, one table a file (name it): a\n"
+           "           header line, dates YYYY-MM-DD, amounts with a decimal point\n"
+           "  hledger  EXPENSE as a journal: one transaction per expense, the\n"
+           "           category as its expense account, billable as a tag\n"
            "Each item carries a UID made from its record's stamp, so that importing\n"
            "it again finds the record.\n";
   }

@@ -1,4 +1,4 @@
-#include "records/db_tool.h"
+#include "tools/calvdb/db_tool.h"
 
 #include <unistd.h>
 

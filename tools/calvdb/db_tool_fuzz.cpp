@@ -14,11 +14,11 @@
 #include <string_view>
 
 #include "platform/bytes.h"
-#include "records/db_tool.h"
 #include "records/key_text.h"
 #include "records/record_dump.h"
 #include "records/table_def.h"
 #include "store/store.h"
+#include "tools/calvdb/db_tool.h"
 
 namespace {
 
