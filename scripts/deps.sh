@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev libical-dev
-      calcurse abook)  # the peers of the iCalendar and vCard interchange tests
+      calcurse abook hledger)  # peers of the interchange tests
 # With --bench: the peers the benchmarks measure against.
 [ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach)
 missing=()

@@ -150,6 +150,12 @@ StoreStatus ExportText(const ExportArgs& a, std::string& text) {
   switch (a.format->format) {
     case Format::ICal: text = ix::WriteICalendar(appts, todos, Hours()); break;
     case Format::VCard: text = ix::WriteVCards(names, a.vcard); break;
+    case Format::Csv:
+      text = a.tables[0] == TableId::DailyLog  ? ix::WriteCsv(logs)
+             : a.tables[0] == TableId::Expense ? ix::WriteCsv(expenses)
+                                               : ix::WriteCsv(projects);
+      break;
+    case Format::Hledger: text = ix::WriteJournal(expenses); break;
   }
   return {};
 }
@@ -306,6 +312,9 @@ class FileImport {
     switch (format->format) {
       case Format::ICal: return ImportCalendar(text);
       case Format::VCard: return ImportCards(text);
+      case Format::Csv: return ImportCsv(text);
+      case Format::Hledger:
+        return m_.Fail(shown_ + ": hledger journals are written, not read (import expenses as csv)");
     }
     return kExitFailed;
   }

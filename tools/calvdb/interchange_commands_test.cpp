@@ -107,13 +107,12 @@ class InterchangeCommandTest : public ::testing::Test {
     std::sort(rows.begin(), rows.end());
     return rows;
   }
+  // The table files (upper-case names) with their bytes.
   std::map<std::string, std::string> TableFiles() {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::directory_iterator(Data())) {
       std::string name = e.path().filename().string();
-      if (name.find('.') != std::string::npos && name.substr(name.find('.')) != ".ics") {
-        m[name] = ReadFile(e.path());
-      }
+      if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') m[name] = ReadFile(e.path());
     }
     return m;
   }
@@ -308,6 +307,69 @@ TEST_F(InterchangeCommandTest, NamesRoundTripThroughAbook) {
                          "Road\tSpringfield\tIL\t62701\t555-0100\t555-0199"),
             std::string::npos)
       << rows[0];
+}
+
+// Expenses as CSV come back as the same records; as a journal, hledger
+// reads them and gives each category's total.
+TEST_F(InterchangeCommandTest, ExpensesAsCsvAndAsAJournal) {
+  WriteFile(Data() / "in.csv",
+            "Date,Amount,Category,Note,Project,Billable\r\n"
+            "2026-03-10,42.50,Travel,\"Taxi, to the \"\"fair\"\"\",ACME,yes\r\n"
+            "2026-03-11,12,Meals,Lunch,,no\r\n"
+            "2026-03-12,7.25,travel,Bus,ACME,\r\n");
+  Ran in = Calvdb({"import", "in.csv"});
+  ASSERT_EQ(in.rc, 0) << in.err;
+  EXPECT_EQ(in.out, "in.csv: 3 added, 0 updated, 0 skipped, 0 refused\n");
+  ASSERT_EQ(Calvdb({"export", "csv", "EXPENSE", "-o", "out.csv"}).rc, 0);
+  std::string csv = ReadFile(Data() / "out.csv");
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "UID,Date,Amount,Category,Note,Project,Billable");
+  EXPECT_NE(csv.find(",2026-03-10,42.50,Travel,\"Taxi, to the \"\"fair\"\"\",ACME,yes\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_EQ(Calvdb({"import", "out.csv"}).out,
+            "out.csv: 0 added, 0 updated, 3 skipped (3 already there), 0 refused\n");
+  EXPECT_EQ(Calvdb({"export", "csv"}).rc, 2);  // one table a file
+
+  ASSERT_EQ(Calvdb({"export", "hledger", "-o", "x.journal"}).rc, 0);
+  std::string journal = ReadFile(Data() / "x.journal");
+  EXPECT_NE(journal.find("2026-03-10 Taxi, to the \"fair\"  ; uid:"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(", project:ACME, billable:\n    expenses:Travel  42.50\n    assets:cash\n"),
+            std::string::npos)
+      << journal;
+  if (!Installed("hledger")) GTEST_SKIP() << "hledger is not installed";
+  Ran balance =
+      RunIn(Data(), Io(), {"hledger", "-f", "x.journal", "balance", "expenses", "--flat", "--no-total"});
+  ASSERT_EQ(balance.rc, 0) << balance.err;
+  std::vector<std::string> lines;
+  std::istringstream text(balance.out);
+  for (std::string line; std::getline(text, line);) {
+    lines.push_back(line.substr(line.find_first_not_of(' ')));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"12.00  expenses:Meals", "49.75  expenses:Travel"}));
+}
+
+// A log line that does not fit refuses the whole file.
+TEST_F(InterchangeCommandTest, WorkLogAndProjectsAsCsv) {
+  WriteFile(Data() / "log.csv",
+            "Task,Date,StartTime,EndTime,Billable\nWrite,2026-03-10,09:00,10:30:15,yes\n"
+            "Night,2026-03-10,23:00:00,01:00:00,no\n");
+  ASSERT_EQ(Calvdb({"import", "log.csv"}).rc, 0);
+  EXPECT_EQ(Rows("DAILYLOG").size(), 2u);
+  WriteFile(Data() / "p.csv", "Code,Name,DueDate\nACME,Acme works,2026-12-31\n");
+  ASSERT_EQ(Calvdb({"import", "p.csv"}).rc, 0);
+  WriteFile(Data() / "p.csv", "Code,Name,DueDate\nACME,Acme & Co,2026-12-31\nNEW,New one,\n");
+  EXPECT_EQ(Calvdb({"import", "p.csv"}).out,
+            "p.csv: 1 added, 0 updated, 1 skipped (1 changed, kept without --update), 0 refused\n");
+  EXPECT_EQ(Calvdb({"import", "p.csv", "--update"}).out,
+            "p.csv: 0 added, 1 updated, 1 skipped (1 already there), 0 refused\n");
+  Ran out = Calvdb({"export", "csv", "PROJECTS"});
+  EXPECT_EQ(out.out, "Code,Name,Remark,Manager,DueDate\r\nACME,Acme & Co,,,2026-12-31\r\nNEW,New one,,,\r\n");
+  std::map<std::string, std::string> before = TableFiles();
+  WriteFile(Data() / "bad.csv", "Task,Date\nok,2026-03-10\nbad,2026-03-32\n");
+  Ran bad = Calvdb({"import", "bad.csv"});
+  EXPECT_EQ(bad.rc, 1);
+  EXPECT_NE(bad.err.find("calvdb: bad.csv:3: Date '2026-03-32' is not a date"), std::string::npos) << bad.err;
+  EXPECT_EQ(TableFiles(), before);
 }
 
 }  // namespace
