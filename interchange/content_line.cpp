@@ -219,7 +219,7 @@ std::vector<std::string> Components(std::string_view v) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (size_t i = 0; i <= v.size(); ++i) {
-    if (i < v.size() && v[i] == '\\') {
+    if (i + 1 < v.size() && v[i] == '\\') {  // an escaped character, never the end
       ++i;
       continue;
     }
