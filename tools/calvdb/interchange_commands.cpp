@@ -232,6 +232,9 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
       if (a.format == nullptr) {
         return m.Usage("unknown format '" + Shown(args[i]) + "'; the formats are " + FormatNames());
       }
+      if (a.format->format == Format::Hledger) {
+        return m.Usage("hledger journals are written, not read; import expenses as csv");
+      }
     } else if (arg == "--from" || arg == "--to") {
       DayNumber d = ParseIsoDate(args[++i]);
       if (d == NoDate) {
@@ -307,7 +310,7 @@ class FileImport {
     }
     const FormatInfo* format = a_.format != nullptr ? a_.format : FormatOfText(text);
     if (format == nullptr) {
-      return m_.Fail(shown_ + ":1: the format is not recognised (give --format: " + FormatNames() + ")");
+      return m_.Fail(shown_ + ":1: the format is not recognised (give --format ical, vcard or csv)");
     }
     switch (format->format) {
       case Format::ICal: return ImportCalendar(text);
