@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <string_view>
 #include <numeric>
+#include <string_view>
 
 #include "datetime/text_field.h"
 #include "platform/bytes.h"
@@ -24,9 +24,7 @@ class Mix {
     return z ^ (z >> 31);
   }
   // Uniform in lo..hi (inclusive).
-  int Between(int lo, int hi) {
-    return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1));
-  }
+  int Between(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
 
  private:
   uint64_t state_;
@@ -108,8 +106,8 @@ std::string ApptKey(std::span<const uint8_t> record, int key) {
   switch (key) {
     case 1: return Cut(GetTextField(r + kStampOffset, kStampMax));
     case 2:
-      return Cut(Join({tag, DateSortKey(get_i32le(r + kDateOffset)),
-                       TimeSortKey(get_i32le(r + kStartOffset))}));
+      return Cut(
+          Join({tag, DateSortKey(get_i32le(r + kDateOffset)), TimeSortKey(get_i32le(r + kStartOffset))}));
     case 3: return Cut(Join({tag, GetTextField(r + kProjectOffset, kProjectMax)}));
     default: return {};
   }
@@ -123,16 +121,13 @@ KeyDescriptions ApptKeyDescriptions() {
   return d;
 }
 
-std::string DaySeekText(DayNumber day) {
-  return Join({"CMP", DateSortKey(day), TimeSortKey(0)});
-}
+std::string DaySeekText(DayNumber day) { return Join({"CMP", DateSortKey(day), TimeSortKey(0)}); }
 
 ApptFields ApptData::Row(uint64_t index) {
   Mix mix(index);
   ApptFields f;
   const auto day = static_cast<DayNumber>(kStampDay + static_cast<int64_t>(index / kSecondsPerDay));
-  f.stamp = Join({"CMP", DateSortKey(day),
-                  TimeSortKey(static_cast<DaySeconds>(index % kSecondsPerDay))});
+  f.stamp = Join({"CMP", DateSortKey(day), TimeSortKey(static_cast<DaySeconds>(index % kSecondsPerDay))});
   f.date = kFirstDay + mix.Between(0, kDays - 1);
   f.tag = "CMP";
   f.start = mix.Between(32, 71) * 900;

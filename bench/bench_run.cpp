@@ -46,8 +46,7 @@ struct Shot {
   std::string error;
 };
 
-void AddShot(const std::string& name, const Shot& shot,
-             std::map<std::string, double> counters = {}) {
+void AddShot(const std::string& name, const Shot& shot, std::map<std::string, double> counters = {}) {
   Figure& f = Figures()[name];
   if (!shot.error.empty()) {
     f.error = shot.error;
@@ -69,8 +68,8 @@ Shot Timed(F&& body) {
 struct OpCounts {
   int seeks = 0, reads = 0, writes = 0, commits = 0;
   static OpCounts Now() {
-    return {FaultCallCount(FileOp::Seek), FaultCallCount(FileOp::Read),
-            FaultCallCount(FileOp::Write), FaultCallCount(FileOp::Commit)};
+    return {FaultCallCount(FileOp::Seek), FaultCallCount(FileOp::Read), FaultCallCount(FileOp::Write),
+            FaultCallCount(FileOp::Commit)};
   }
   // Stores the calls since `since` as counters.
   static void Put(const OpCounts& since, std::map<std::string, double>& into) {
@@ -96,9 +95,7 @@ void PutOps(const OpCounts& since, benchmark::State& state) {
   for (const auto& [name, v] : c) state.counters[name] = v;
 }
 
-std::string RateText(double v, const std::string& unit) {
-  return ResultTable::Grouped(v) + " " + unit;
-}
+std::string RateText(double v, const std::string& unit) { return ResultTable::Grouped(v) + " " + unit; }
 
 std::string ErrorOf(const std::string& a, const std::string& b) {
   const Figure& fa = Figures()[a];
@@ -111,8 +108,7 @@ std::string ErrorOf(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-BenchRun::BenchRun(const Options& opt)
-    : opt_(opt), data_(opt.rows), planner_buffers_(StoreBufferCount()) {}
+BenchRun::BenchRun(const Options& opt) : opt_(opt), data_(opt.rows), planner_buffers_(StoreBufferCount()) {}
 
 BenchRun::~BenchRun() = default;
 
@@ -278,31 +274,39 @@ void BenchRun::RegisterLookups() {
   const auto stamps = std::make_shared<std::vector<std::string>>();
   for (uint32_t i : data_.ShuffledRows(7)) stamps->push_back(data_.fields(i).stamp);
   const auto n = static_cast<benchmark::IterationCount>(stamps->size());
-  benchmark::RegisterBenchmark("lookup_ours", [=](benchmark::State& state) {
-    if (!ours->is_open()) return state.SkipWithError("table not open");
-    ApptBytes rec;
-    size_t i = 0;
-    const OpCounts ops = OpCounts::Now();
-    for (auto _ : state) {
-      if (!ours->Lookup((*stamps)[i++], rec)) {
-        return state.SkipWithError(ours->error().empty() ? "stamp not found"
-                                                         : ours->error().c_str());
-      }
-    }
-    PutOps(ops, state);
-  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
-  benchmark::RegisterBenchmark("lookup_sqlite", [=](benchmark::State& state) {
-    if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
-    ApptFields row;
-    size_t i = 0;
-    for (auto _ : state) {
-      if (!peer->Lookup((*stamps)[i++], row)) {
-        return state.SkipWithError(peer->error().empty() ? "stamp not found"
-                                                         : peer->error().c_str());
-      }
-    }
-    peer->Commit();
-  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark(
+      "lookup_ours",
+      [=](benchmark::State& state) {
+        if (!ours->is_open()) return state.SkipWithError("table not open");
+        ApptBytes rec;
+        size_t i = 0;
+        const OpCounts ops = OpCounts::Now();
+        for (auto _ : state) {
+          if (!ours->Lookup((*stamps)[i++], rec)) {
+            return state.SkipWithError(ours->error().empty() ? "stamp not found" : ours->error().c_str());
+          }
+        }
+        PutOps(ops, state);
+      })
+      ->UseRealTime()
+      ->Iterations(n)
+      ->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark(
+      "lookup_sqlite",
+      [=](benchmark::State& state) {
+        if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
+        ApptFields row;
+        size_t i = 0;
+        for (auto _ : state) {
+          if (!peer->Lookup((*stamps)[i++], row)) {
+            return state.SkipWithError(peer->error().empty() ? "stamp not found" : peer->error().c_str());
+          }
+        }
+        peer->Commit();
+      })
+      ->UseRealTime()
+      ->Iterations(n)
+      ->Repetitions(opt_.reps);
 }
 
 // Every day of the range once, in a random order, each checked for its
@@ -313,39 +317,49 @@ void BenchRun::RegisterDayReads() {
   const auto days = std::make_shared<std::vector<DayNumber>>(ApptData::ShuffledDays(11));
   const auto n = static_cast<benchmark::IterationCount>(days->size());
   const ApptData* data = &data_;
-  benchmark::RegisterBenchmark("day_ours", [=](benchmark::State& state) {
-    if (!ours->is_open()) return state.SkipWithError("table not open");
-    ApptBytes rec;
-    size_t i = 0;
-    int64_t rows = 0, wrong = 0;
-    const OpCounts ops = OpCounts::Now();
-    for (auto _ : state) {
-      const DayNumber day = (*days)[i++];
-      const int64_t n = ours->ReadDay(day, rec);
-      if (n < 0) return state.SkipWithError(ours->error().c_str());
-      rows += n;
-      wrong += n != data->RowsOnDay(day);
-    }
-    if (wrong) return state.SkipWithError("day read returned the wrong number of rows");
-    PutOps(ops, state);
-    state.counters["rows"] = static_cast<double>(rows);
-  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
-  benchmark::RegisterBenchmark("day_sqlite", [=](benchmark::State& state) {
-    if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
-    ApptFields row;
-    size_t i = 0;
-    int64_t rows = 0, wrong = 0;
-    for (auto _ : state) {
-      const DayNumber day = (*days)[i++];
-      const int64_t n = peer->ReadDay(day, row);
-      if (n < 0) return state.SkipWithError(peer->error().c_str());
-      rows += n;
-      wrong += n != data->RowsOnDay(day);
-    }
-    peer->Commit();
-    if (wrong) return state.SkipWithError("day read returned the wrong number of rows");
-    state.counters["rows"] = static_cast<double>(rows);
-  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("day_ours",
+                               [=](benchmark::State& state) {
+                                 if (!ours->is_open()) return state.SkipWithError("table not open");
+                                 ApptBytes rec;
+                                 size_t i = 0;
+                                 int64_t rows = 0, wrong = 0;
+                                 const OpCounts ops = OpCounts::Now();
+                                 for (auto _ : state) {
+                                   const DayNumber day = (*days)[i++];
+                                   const int64_t n = ours->ReadDay(day, rec);
+                                   if (n < 0) return state.SkipWithError(ours->error().c_str());
+                                   rows += n;
+                                   wrong += n != data->RowsOnDay(day);
+                                 }
+                                 if (wrong)
+                                   return state.SkipWithError("day read returned the wrong number of rows");
+                                 PutOps(ops, state);
+                                 state.counters["rows"] = static_cast<double>(rows);
+                               })
+      ->UseRealTime()
+      ->Iterations(n)
+      ->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark("day_sqlite",
+                               [=](benchmark::State& state) {
+                                 if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
+                                 ApptFields row;
+                                 size_t i = 0;
+                                 int64_t rows = 0, wrong = 0;
+                                 for (auto _ : state) {
+                                   const DayNumber day = (*days)[i++];
+                                   const int64_t n = peer->ReadDay(day, row);
+                                   if (n < 0) return state.SkipWithError(peer->error().c_str());
+                                   rows += n;
+                                   wrong += n != data->RowsOnDay(day);
+                                 }
+                                 peer->Commit();
+                                 if (wrong)
+                                   return state.SkipWithError("day read returned the wrong number of rows");
+                                 state.counters["rows"] = static_cast<double>(rows);
+                               })
+      ->UseRealTime()
+      ->Iterations(n)
+      ->Repetitions(opt_.reps);
 }
 
 // Two whole-table reads in key 1 order per repetition.
@@ -353,35 +367,45 @@ void BenchRun::RegisterScans() {
   const auto ours = ours_;
   const auto peer = peer_;
   const ApptData* data = &data_;
-  benchmark::RegisterBenchmark("scan_ours", [=](benchmark::State& state) {
-    if (!ours->is_open()) return state.SkipWithError("table not open");
-    ApptBytes rec;
-    int64_t rows = 0;
-    const OpCounts ops = OpCounts::Now();
-    for (auto _ : state) {
-      const int64_t n = ours->ScanByKey1(rec);
-      if (n != data->size()) {
-        return state.SkipWithError(n < 0 ? ours->error().c_str() : "scan: wrong row count");
-      }
-      rows += n;
-    }
-    PutOps(ops, state);
-    state.counters["rows"] = static_cast<double>(rows);
-  })->UseRealTime()->Iterations(2)->Repetitions(opt_.reps);
-  benchmark::RegisterBenchmark("scan_sqlite", [=](benchmark::State& state) {
-    if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
-    ApptFields row;
-    int64_t rows = 0;
-    for (auto _ : state) {
-      const int64_t n = peer->ScanByStamp(row);
-      if (n != data->size()) {
-        return state.SkipWithError(n < 0 ? peer->error().c_str() : "scan: wrong row count");
-      }
-      rows += n;
-    }
-    peer->Commit();
-    state.counters["rows"] = static_cast<double>(rows);
-  })->UseRealTime()->Iterations(2)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark(
+      "scan_ours",
+      [=](benchmark::State& state) {
+        if (!ours->is_open()) return state.SkipWithError("table not open");
+        ApptBytes rec;
+        int64_t rows = 0;
+        const OpCounts ops = OpCounts::Now();
+        for (auto _ : state) {
+          const int64_t n = ours->ScanByKey1(rec);
+          if (n != data->size()) {
+            return state.SkipWithError(n < 0 ? ours->error().c_str() : "scan: wrong row count");
+          }
+          rows += n;
+        }
+        PutOps(ops, state);
+        state.counters["rows"] = static_cast<double>(rows);
+      })
+      ->UseRealTime()
+      ->Iterations(2)
+      ->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark(
+      "scan_sqlite",
+      [=](benchmark::State& state) {
+        if (!peer->Begin()) return state.SkipWithError(peer->error().c_str());
+        ApptFields row;
+        int64_t rows = 0;
+        for (auto _ : state) {
+          const int64_t n = peer->ScanByStamp(row);
+          if (n != data->size()) {
+            return state.SkipWithError(n < 0 ? peer->error().c_str() : "scan: wrong row count");
+          }
+          rows += n;
+        }
+        peer->Commit();
+        state.counters["rows"] = static_cast<double>(rows);
+      })
+      ->UseRealTime()
+      ->Iterations(2)
+      ->Repetitions(opt_.reps);
 }
 
 // Diagnosis of the read path: one 236-byte slot read through the store's file
@@ -391,36 +415,45 @@ void BenchRun::RegisterSlotReads() {
   for (uint32_t i : data_.ShuffledRows(5)) slots->push_back(i + 1);
   const auto n = static_cast<benchmark::IterationCount>(slots->size());
   const std::string path = std::string(kBulkTable) + ".DAT";
-  benchmark::RegisterBenchmark("slot_read_file_layer", [=](benchmark::State& state) {
-    int fd = -1;
-    if (FileOpen(path, OpenMode::ReadOnly, &fd) != kDosOk) return state.SkipWithError("open");
-    ApptBytes rec;
-    size_t i = 0;
-    for (auto _ : state) {
-      uint32_t done = 0;
-      if (FileReadAt(fd, (*slots)[i++] * kApptLength, rec.data(), kApptLength, &done) !=
-              kDosOk ||
-          done != kApptLength) {
-        state.SkipWithError("read");
-        break;
-      }
-    }
-    FileClose(fd);
-  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
-  benchmark::RegisterBenchmark("slot_read_pread", [=](benchmark::State& state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return state.SkipWithError("open");
-    ApptBytes rec;
-    size_t i = 0;
-    for (auto _ : state) {
-      const off_t pos = static_cast<off_t>((*slots)[i++]) * kApptLength;
-      if (::pread(fd, rec.data(), kApptLength, pos) != static_cast<ssize_t>(kApptLength)) {
-        state.SkipWithError("pread");
-        break;
-      }
-    }
-    ::close(fd);
-  })->UseRealTime()->Iterations(n)->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark(
+      "slot_read_file_layer",
+      [=](benchmark::State& state) {
+        int fd = -1;
+        if (FileOpen(path, OpenMode::ReadOnly, &fd) != kDosOk) return state.SkipWithError("open");
+        ApptBytes rec;
+        size_t i = 0;
+        for (auto _ : state) {
+          uint32_t done = 0;
+          if (FileReadAt(fd, (*slots)[i++] * kApptLength, rec.data(), kApptLength, &done) != kDosOk ||
+              done != kApptLength) {
+            state.SkipWithError("read");
+            break;
+          }
+        }
+        FileClose(fd);
+      })
+      ->UseRealTime()
+      ->Iterations(n)
+      ->Repetitions(opt_.reps);
+  benchmark::RegisterBenchmark(
+      "slot_read_pread",
+      [=](benchmark::State& state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return state.SkipWithError("open");
+        ApptBytes rec;
+        size_t i = 0;
+        for (auto _ : state) {
+          const off_t pos = static_cast<off_t>((*slots)[i++]) * kApptLength;
+          if (::pread(fd, rec.data(), kApptLength, pos) != static_cast<ssize_t>(kApptLength)) {
+            state.SkipWithError("pread");
+            break;
+          }
+        }
+        ::close(fd);
+      })
+      ->UseRealTime()
+      ->Iterations(n)
+      ->Repetitions(opt_.reps);
 }
 
 std::string BenchRun::PrepareRebuildOurs() {
@@ -465,8 +498,7 @@ void BenchRun::RebuildPhase() {
     }
 
     std::error_code ec;
-    std::filesystem::copy_file(kBulkDb, kRebuildDb,
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    std::filesystem::copy_file(kBulkDb, kRebuildDb, std::filesystem::copy_options::overwrite_existing, ec);
     SqliteAppts peer;
     if (ec || !peer.Open(kRebuildDb, "FULL")) {
       AddShot("rebuild_sqlite", Shot{0, ec ? ec.message() : peer.error()});
@@ -497,19 +529,18 @@ void BenchRun::Checks() {
   }
   for (int k = 1; k <= kApptKeys; ++k) bad_ours += ours.KeyEntries(k) != data_.size();
   if (bad_ours || bad_peer) {
-    Note("CHECK FAILED: lookups gave wrong records (ours " + std::to_string(bad_ours) +
-         ", SQLite " + std::to_string(bad_peer) + ")");
+    Note("CHECK FAILED: lookups gave wrong records (ours " + std::to_string(bad_ours) + ", SQLite " +
+         std::to_string(bad_peer) + ")");
   } else {
     Note("checks passed: " + std::to_string(sampled) +
-         " lookups give the generated bytes on both sides; every key has " +
-         std::to_string(data_.size()) +
+         " lookups give the generated bytes on both sides; every key has " + std::to_string(data_.size()) +
          " entries (day reads and scans check their row counts in the timed loops)");
   }
 }
 
 void BenchRun::AddRate(ResultTable& t, const std::string& label, const std::string& ours,
-                       const std::string& peer, const std::string& counter,
-                       const std::string& unit, const std::string& timing, bool target) {
+                       const std::string& peer, const std::string& counter, const std::string& unit,
+                       const std::string& timing, bool target) {
   const Figure& a = Figures()[ours];
   const Figure& b = Figures()[peer];
   ResultTable::Row row{label, "", "", "", target ? "ratio >= 1.00" : "", Met::None, timing};
@@ -535,9 +566,9 @@ void BenchRun::PrintOpCounts() const {
     const char* unit;
     const char* per;  // counter holding the units, "" = iterations, "*" = rows of the table
   };
-  const Line lines[] = {{"durable_ours", "change", ""},    {"bulk_ours", "row", "*"},
-                        {"bulk_ours_wide", "row", "*"},    {"lookup_ours", "lookup", ""},
-                        {"day_ours", "row", "rows"},       {"scan_ours", "row", "rows"},
+  const Line lines[] = {{"durable_ours", "change", ""}, {"bulk_ours", "row", "*"},
+                        {"bulk_ours_wide", "row", "*"}, {"lookup_ours", "lookup", ""},
+                        {"day_ours", "row", "rows"},    {"scan_ours", "row", "rows"},
                         {"rebuild_ours", "record", "*"}};
   std::cout << "ours, file layer calls (counted):\n";
   for (const Line& l : lines) {
@@ -548,11 +579,11 @@ void BenchRun::PrintOpCounts() const {
         const std::string p = l.per;
         const double units = p.empty() ? s.iterations : p == "*" ? opt_.rows : f.Counter(s, p);
         return f.Counter(s, c) / units;
-      }), 2);
+      }),
+                                2);
     };
-    std::cout << "  " << l.figure << ": per " << l.unit << " " << per("seeks") << " seeks, "
-              << per("reads") << " reads, " << per("writes") << " writes, " << per("forced")
-              << " fsync\n";
+    std::cout << "  " << l.figure << ": per " << l.unit << " " << per("seeks") << " seeks, " << per("reads")
+              << " reads, " << per("writes") << " writes, " << per("forced") << " fsync\n";
   }
 }
 
@@ -567,27 +598,25 @@ void BenchRun::ReportDurable(ResultTable& t) {
   std::optional<double> fsync;
   if (fi.ok()) fsync = fi.SecondsPerIteration();
   t.Add({"fsync after a 236-byte in-place write",
-         fsync ? ResultTable::Fixed(*fsync * 1e3, 3) + " ms" : "failed: " + fi.error, "", "",
-         "", Met::None, rounds + " (a)"});
+         fsync ? ResultTable::Fixed(*fsync * 1e3, 3) + " ms" : "failed: " + fi.error, "", "", "", Met::None,
+         rounds + " (a)"});
   if (fa.ok()) {
     t.Add({"fsync after a 236-byte append (info)",
-           ResultTable::Fixed(fa.SecondsPerIteration() * 1e3, 3) + " ms", "", "", "",
-           Met::None, rounds});
+           ResultTable::Fixed(fa.SecondsPerIteration() * 1e3, 3) + " ms", "", "", "", Met::None, rounds});
   }
   if (fj.ok()) {
     t.Add({"fsync in an append + cut-back cycle (info)",
-           ResultTable::Fixed(fj.SecondsPerIteration() / 2 * 1e3, 3) + " ms", "", "", "",
-           Met::None, rounds + ", per fsync"});
+           ResultTable::Fixed(fj.SecondsPerIteration() / 2 * 1e3, 3) + " ms", "", "", "", Met::None,
+           rounds + ", per fsync"});
   }
 
   const Figure& dus = Figures()["durable_ours"];
   const Figure& dpeer = Figures()["durable_sqlite"];
-  AddRate(t, "(a) durable insert, journal on (record + 3 keys)", "durable_ours",
-          "durable_sqlite", "", "/s", rounds, false);
-  t.Add({"(a) forced writes per change",
-         dus.ok() ? ResultTable::Fixed(dus.PerIteration("forced"), 2) : "-",
-         dpeer.ok() ? ResultTable::Fixed(dpeer.PerIteration("forced"), 2) : "-", "", "",
-         Met::None, "counted: file layer / VFS"});
+  AddRate(t, "(a) durable insert, journal on (record + 3 keys)", "durable_ours", "durable_sqlite", "", "/s",
+          rounds, false);
+  t.Add({"(a) forced writes per change", dus.ok() ? ResultTable::Fixed(dus.PerIteration("forced"), 2) : "-",
+         dpeer.ok() ? ResultTable::Fixed(dpeer.PerIteration("forced"), 2) : "-", "", "", Met::None,
+         "counted: file layer / VFS"});
   // The floor of a change: each forced write at the fsync latency of its
   // kind, the journal's after an append-and-cut-back cycle, the others after
   // an in-place write.
@@ -600,65 +629,60 @@ void BenchRun::ReportDurable(ResultTable& t) {
   };
   if (fsync && dus.ok()) {
     const double all_in_place = dus.SecondsPerIteration() / (dus.PerIteration("forced") * *fsync);
-    t.Add({"(a) time per change / (forced writes x in-place fsync)",
-           ResultTable::Fixed(all_in_place, 2), "", "", "", Met::None, rounds + " (info)"});
+    t.Add({"(a) time per change / (forced writes x in-place fsync)", ResultTable::Fixed(all_in_place, 2), "",
+           "", "", Met::None, rounds + " (info)"});
   }
   if (has_cycle && dus.ok()) {
     const double all_cycle = dus.SecondsPerIteration() / (dus.PerIteration("forced") * cycle_each);
-    t.Add({"(a) time per change / (forced writes x cycle fsync)", ResultTable::Fixed(all_cycle, 2),
-           "", "", "", Met::None, rounds + " (info)"});
+    t.Add({"(a) time per change / (forced writes x cycle fsync)", ResultTable::Fixed(all_cycle, 2), "", "",
+           "", Met::None, rounds + " (info)"});
   }
   if (fsync && has_cycle && dus.ok()) {
     const double fl = floor_of(dus, cycle_each, *fsync);
     const double ro = dus.SecondsPerIteration() / fl;
     t.Add({"(a) journal forced writes per change", ResultTable::Fixed(dus.PerIteration("journal_syncs"), 2),
            "", "", "", Met::None, "counted around fsync (*.DIA)"});
-    t.Add({"(a) time per change / floor of its forced writes", ResultTable::Fixed(ro, 2), "", "",
-           "<= 1.10", ro <= 1.10 ? Met::Yes : Met::No, rounds + ", floor " +
-           ResultTable::Fixed(fl * 1e3, 3) + " ms"});
+    t.Add({"(a) time per change / floor of its forced writes", ResultTable::Fixed(ro, 2), "", "", "<= 1.10",
+           ro <= 1.10 ? Met::Yes : Met::No, rounds + ", floor " + ResultTable::Fixed(fl * 1e3, 3) + " ms"});
   }
   const Figure& fd = Figures()["fdatasync_in_place"];
   if (fd.ok() && fsync) {
     t.Add({"fdatasync after a 236-byte in-place write (info)",
            ResultTable::Fixed(fd.SecondsPerIteration() * 1e3, 3) + " ms", "",
-           ResultTable::Fixed(*fsync / fd.SecondsPerIteration(), 2) + " x fsync's speed", "",
-           Met::None, rounds});
+           ResultTable::Fixed(*fsync / fd.SecondsPerIteration(), 2) + " x fsync's speed", "", Met::None,
+           rounds});
   }
   const Figure& dm = Figures()["durable_ours_marked"];
   if (dm.ok() && dus.ok()) {
     const double with = 1.0 / dm.SecondsPerIteration();
     const double without = 1.0 / dus.SecondsPerIteration();
     t.Add({"(a) user action: insert under the modified mark", RateText(with, "/s"),
-           RateText(without, "/s") + " unmarked", ResultTable::Fixed(with / without, 2), "",
-           Met::None, rounds + "; ratio = with / without the mark"});
+           RateText(without, "/s") + " unmarked", ResultTable::Fixed(with / without, 2), "", Met::None,
+           rounds + "; ratio = with / without the mark"});
     t.Add({"(a) forced writes per user action (marked)", ResultTable::Fixed(dm.PerIteration("forced"), 2),
            ResultTable::Fixed(dus.PerIteration("forced"), 2) + " unmarked", "", "", Met::None,
            "counted: file layer"});
     if (fsync && has_cycle) {
       const double rm = dm.SecondsPerIteration() / floor_of(dm, cycle_each, *fsync);
-      t.Add({"(a) marked action / floor of its forced writes", ResultTable::Fixed(rm, 2), "", "",
-             "<= 1.10", rm <= 1.10 ? Met::Yes : Met::No, rounds});
+      t.Add({"(a) marked action / floor of its forced writes", ResultTable::Fixed(rm, 2), "", "", "<= 1.10",
+             rm <= 1.10 ? Met::Yes : Met::No, rounds});
     }
   }
   auto ms = [](double s) { return ResultTable::Fixed(s * 1e3, 3) + " ms"; };
   auto mean_sync = [](const Figure& f) {
-    return f.Median([&](const Sample& s) {
-      return f.Counter(s, "sync_s") / std::max(1.0, f.Counter(s, "sync_calls"));
-    });
+    return f.Median(
+        [&](const Sample& s) { return f.Counter(s, "sync_s") / std::max(1.0, f.Counter(s, "sync_calls")); });
   };
   auto outside = [](const Figure& f) {
-    return f.Median([&](const Sample& s) {
-      return (s.seconds - f.Counter(s, "sync_s")) / s.iterations;
-    });
+    return f.Median([&](const Sample& s) { return (s.seconds - f.Counter(s, "sync_s")) / s.iterations; });
   };
   if (dus.ok()) {
     // Against the change's own forced writes as timed within it: robust to
     // a disk whose load changes between the probes and the change.
-    const double own = dus.Median([&](const Sample& s) {
-      return s.seconds / std::max(1e-12, dus.Counter(s, "sync_s"));
-    });
-    t.Add({"(a) time per change / its own fsync time (info)", ResultTable::Fixed(own, 2), "", "",
-           "", Met::None, "timed around fsync"});
+    const double own =
+        dus.Median([&](const Sample& s) { return s.seconds / std::max(1e-12, dus.Counter(s, "sync_s")); });
+    t.Add({"(a) time per change / its own fsync time (info)", ResultTable::Fixed(own, 2), "", "", "",
+           Met::None, "timed around fsync"});
     t.Add({"(a) mean fsync within a change (info)", ms(mean_sync(dus)),
            dpeer.ok() ? ms(mean_sync(dpeer)) : "-", "", "", Met::None, "timed around fsync"});
     t.Add({"(a) time per change outside fsync (info)", ms(outside(dus)),
@@ -678,15 +702,15 @@ void BenchRun::ReportReads(ResultTable& t) {
   }
   // With the planner's 8 buffers the rules bound it (9 page touches a row,
   // records written at once): no target. The tools' reserve is the figure.
-  AddRate(t, "(b) bulk insertion of " + n + ", 8 buffers (info)", "bulk_ours", "bulk_sqlite",
-          "rows", "rows/s", clock, false);
+  AddRate(t, "(b) bulk insertion of " + n + ", 8 buffers (info)", "bulk_ours", "bulk_sqlite", "rows",
+          "rows/s", clock, false);
   for (Sample& s : Figures()["bulk_ours_wide"].samples) s.counters["rows"] = opt_.rows;
-  AddRate(t, "(b) bulk insertion, the tools' reserve (" + std::to_string(wide_buffers_) +
-              " buffers)", "bulk_ours_wide", "bulk_sqlite", "rows", "rows/s", clock, false);
-  AddRate(t, "(b) random lookups by key 1 + record read", "lookup_ours", "lookup_sqlite", "",
-          "/s", gb + " x " + n);
-  AddRate(t, "(b) day reads by key 2 (seek + step), rows", "day_ours", "day_sqlite", "rows",
-          "rows/s", gb + ", all " + std::to_string(ApptData::kDays) + " days");
+  AddRate(t, "(b) bulk insertion, the tools' reserve (" + std::to_string(wide_buffers_) + " buffers)",
+          "bulk_ours_wide", "bulk_sqlite", "rows", "rows/s", clock, false);
+  AddRate(t, "(b) random lookups by key 1 + record read", "lookup_ours", "lookup_sqlite", "", "/s",
+          gb + " x " + n);
+  AddRate(t, "(b) day reads by key 2 (seek + step), rows", "day_ours", "day_sqlite", "rows", "rows/s",
+          gb + ", all " + std::to_string(ApptData::kDays) + " days");
   AddRate(t, "(b) full scan in key 1 order, rows", "scan_ours", "scan_sqlite", "rows", "rows/s",
           gb + ", 2 scans each", false);
   // A scan reads each record with one call (no record cache): its floor is
@@ -698,8 +722,8 @@ void BenchRun::ReportReads(ResultTable& t) {
     const double floor = pr.SecondsPerIteration();
     const double r = per_row / floor;
     t.Add({"(b) full scan per row / one positioned read", ResultTable::Fixed(r, 2),
-           ResultTable::Fixed(per_row * 1e6, 3) + " us / " + ResultTable::Fixed(floor * 1e6, 3) +
-               " us", "", "<= 1.10", r <= 1.10 ? Met::Yes : Met::No, gb});
+           ResultTable::Fixed(per_row * 1e6, 3) + " us / " + ResultTable::Fixed(floor * 1e6, 3) + " us", "",
+           "<= 1.10", r <= 1.10 ? Met::Yes : Met::No, gb});
   }
 }
 
@@ -709,8 +733,8 @@ void BenchRun::ReportRebuild(ResultTable& t) {
   const std::string n = ResultTable::Grouped(opt_.rows);
   const Figure& rbo = Figures()["rebuild_ours"];
   const Figure& rbp = Figures()["rebuild_sqlite"];
-  ResultTable::Row rb{"(b) rebuild of " + n + " records (peer: VACUUM)", "", "", "",
-                      "< 2 s (ours)", Met::None, clock};
+  ResultTable::Row rb{
+      "(b) rebuild of " + n + " records (peer: VACUUM)", "", "", "", "< 2 s (ours)", Met::None, clock};
   if (rbo.ok()) {
     const double so = rbo.Median([](const Sample& s) { return s.seconds; });
     rb.ours = ResultTable::Fixed(so, 3) + " s";
@@ -735,8 +759,8 @@ void BenchRun::Report() {
   ReportReads(t);
   ReportRebuild(t);
   const std::string n = ResultTable::Grouped(opt_.rows);
-  std::cout << "\n==== Calvora record store against SQLite " << sqlite3_libversion()
-            << " (" << planner_buffers_ << " page buffers; " << n << " APPTS rows) ====\n";
+  std::cout << "\n==== Calvora record store against SQLite " << sqlite3_libversion() << " ("
+            << planner_buffers_ << " page buffers; " << n << " APPTS rows) ====\n";
   t.Print(std::cout);
   std::cout << "ratio: ours / SQLite in speed (above 1 = ours faster); the floor row: ours "
                "time per change over its forced writes x the fsync latency.\n";

@@ -59,9 +59,9 @@ class BenchRun {
   void ReportReads(ResultTable& t);
   void ReportRebuild(ResultTable& t);
   void PrintOpCounts() const;
-  void AddRate(ResultTable& t, const std::string& label, const std::string& ours,
-               const std::string& peer, const std::string& counter, const std::string& unit,
-               const std::string& timing, bool target = true);
+  void AddRate(ResultTable& t, const std::string& label, const std::string& ours, const std::string& peer,
+               const std::string& counter, const std::string& unit, const std::string& timing,
+               bool target = true);
   void Note(const std::string& s) { notes_.push_back(s); }
 
   Options opt_;

@@ -19,9 +19,8 @@ double Figure::Counter(const Sample& s, const std::string& name) {
 }
 
 double Figure::Rate(const std::string& name) const {
-  return Median([&](const Sample& s) {
-    return (name.empty() ? s.iterations : Counter(s, name)) / s.seconds;
-  });
+  return Median(
+      [&](const Sample& s) { return (name.empty() ? s.iterations : Counter(s, name)) / s.seconds; });
 }
 
 double Figure::SecondsPerIteration() const {

@@ -42,11 +42,11 @@ std::string ResultTable::Grouped(double v) {
 
 void ResultTable::Print(std::ostream& out) const {
   const std::array<std::string, 7> head = {"measure", "ours", "peer (SQLite)", "ratio",
-                                           "target", "met", "timing"};
+                                           "target",  "met",  "timing"};
   std::array<size_t, 7> width{};
   for (size_t c = 0; c < head.size(); ++c) width[c] = head[c].size();
   for (const Row& r : rows_) {
-    const std::array<std::string, 7> cells = {r.measure, r.ours,   r.peer,  r.ratio,
+    const std::array<std::string, 7> cells = {r.measure, r.ours,         r.peer,  r.ratio,
                                               r.target,  MetText(r.met), r.timing};
     for (size_t c = 0; c < cells.size(); ++c) width[c] = std::max(width[c], cells[c].size());
   }

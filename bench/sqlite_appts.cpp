@@ -19,11 +19,11 @@ constexpr const char* kSchema =
 constexpr const char* kColumns =
     "stamp, date, tag, start_time, end_time, project, with_whom, topic, location";
 
-const std::string kInsert = std::string("INSERT INTO appts(") + kColumns +
-                            ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+const std::string kInsert =
+    std::string("INSERT INTO appts(") + kColumns + ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 const std::string kLookup = std::string("SELECT ") + kColumns + " FROM appts WHERE stamp = ?1";
-const std::string kDay = std::string("SELECT ") + kColumns +
-                         " FROM appts WHERE tag = ?1 AND date = ?2 ORDER BY start_time, id";
+const std::string kDay =
+    std::string("SELECT ") + kColumns + " FROM appts WHERE tag = ?1 AND date = ?2 ORDER BY start_time, id";
 const std::string kScan = std::string("SELECT ") + kColumns + " FROM appts ORDER BY stamp";
 
 void BindBlob(sqlite3_stmt* s, int col, const std::string& v) {
@@ -60,11 +60,9 @@ bool SqliteAppts::Open(const std::string& path, const std::string& synchronous) 
   if (sqlite3_open_v2(path.c_str(), &db_, flags, SyncCountingVfs::kName) != SQLITE_OK) {
     return Fail(path.c_str());
   }
-  const std::string pragmas =
-      "PRAGMA journal_mode=DELETE; PRAGMA synchronous=" + synchronous + ";";
+  const std::string pragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=" + synchronous + ";";
   return Exec(pragmas.c_str()) && Exec(kSchema) && Prepare(kInsert.c_str(), &insert_) &&
-         Prepare(kLookup.c_str(), &lookup_) && Prepare(kDay.c_str(), &day_) &&
-         Prepare(kScan.c_str(), &scan_);
+         Prepare(kLookup.c_str(), &lookup_) && Prepare(kDay.c_str(), &day_) && Prepare(kScan.c_str(), &scan_);
 }
 
 void SqliteAppts::Close() {

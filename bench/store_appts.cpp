@@ -69,8 +69,8 @@ int64_t StoreAppts::ReadDay(DayNumber day, ApptBytes& last) {
   while (StoreOK) {
     StoreReadRecord(handle_, no, last);
     if (!Check("StoreReadRecord")) return -1;
-    if (get_i32le(&last[kDateOffset]) != day || last[kTagOffset] != 3 ||
-        last[kTagOffset + 1] != 'C' || last[kTagOffset + 2] != 'M' || last[kTagOffset + 3] != 'P') {
+    if (get_i32le(&last[kDateOffset]) != day || last[kTagOffset] != 3 || last[kTagOffset + 1] != 'C' ||
+        last[kTagOffset + 2] != 'M' || last[kTagOffset + 3] != 'P') {
       return n;
     }
     ++n;

@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
     tmp.emplace();
   } catch (const std::exception& e) {
     const char* base = std::getenv("TMPDIR");
-    std::cerr << "store_bench: cannot make a temporary directory under "
-              << (base && *base ? base : "/tmp") << ": " << e.what() << "\n";
+    std::cerr << "store_bench: cannot make a temporary directory under " << (base && *base ? base : "/tmp")
+              << ": " << e.what() << "\n";
     return 0;
   }
   const std::filesystem::path home = std::filesystem::current_path();

@@ -28,35 +28,42 @@ int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
   return Real(f)->pMethods->xWrite(Real(f), p, n, off);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) {
-  return Real(f)->pMethods->xTruncate(Real(f), size);
-}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
 int Sync(sqlite3_file* f, int flags) {
   g_syncs.fetch_add(1, std::memory_order_relaxed);
   return Real(f)->pMethods->xSync(Real(f), flags);
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) {
-  return Real(f)->pMethods->xFileSize(Real(f), size);
-}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReserved(sqlite3_file* f, int* out) {
-  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-}
+int CheckReserved(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
 int FileControl(sqlite3_file* f, int op, void* arg) {
   return Real(f)->pMethods->xFileControl(Real(f), op, arg);
 }
 int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) {
-  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-}
+int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 
 // Version 1 methods only: no shared memory (the benchmark uses rollback
 // journals) and no memory mapping, so SQLite never asks for the others.
-const sqlite3_io_methods kMethods = {
-    1,        Close,         Read,        Write,       Truncate,     Sync,
-    FileSize, Lock,          Unlock,      CheckReserved, FileControl, SectorSize,
-    DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const sqlite3_io_methods kMethods = {1,
+                                     Close,
+                                     Read,
+                                     Write,
+                                     Truncate,
+                                     Sync,
+                                     FileSize,
+                                     Lock,
+                                     Unlock,
+                                     CheckReserved,
+                                     FileControl,
+                                     SectorSize,
+                                     DeviceCharacteristics,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr,
+                                     nullptr};
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
   auto* cf = reinterpret_cast<CountingFile*>(f);
@@ -66,9 +73,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* o
   return rc;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int sync_dir) {
-  return g_base->xDelete(g_base, name, sync_dir);
-}
+int Delete(sqlite3_vfs*, const char* name, int sync_dir) { return g_base->xDelete(g_base, name, sync_dir); }
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   return g_base->xAccess(g_base, name, flags, out);
 }
@@ -113,8 +118,7 @@ bool SyncCountingVfs::Register() {
   if (base->iVersion >= 3 && base->xGetSystemCall && base->xSetSystemCall) {
     g_open_directory = base->xGetSystemCall(base, "openDirectory");
     if (g_open_directory != nullptr) {
-      base->xSetSystemCall(base, "openDirectory",
-                           reinterpret_cast<sqlite3_syscall_ptr>(OpenDirectory));
+      base->xSetSystemCall(base, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(OpenDirectory));
     }
   }
   return sqlite3_vfs_register(&g_vfs, 0) == SQLITE_OK;

@@ -52,7 +52,7 @@ consteval BlockBytes DeliveredBlock() {
   PutText(block, kPitch12Code, "\033(s12H");
   PutText(block, kPitch16Code, "\033(s16.66H");
   PutBytes(block, kPrinterCodesOn, {1});
-  PutBytes(block, kDayStartTime, {0x60, 0x54, 0, 0});  // 21600 = 6:00
+  PutBytes(block, kDayStartTime, {0x60, 0x54, 0, 0});   // 21600 = 6:00
   PutBytes(block, kDayEndTime, {0x40, 0x19, 0x01, 0});  // 72000 = 20:00
   PutBytes(block, kHotKey, {0x0F, 0x08});               // Tab with Alt
   PutText(block, kSwapDirectory, "C:\\");
@@ -64,14 +64,11 @@ consteval BlockBytes DeliveredBlock() {
 [[gnu::used]] alignas(16) constinit BlockBytes g_block = DeliveredBlock();
 
 constexpr TextLayout kCodeFields[kControlCodeCount] = {
-    kLandscapeCode, kPortraitCode, kSixLpiCode,    kEightLpiCode,
-    kBoldOnCode,    kBoldOffCode,  kUnderlineOnCode, kUnderlineOffCode,
-    kPitch10Code,   kPitch12Code,  kPitch16Code,
+    kLandscapeCode,   kPortraitCode,     kSixLpiCode,  kEightLpiCode, kBoldOnCode,  kBoldOffCode,
+    kUnderlineOnCode, kUnderlineOffCode, kPitch10Code, kPitch12Code,  kPitch16Code,
 };
 
-std::string GetText(const uint8_t* p, TextLayout field) {
-  return GetTextField(p + field.offset, field.max);
-}
+std::string GetText(const uint8_t* p, TextLayout field) { return GetTextField(p + field.offset, field.max); }
 void SetText(uint8_t* p, TextLayout field, std::string_view text) {
   PutTextField(p + field.offset, field.max, text);
 }

@@ -14,8 +14,17 @@ namespace calvora {
 
 // The control texts of the printer definition.
 enum class ControlCode : uint8_t {
-  Landscape, Portrait, SixLpi, EightLpi, BoldOn, BoldOff,
-  UnderlineOn, UnderlineOff, Pitch10, Pitch12, Pitch16,
+  Landscape,
+  Portrait,
+  SixLpi,
+  EightLpi,
+  BoldOn,
+  BoldOff,
+  UnderlineOn,
+  UnderlineOff,
+  Pitch10,
+  Pitch12,
+  Pitch16,
 };
 inline constexpr int kControlCodeCount = 11;
 

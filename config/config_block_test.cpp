@@ -36,7 +36,9 @@ Image Delivered() {
       {439, "\x06\x1b(s12H"},
       {480, "\x09\x1b(s16.66H"},
       {522, std::string("\x01\x60\x54\0\0\x40\x19\x01\0\x0f\x08", 11)},
-      {533, "\x03" "C:\\"},
+      {533,
+       "\x03"
+       "C:\\"},
   };
   for (const Field& f : fields) std::memcpy(img.data() + f.offset, f.bytes.data(), f.bytes.size());
   return img;

@@ -10,14 +10,36 @@ namespace {
 
 // Names of the PC keyboard's scan codes 1..88 (index = scan code).
 constexpr const char* kScanNames[89] = {
-    nullptr, "Esc", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "-", "=",
-    "Backspace", "Tab", "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "[", "]",
-    "Enter", "Ctrl", "A", "S", "D", "F", "G", "H", "J", "K", "L", ";", "'", "`",
-    "LeftShift", "\\", "Z", "X", "C", "V", "B", "N", "M", ",", ".", "/",
-    "RightShift", "KeypadStar", "Alt", "Space", "CapsLock", "F1", "F2", "F3", "F4",
-    "F5", "F6", "F7", "F8", "F9", "F10", "NumLock", "ScrollLock", "Home", "Up",
-    "PgUp", "KeypadMinus", "Left", "Keypad5", "Right", "KeypadPlus", "End", "Down",
-    "PgDn", "Ins", "Del", "SysRq", nullptr, "\\ (102nd key)", "F11", "F12",
+    nullptr,      "Esc",        "1",
+    "2",          "3",          "4",
+    "5",          "6",          "7",
+    "8",          "9",          "0",
+    "-",          "=",          "Backspace",
+    "Tab",        "Q",          "W",
+    "E",          "R",          "T",
+    "Y",          "U",          "I",
+    "O",          "P",          "[",
+    "]",          "Enter",      "Ctrl",
+    "A",          "S",          "D",
+    "F",          "G",          "H",
+    "J",          "K",          "L",
+    ";",          "'",          "`",
+    "LeftShift",  "\\",         "Z",
+    "X",          "C",          "V",
+    "B",          "N",          "M",
+    ",",          ".",          "/",
+    "RightShift", "KeypadStar", "Alt",
+    "Space",      "CapsLock",   "F1",
+    "F2",         "F3",         "F4",
+    "F5",         "F6",         "F7",
+    "F8",         "F9",         "F10",
+    "NumLock",    "ScrollLock", "Home",
+    "Up",         "PgUp",       "KeypadMinus",
+    "Left",       "Keypad5",    "Right",
+    "KeypadPlus", "End",        "Down",
+    "PgDn",       "Ins",        "Del",
+    "SysRq",      nullptr,      "\\ (102nd key)",
+    "F11",        "F12",
 };
 
 std::string Printable(const std::string& text) {
@@ -38,8 +60,8 @@ std::string Printable(const std::string& text) {
 std::string TimeText(int32_t seconds) {
   if (seconds < 0 || seconds >= 86400) return std::to_string(seconds) + " (not a time of day)";
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%d (%02d:%02d:%02d)", seconds, seconds / 3600,
-                seconds / 60 % 60, seconds % 60);
+  std::snprintf(buf, sizeof buf, "%d (%02d:%02d:%02d)", seconds, seconds / 3600, seconds / 60 % 60,
+                seconds % 60);
   return buf;
 }
 
@@ -49,9 +71,7 @@ std::string Hex(unsigned v, int digits) {
   return buf;
 }
 
-std::string HotKeyText(uint16_t key) {
-  return "0x" + Hex(key, 4) + " (" + HotKeyName(key) + ")";
-}
+std::string HotKeyText(uint16_t key) { return "0x" + Hex(key, 4) + " (" + HotKeyName(key) + ")"; }
 
 std::string ReservedText(const ConfigBlock& block) {
   std::string out;

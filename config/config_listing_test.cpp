@@ -58,8 +58,9 @@ TEST(ConfigListingTest, HotKeyNames) {
     uint16_t key;
     const char* name;
   } cases[] = {
-      {0x080F, "Alt+Tab"},     {0x0A0F, "Alt+LeftShift+Tab"}, {0x0C3B, "Ctrl+Alt+F1"},
-      {0x0158, "RightShift+F12"}, {0x0001, "Esc"},             {0x0055, "scan code 85"},
+      {0x080F, "Alt+Tab"},      {0x0A0F, "Alt+LeftShift+Tab"},
+      {0x0C3B, "Ctrl+Alt+F1"},  {0x0158, "RightShift+F12"},
+      {0x0001, "Esc"},          {0x0055, "scan code 85"},
       {0x0063, "scan code 99"}, {0x1039, "shift bits 0x10+Space"},
   };
   for (const Case& c : cases) EXPECT_EQ(HotKeyName(c.key), c.name) << c.key;

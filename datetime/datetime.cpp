@@ -37,9 +37,9 @@ int16_t CenturyThreshold = 1900;
 char DateSeparator = '/';
 char TimeSeparator = ':';
 bool UpperAmPm = false;
-std::array<std::string, 12> MonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+std::array<std::string, 12> MonthNames = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
 std::array<std::string, 7> DayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                        "Thursday", "Friday", "Saturday"};
 int CurrentYear = CapturedYear();
@@ -51,29 +51,30 @@ void CaptureCurrentDate() {
   CurrentMonth = now.month;
 }
 
-void UseCenturyAroundCurrentYear() {
-  CenturyThreshold = static_cast<int16_t>(CurrentYear - 80);
-}
+void UseCenturyAroundCurrentYear() { CenturyThreshold = static_cast<int16_t>(CurrentYear - 80); }
 
 int WidenYear(int year) {
   if (year < 0 || year > 99) return year;
   return 1900 + year < CenturyThreshold ? 2000 + year : 1900 + year;
 }
 
-bool LeapYear(int year) {
-  return year % 4 == 0 && year % 4000 != 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool LeapYear(int year) { return year % 4 == 0 && year % 4000 != 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int MonthLength(int month, int year) {
   switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-      return 31;
-    case 4: case 6: case 9: case 11:
-      return 30;
-    case 2:
-      return LeapYear(WidenYear(year)) ? 29 : 28;
-    default:
-      return 0;
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12: return 31;
+    case 4:
+    case 6:
+    case 9:
+    case 11: return 30;
+    case 2: return LeapYear(WidenYear(year)) ? 29 : 28;
+    default: return 0;
   }
 }
 
@@ -120,9 +121,7 @@ void SplitDayNumber(DayNumber n, int* day, int* month, int* year) {
 
 int WeekdayOf(DayNumber n) { return InDayRange(n) ? (n + 6) % 7 : kNoWeekday; }
 
-int WeekdayOfDMY(int day, int month, int year) {
-  return WeekdayOf(DayNumberOf(day, month, year));
-}
+int WeekdayOfDMY(int day, int month, int year) { return WeekdayOf(DayNumberOf(day, month, year)); }
 
 DayNumber TodayNumber() {
   LocalNow now = ReadLocalNow();
@@ -150,8 +149,7 @@ void SplitSeconds(DaySeconds t, int* hours, int* minutes, int* seconds) {
 }
 
 bool TimeIsValid(int hours, int minutes, int seconds) {
-  return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 &&
-         seconds <= 59;
+  return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 && seconds <= 59;
 }
 
 DaySeconds NowSeconds() {

@@ -29,23 +29,23 @@ using DayNumber = int32_t;
 using DaySeconds = int32_t;
 inline constexpr DayNumber NoDate = -1;
 inline constexpr DaySeconds NoTime = -1;
-inline constexpr DayNumber kLastDay = 876581;   // 31 December 3999
+inline constexpr DayNumber kLastDay = 876581;  // 31 December 3999
 inline constexpr DaySeconds kSecondsPerDay = 86400;
 inline constexpr size_t kMaxPicture = 40;
 inline constexpr int kNoWeekday = 7;
 
 // Settings, initialised to their defaults; changed only by the program's
 // configuration.
-extern int16_t CenturyThreshold;                 // default 1900
+extern int16_t CenturyThreshold;  // default 1900
 // The programs' setting: two-digit years name the 80 years before
 // CurrentYear and the 19 after it, so a date typed as "mm/dd/yy" after 1999
 // stays in its own century (the 1900 default would move it a century back).
 void UseCenturyAroundCurrentYear();
-extern char DateSeparator;                       // default '/'
-extern char TimeSeparator;                       // default ':'
-extern bool UpperAmPm;                           // default false
-extern std::array<std::string, 12> MonthNames;   // "January" .. "December"
-extern std::array<std::string, 7> DayNames;      // "Sunday" .. "Saturday"
+extern char DateSeparator;                      // default '/'
+extern char TimeSeparator;                      // default ':'
+extern bool UpperAmPm;                          // default false
+extern std::array<std::string, 12> MonthNames;  // "January" .. "December"
+extern std::array<std::string, 7> DayNames;     // "Sunday" .. "Saturday"
 
 // The system's year and month, taken once at start (at static
 // initialisation, again by CaptureCurrentDate); the defaults of a parsed text
@@ -57,8 +57,8 @@ void CaptureCurrentDate();
 int WidenYear(int year);
 
 // Calendar.
-bool LeapYear(int year);                         // year as given, not widened
-int MonthLength(int month, int year);            // 0 for a month outside 1..12
+bool LeapYear(int year);               // year as given, not widened
+int MonthLength(int month, int year);  // 0 for a month outside 1..12
 bool DateIsValid(int day, int month, int year);
 DayNumber DayNumberOf(int day, int month, int year);  // NoDate when invalid
 
@@ -72,9 +72,9 @@ DateParts SplitDayNumber(DayNumber n);
 // OUT: day, month, year.
 void SplitDayNumber(DayNumber n, int* day, int* month, int* year);
 
-int WeekdayOf(DayNumber n);                      // 0 Sunday .. 6 Saturday; 7 none
+int WeekdayOf(DayNumber n);  // 0 Sunday .. 6 Saturday; 7 none
 int WeekdayOfDMY(int day, int month, int year);
-DayNumber TodayNumber();                         // local date
+DayNumber TodayNumber();  // local date
 // Four bytes, most significant first: keys of valid dates sort in date
 // order, NoDate (FF FF FF FF) after all of them.
 std::string DateSortKey(DayNumber n);
@@ -94,7 +94,7 @@ TimeParts SplitSeconds(DaySeconds t);
 // OUT: hours, minutes, seconds.
 void SplitSeconds(DaySeconds t, int* hours, int* minutes, int* seconds);
 bool TimeIsValid(int hours, int minutes, int seconds);
-DaySeconds NowSeconds();                         // local time, whole seconds
+DaySeconds NowSeconds();  // local time, whole seconds
 std::string TimeSortKey(DaySeconds t);
 
 // Text. Each result has the length of the (cut) picture.
@@ -104,16 +104,14 @@ std::string FormatDate(std::string_view picture, DayNumber n);
 // from the picture's, take their defaults: month CurrentMonth, day 1, year
 // CurrentYear. OUT: day, month, year (the year as read, not widened).
 // Returns whether they form a valid date.
-bool ParseDMY(std::string_view picture, std::string_view text, int* day,
-              int* month, int* year);
+bool ParseDMY(std::string_view picture, std::string_view text, int* day, int* month, int* year);
 DayNumber ParseDate(std::string_view picture, std::string_view text);
 
 std::string FormatTime(std::string_view picture, DaySeconds t);
 // Absent fields read as 0; with a "t" in the picture the hours are read on
 // the 12-hour clock. OUT: hours, minutes, seconds on the 24-hour clock.
 // Returns whether they form a valid time.
-bool ParseHMS(std::string_view picture, std::string_view text, int* hours,
-              int* minutes, int* seconds);
+bool ParseHMS(std::string_view picture, std::string_view text, int* hours, int* minutes, int* seconds);
 DaySeconds ParseTime(std::string_view picture, std::string_view text);
 
 }  // namespace calvora

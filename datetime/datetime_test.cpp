@@ -30,17 +30,14 @@ struct DmyCase {
 
 TEST(DayNumberOfTest, KnownDaysAndInvalidDates) {
   const DmyCase cases[] = {
-      {1, 1, 1600, 0},        {31, 1, 1600, 30},     {1, 2, 1600, 31},
-      {29, 2, 1600, 59},      {1, 3, 1600, 60},      {31, 12, 3999, kLastDay},
-      {1, 1, 1992, 143175},   {1, 1, 92, 143175},    {29, 2, 2000, 146156},
-      {29, 2, 1900, NoDate},  {1, 1, 4000, NoDate},  {31, 12, 1599, NoDate},
-      {0, 1, 2000, NoDate},   {32, 1, 2000, NoDate}, {31, 4, 2000, NoDate},
-      {29, 2, 2001, NoDate},  {1, 0, 2000, NoDate},  {1, 13, 2000, NoDate},
-      {1, 1, -5, NoDate},     {-1, 1, 2000, NoDate},
+      {1, 1, 1600, 0},       {31, 1, 1600, 30},        {1, 2, 1600, 31},      {29, 2, 1600, 59},
+      {1, 3, 1600, 60},      {31, 12, 3999, kLastDay}, {1, 1, 1992, 143175},  {1, 1, 92, 143175},
+      {29, 2, 2000, 146156}, {29, 2, 1900, NoDate},    {1, 1, 4000, NoDate},  {31, 12, 1599, NoDate},
+      {0, 1, 2000, NoDate},  {32, 1, 2000, NoDate},    {31, 4, 2000, NoDate}, {29, 2, 2001, NoDate},
+      {1, 0, 2000, NoDate},  {1, 13, 2000, NoDate},    {1, 1, -5, NoDate},    {-1, 1, 2000, NoDate},
   };
   for (const DmyCase& c : cases) {
-    EXPECT_EQ(DayNumberOf(c.day, c.month, c.year), c.expected)
-        << c.day << "." << c.month << "." << c.year;
+    EXPECT_EQ(DayNumberOf(c.day, c.month, c.year), c.expected) << c.day << "." << c.month << "." << c.year;
   }
 }
 
@@ -70,14 +67,13 @@ TEST(DayNumberOfTest, TheProgramsCenturyKeepsThisYearsTwoDigitDates) {
 }
 
 TEST(CalendarTest, LeapYearsAndMonthLengths) {
-  const std::pair<int, bool> leap[] = {{1600, true}, {1700, false}, {1900, false},
-                                       {2000, true}, {2004, true},  {2001, false},
+  const std::pair<int, bool> leap[] = {{1600, true},  {1700, false}, {1900, false},
+                                       {2000, true},  {2004, true},  {2001, false},
                                        {2100, false}, {4000, false}, {8000, false}};
   for (auto [year, expected] : leap) EXPECT_EQ(LeapYear(year), expected) << year;
 
   const int lengths[] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 0};
-  for (int month = 0; month <= 13; ++month)
-    EXPECT_EQ(MonthLength(month, 2001), lengths[month]) << month;
+  for (int month = 0; month <= 13; ++month) EXPECT_EQ(MonthLength(month, 2001), lengths[month]) << month;
   EXPECT_EQ(MonthLength(2, 2000), 29);
   EXPECT_EQ(MonthLength(2, 0), 28);   // widened to 1900
   EXPECT_EQ(MonthLength(2, 96), 29);  // widened to 1996
@@ -100,8 +96,7 @@ TEST(CalendarTest, WholeRangeAgreesWithStdChrono) {
     const DateParts p = SplitDayNumber(n);
     const std::string key = DateSortKey(n);
     const bool ok = DayNumberOf(d, m, y) == n && p.day == d && p.month == m && p.year == y &&
-                    WeekdayOf(n) == static_cast<int>(cr::weekday{day}.c_encoding()) &&
-                    key > previous_key;
+                    WeekdayOf(n) == static_cast<int>(cr::weekday{day}.c_encoding()) && key > previous_key;
     if (!ok) {
       ++failures;
       ADD_FAILURE() << "day " << n << " = " << d << "." << m << "." << y;
@@ -136,9 +131,9 @@ TEST(ClockTest, SecondsOfTakesLowBytesAndWraps) {
     int h, m, s;
     DaySeconds expected;
   };
-  const Case cases[] = {{0, 0, 0, 0},           {23, 59, 59, 86399}, {25, 0, 0, 3600},
-                        {24, 0, 0, 0},          {257, 0, 0, 3600},   {-1, 0, 0, 15 * 3600},
-                        {0, 255, 255, 15555},   {23, 255, 255, 11955}, {12, 30, 0, 45000}};
+  const Case cases[] = {{0, 0, 0, 0},         {23, 59, 59, 86399},   {25, 0, 0, 3600},
+                        {24, 0, 0, 0},        {257, 0, 0, 3600},     {-1, 0, 0, 15 * 3600},
+                        {0, 255, 255, 15555}, {23, 255, 255, 11955}, {12, 30, 0, 45000}};
   for (const Case& c : cases)
     EXPECT_EQ(SecondsOf(c.h, c.m, c.s), c.expected) << c.h << ":" << c.m << ":" << c.s;
 }
@@ -159,8 +154,7 @@ TEST(ClockTest, SplitSecondsInvertsSecondsOf) {
 TEST(ClockTest, TimeIsValidBounds) {
   EXPECT_TRUE(TimeIsValid(23, 59, 59));
   EXPECT_TRUE(TimeIsValid(0, 0, 0));
-  for (auto [h, m, s] : {std::tuple{24, 0, 0}, {10, 60, 0}, {10, 0, 60}, {-1, 0, 0},
-                         {0, -1, 0}, {0, 0, -1}})
+  for (auto [h, m, s] : {std::tuple{24, 0, 0}, {10, 60, 0}, {10, 0, 60}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}})
     EXPECT_FALSE(TimeIsValid(h, m, s)) << h << ":" << m << ":" << s;
 }
 
@@ -179,8 +173,7 @@ TEST(ClockTest, TodayAndNowFollowTheLocalClock) {
     EXPECT_EQ(today, DayNumberOf(tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900));
     EXPECT_LE(seconds - expected, 2);
     // Captured at start without a call; the month may have turned since.
-    const int months_since = (tm.tm_year + 1900) * 12 + tm.tm_mon + 1 -
-                             (start_year * 12 + start_month);
+    const int months_since = (tm.tm_year + 1900) * 12 + tm.tm_mon + 1 - (start_year * 12 + start_month);
     EXPECT_TRUE(months_since == 0 || months_since == 1) << start_year << "-" << start_month;
     CaptureCurrentDate();
     EXPECT_EQ(CurrentYear, tm.tm_year + 1900);

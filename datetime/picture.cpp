@@ -22,9 +22,7 @@ bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 char Upper(char c) { return IsLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsLetter(char c, char lower) { return c == lower || c == Upper(lower); }
-char UpperByte(char c) {
-  return static_cast<char>(UpCaseChar(static_cast<uint8_t>(c)));
-}
+char UpperByte(char c) { return static_cast<char>(UpCaseChar(static_cast<uint8_t>(c))); }
 
 std::string_view Cut(std::string_view s) { return s.substr(0, kMaxPicture); }
 
@@ -83,9 +81,7 @@ void BlankField(std::string& s, char lower, char with) {
     if (IsLetter(c, lower)) c = with;
 }
 
-void SetSeparator(std::string& s, char from, char to) {
-  std::replace(s.begin(), s.end(), from, to);
-}
+void SetSeparator(std::string& s, char from, char to) { std::replace(s.begin(), s.end(), from, to); }
 
 std::string_view MonthName(int month) {
   return month >= 1 && month <= 12 ? std::string_view(MonthNames[static_cast<size_t>(month - 1)])
@@ -155,8 +151,10 @@ bool ApplyAmPm(int mark, int* hours) {
     return *hours >= 1 && *hours <= 11;
   }
   if (mark == 'P') {
-    if (*hours < 12) *hours += 12;
-    else if (*hours != 12) return false;
+    if (*hours < 12)
+      *hours += 12;
+    else if (*hours != 12)
+      return false;
     return true;
   }
   return false;
@@ -188,8 +186,7 @@ std::string FormatDate(std::string_view picture, DayNumber n) {
   return s;
 }
 
-bool ParseDMY(std::string_view picture, std::string_view text, int* day, int* month,
-              int* year) {
+bool ParseDMY(std::string_view picture, std::string_view text, int* day, int* month, int* year) {
   picture = Cut(picture);
   text = Cut(text);
   *month = ReadField(picture, text, 'n', 0);
@@ -214,8 +211,10 @@ std::string FormatTime(std::string_view picture, DaySeconds t) {
     char mark = p.hours < 12 ? 'a' : 'p';
     s[t_at] = UpperAmPm ? Upper(mark) : mark;
     e_at = s.find('e');
-    if (p.hours == 0) p.hours = 12;
-    else if (p.hours > 12) p.hours -= 12;
+    if (p.hours == 0)
+      p.hours = 12;
+    else if (p.hours > 12)
+      p.hours -= 12;
   }
   if (t >= 0 && t < kSecondsPerDay) {
     FillNumber(s, 'h', p.hours);
@@ -229,18 +228,15 @@ std::string FormatTime(std::string_view picture, DaySeconds t) {
   return s;
 }
 
-bool ParseHMS(std::string_view picture, std::string_view text, int* hours, int* minutes,
-              int* seconds) {
+bool ParseHMS(std::string_view picture, std::string_view text, int* hours, int* minutes, int* seconds) {
   picture = Cut(picture);
   text = Cut(text);
   *hours = ReadField(picture, text, 'h', 0);
   *minutes = ReadField(picture, text, 'm', 0);
   *seconds = ReadField(picture, text, 's', 0);
   if (*hours < 0 || *minutes < 0 || *seconds < 0) return false;
-  if (int mark = MarkAt(picture, text, 't'); mark >= 0 && !ApplyAmPm(mark, hours))
-    return false;
-  if (int mark = MarkAt(picture, text, 'e'); mark >= 0 && mark != 'M' && mark != ' ')
-    return false;
+  if (int mark = MarkAt(picture, text, 't'); mark >= 0 && !ApplyAmPm(mark, hours)) return false;
+  if (int mark = MarkAt(picture, text, 'e'); mark >= 0 && mark != 'M' && mark != ' ') return false;
   return TimeIsValid(*hours, *minutes, *seconds);
 }
 

@@ -56,24 +56,24 @@ TEST_F(PictureTest, FormatDateFieldsAndCaseRules) {
       {"wWw", kJan1st1992, "WEd"},
       {"mm/dd/yy ", kJan1st1992, "01/01/92 "},
       {"mm/yy", sep30th, "09/26"},
-      {"m", DayNumberOf(1, 12, 1992), "2"},            // rightmost digits kept
+      {"m", DayNumberOf(1, 12, 1992), "2"},  // rightmost digits kept
       {"y", kJan1st1992, "2"},
       {"yyyyyy", kJan1st1992, "001992"},
       {"YYYYYY", kJan1st1992, "  1992"},
-      {"nnnnnnnnnn|", kJan1st1992, "January   |"},     // padded to the field
-      {"nn", sep30th, "Se"},                            // cut to the field
+      {"nnnnnnnnnn|", kJan1st1992, "January   |"},  // padded to the field
+      {"nn", sep30th, "Se"},                        // cut to the field
       {"NNNNNNNNN", sep30th, "SEPTEMBER"},
       {"wwwwwwwww", sep30th, "Wednesday"},
       {"dd.mm.yyyy", may5th, "05.05.1992"},
-      {"Mm/dd", may5th, "M5/05"},                       // first lower-case run wins
-      {"mM/dd", may5th, "05/05"},                       // one run of either case
+      {"Mm/dd", may5th, "M5/05"},  // first lower-case run wins
+      {"mM/dd", may5th, "05/05"},  // one run of either case
       {"dd/mm/yy www", 0, "01/01/00 Sat"},
       {"mm/dd/yyyy", kLastDay, "12/31/3999"},
       {"", kJan1st1992, ""},
-      {"x-ab", kJan1st1992, "x-ab"},                    // no field letters
+      {"x-ab", kJan1st1992, "x-ab"},  // no field letters
       {"mm/dd/yy", NoDate, "  /  /  "},
       {"nnn dd, yyyy (www)", NoDate, "      ,      (   )"},
-      {"MM/dd/YY", kLastDay + 1, "  /  /  "},          // out of range is absent
+      {"MM/dd/YY", kLastDay + 1, "  /  /  "},  // out of range is absent
   };
   for (const FormatDateCase& c : cases)
     EXPECT_EQ(FormatDate(c.picture, c.day), c.expected) << c.picture << " " << c.day;
@@ -114,32 +114,32 @@ TEST_F(PictureTest, ParseDateReadsFieldsOrDefaults) {
   const DayNumber first_of_current = DayNumberOf(1, 5, 2026);
   const ParseDateCase cases[] = {
       {"mm/dd/yy", "01/01/92", kJan1st1992},
-      {"mm/dd/yy", " 1/ 1/92", kJan1st1992},            // blanks dropped
+      {"mm/dd/yy", " 1/ 1/92", kJan1st1992},  // blanks dropped
       {"mm/dd/yy", "1 /1 /92", kJan1st1992},
       {"mm/dd/yyyy", "12/31/3999", kLastDay},
       {"mm/dd/yy", "01/01/00", DayNumberOf(1, 1, 1900)},
       {"mm/dd/yy", "02/30/92", NoDate},
-      {"mm/dd/yy", "  /  /  ", NoDate},                 // blank fields read as -1
+      {"mm/dd/yy", "  /  /  ", NoDate},  // blank fields read as -1
       {"mm/dd/yy", "01/  /92", NoDate},
       {"mm/dd/yy", "ab/01/92", NoDate},
       {"mm/dd/yy", "+1/01/92", NoDate},
-      {"mm/dd/yy", "1/5/92", first_of_current},         // length differs
+      {"mm/dd/yy", "1/5/92", first_of_current},  // length differs
       {"mm/dd/yy", "01/05/1992", first_of_current},
-      {"mm/dd", "03/04", DayNumberOf(4, 3, 2026)},      // year absent
-      {"dd", "15", DayNumberOf(15, 5, 2026)},           // month absent
+      {"mm/dd", "03/04", DayNumberOf(4, 3, 2026)},  // year absent
+      {"dd", "15", DayNumberOf(15, 5, 2026)},       // month absent
       {"", "", first_of_current},
-      {"yyyy", "0092", DayNumberOf(1, 5, 1992)},        // 92 is widened
+      {"yyyy", "0092", DayNumberOf(1, 5, 1992)},  // 92 is widened
       {"yyyy", "1599", NoDate},
-      {"www mm/dd/yy", "xyz 01/01/92", kJan1st1992},    // weekdays are not read
-      {"Mm/dd/yy", "01/01/92", kJan1st1992},            // run starts at either case
+      {"www mm/dd/yy", "xyz 01/01/92", kJan1st1992},  // weekdays are not read
+      {"Mm/dd/yy", "01/01/92", kJan1st1992},          // run starts at either case
       {"nnn dd yyyy", "feb 29 2000", DayNumberOf(29, 2, 2000)},
       {"nnn dd yyyy", "FEB 29 2000", DayNumberOf(29, 2, 2000)},
       {"NNN dd yyyy", "Feb 30 2000", NoDate},
-      {"nnn dd yyyy", "Fev 01 2000", NoDate},           // unknown name, m not read
-      {"nnn mm/dd", "    03/04", NoDate},               // blank name is -1 too
+      {"nnn dd yyyy", "Fev 01 2000", NoDate},  // unknown name, m not read
+      {"nnn mm/dd", "    03/04", NoDate},      // blank name is -1 too
       {"nnnnnnnnn dd", "September 01", DayNumberOf(1, 9, 2026)},
       {"nnnnnnnnn dd", "Sep       01", NoDate},
-      {"dd nn", "01 ju", DayNumberOf(1, 6, 2026)},     // first match: June
+      {"dd nn", "01 ju", DayNumberOf(1, 6, 2026)},  // first match: June
       {"dd/mm/yyyyyyyyyyyy", "01/01/000000001992", kJan1st1992},
       {"dd/mm/yyyyyyyyyyyy", "01/01/999999999999", NoDate},  // too large for an int
   };
@@ -188,8 +188,8 @@ TEST_F(PictureTest, FormatTimeTwelveHourClockAndFields) {
       {"hh:mm te", At(23, 59), "11:59 pm"},
       {"hh:mm te", NoTime, "  :   am"},
       {"hh:mm te ", At(9, 30), "09:30 am "},
-      {"te hh:mm", At(13, 5), "pm 01:05"},        // "e" written after the minutes
-      {"hh:mm e", At(13, 5), "13:05 e"},          // no "t": "e" is not treated
+      {"te hh:mm", At(13, 5), "pm 01:05"},  // "e" written after the minutes
+      {"hh:mm e", At(13, 5), "13:05 e"},    // no "t": "e" is not treated
       {"hh:mm:ss", At(23, 59, 59), "23:59:59"},
       {"hh:mm:ss", At(1, 1, 1), "01:01:01"},
       {"HH:MM", At(9, 5), " 9: 5"},
@@ -222,18 +222,18 @@ TEST_F(PictureTest, ParseTimeAmPmAndFields) {
       {"hh:mm te", "09:30 pm", 77400},
       {"hh:mm te", "12:15 am", 900},
       {"hh:mm te", "12:15 pm", At(12, 15)},
-      {"hh:mm te", "00:15 pm", At(12, 15)},     // 0 gains 12 in the afternoon
+      {"hh:mm te", "00:15 pm", At(12, 15)},  // 0 gains 12 in the afternoon
       {"hh:mm te", "13:30 pm", NoTime},
       {"hh:mm te", "13:30 am", NoTime},
-      {"hh:mm te", "00:15 am", NoTime},         // the morning has no hour 0
+      {"hh:mm te", "00:15 am", NoTime},  // the morning has no hour 0
       {"hh:mm te", "09:30 AM", 34200},
-      {"hh:mm te", "09:30  m", 34200},          // a blank "t" is the morning
+      {"hh:mm te", "09:30  m", 34200},  // a blank "t" is the morning
       {"hh:mm te", "09:30 a ", 34200},
       {"hh:mm te", "09:30 xm", NoTime},
       {"hh:mm te", "09:30 ax", NoTime},
       {"hh:mm te", "  :   am", NoTime},
-      {"hh:mm te", "9:30 am", NoTime},          // length differs: hour 0, "t" reads "m"
-      {"hh:mm te", "9:30", NoTime},             // "t" past the end reads as blank
+      {"hh:mm te", "9:30 am", NoTime},  // length differs: hour 0, "t" reads "m"
+      {"hh:mm te", "9:30", NoTime},     // "t" past the end reads as blank
       {"hh:mm", "13:30", At(13, 30)},
       {"hh:mm", "1 :3 ", At(1, 3)},
       {"hh:mm", "24:00", NoTime},
@@ -242,9 +242,9 @@ TEST_F(PictureTest, ParseTimeAmPmAndFields) {
       {"hh:mm", "  :  ", NoTime},
       {"hh:mm:ss", "23:59:59", 86399},
       {"hh:mm:ss", "23:59:60", NoTime},
-      {"hh:mm e", "10:30 x", NoTime},           // "e" is checked even without "t"
+      {"hh:mm e", "10:30 x", NoTime},  // "e" is checked even without "t"
       {"hh:mm e", "10:30 M", At(10, 30)},
-      {"mm", "45", At(0, 45)},                  // absent hours read 0
+      {"mm", "45", At(0, 45)},  // absent hours read 0
       {"", "", 0},
   };
   for (const ParseTimeCase& c : cases)

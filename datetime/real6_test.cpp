@@ -60,9 +60,9 @@ TEST(Real6Test, RoundsToNearest) {
   const Case cases[] = {
       {1.0 + ulp / 4, 1.0},
       {1.0 + ulp * 3 / 4, 1.0 + ulp},
-      {1.0 + ulp / 2, 1.0},                      // tie to even
-      {1.0 + ulp * 3 / 2, 1.0 + 2 * ulp},        // tie to even
-      {2.0 - ulp / 4, 2.0},                      // carries into the exponent
+      {1.0 + ulp / 2, 1.0},                // tie to even
+      {1.0 + ulp * 3 / 2, 1.0 + 2 * ulp},  // tie to even
+      {2.0 - ulp / 4, 2.0},                // carries into the exponent
       {-(2.0 - ulp / 4), -2.0},
       {std::ldexp(1.0 - ulp / 8, -128), std::ldexp(1.0, -128)},
   };
@@ -73,17 +73,18 @@ TEST(Real6Test, RoundsToNearest) {
 }
 
 TEST(Real6Test, OutOfRangeWritesNothingAndTinyBecomesZero) {
-  const double bad[] = {std::ldexp(1.0, 127), -std::ldexp(1.0, 127),
+  const double bad[] = {std::ldexp(1.0, 127),
+                        -std::ldexp(1.0, 127),
                         std::ldexp(2.0 - std::ldexp(1.0, -41), 126),  // rounds up past the top
-                        std::numeric_limits<double>::max(), HUGE_VAL,
+                        std::numeric_limits<double>::max(),
+                        HUGE_VAL,
                         std::numeric_limits<double>::quiet_NaN()};
   for (double v : bad) {
     Bytes b = {1, 2, 3, 4, 5, 6};
     EXPECT_FALSE(DoubleToReal6(v, b.data())) << v;
     EXPECT_EQ(b, (Bytes{1, 2, 3, 4, 5, 6}));
   }
-  for (double v : {std::ldexp(1.0, -129), -std::ldexp(1.0, -200),
-                   std::numeric_limits<double>::denorm_min()})
+  for (double v : {std::ldexp(1.0, -129), -std::ldexp(1.0, -200), std::numeric_limits<double>::denorm_min()})
     EXPECT_EQ(Encode(v), Bytes{}) << v;
 }
 

@@ -11,7 +11,6 @@ namespace calvora {
 
 namespace {
 
-
 // Rounds the decimal digits (0..9 each, most significant first) to keep
 // digits, half away from zero. Returns true when the carry runs out of the
 // top digit (all kept digits were 9), which then reads as a leading 1.
@@ -33,7 +32,7 @@ std::string FixedText(double magnitude, int decimals) {
   std::string digits;
   digits.push_back(static_cast<char>(buf[0] - '0'));
   for (int i = 2; i < 16; ++i) digits.push_back(static_cast<char>(buf[i] - '0'));
-  int exp10 = std::atoi(buf + 17);       // value = 0.d0d1... * 10^(exp10 + 1)
+  int exp10 = std::atoi(buf + 17);  // value = 0.d0d1... * 10^(exp10 + 1)
   long keep = static_cast<long>(exp10) + 1 + decimals;
   int int_digits = exp10 + 1;
   if (keep < 0) {
@@ -66,9 +65,7 @@ std::string FixedText(double magnitude, int decimals) {
 
 }  // namespace
 
-std::string IntToText(long value, int width) {
-  return PadLeft(std::to_string(value), width);
-}
+std::string IntToText(long value, int width) { return PadLeft(std::to_string(value), width); }
 
 std::string RealToText(double value, int width, int decimals) {
   decimals = std::clamp(decimals, 0, 40);

@@ -18,10 +18,10 @@ std::string IntToText(long value, int width = 0);
 // "-Inf".
 std::string RealToText(double value, int width, int decimals);
 
-std::string Replicate(char c, int n);            // "" for n <= 0
+std::string Replicate(char c, int n);                    // "" for n <= 0
 std::string PadRight(std::string_view text, int width);  // blanks added, never cut
 std::string PadLeft(std::string_view text, int width);
-std::string Trim(std::string_view text);         // blanks at both ends
+std::string Trim(std::string_view text);  // blanks at both ends
 
 // Capitals: a-z, and 128..165 through the CP437 country table (accented
 // letters without a capital in the code page lose the accent).

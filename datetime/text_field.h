@@ -50,18 +50,14 @@ class TextField {
   size_t length() const { return bytes_[0] > N ? N : bytes_[0]; }
   bool empty() const { return length() == 0; }
   std::string str() const { return std::string(view()); }
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(bytes_.data() + 1), length()};
-  }
+  std::string_view view() const { return {reinterpret_cast<const char*>(bytes_.data() + 1), length()}; }
   // Cuts s to N characters.
   void set(std::string_view s) { PutTextField(bytes_.data(), N, s); }
 
   const uint8_t* data() const { return bytes_.data(); }
   uint8_t* data() { return bytes_.data(); }
 
-  friend bool operator==(const TextField& a, const TextField& b) {
-    return a.view() == b.view();
-  }
+  friend bool operator==(const TextField& a, const TextField& b) { return a.view() == b.view(); }
   friend std::strong_ordering operator<=>(const TextField& a, const TextField& b) {
     return CompareText(a.view(), b.view()) <=> 0;
   }

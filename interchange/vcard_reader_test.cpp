@@ -52,8 +52,8 @@ TEST(VCardReaderTest, CardsBecomeNames) {
       {"no VERSION, no FN: the name from N",
        "BEGIN:VCARD\nN:Smith;Jo\nADR:;Suite 5;2 Main St;Town;TX;75001;\nEND:VCARD\n",
        "Jo Smith|Smith, Jo||2 Main St, Suite 5|Town|TX|75001||"},
-      {"a value ending in a backslash",
-       "BEGIN:VCARD\r\nFN:A\r\nORG:ACME\\\r\nEND:VCARD\r\n", "A||ACME\\||||||"},
+      {"a value ending in a backslash", "BEGIN:VCARD\r\nFN:A\r\nORG:ACME\\\r\nEND:VCARD\r\n",
+       "A||ACME\\||||||"},
       {"texts cut to their fields",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\nN:Abcdefghijklmnop;Qrstuvwxyz\r\n"
        "ADR:;;;;Texas;7500123456789;\r\nTEL:+44 20 7946 0958\r\nEND:VCARD\r\n",

@@ -32,14 +32,11 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   auto d = shell::MakeEditorDialog(origin, "Appointment", kDialogHeight);
   KeepOnDesktop(*d);
   d->helpCtx = shell::hcApptEditor;
-  shell::AddField(*d,
-                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
+  shell::AddField(*d, std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
                   tui::Rect(2, 2, 14, 3), "~D~ate");
-  shell::AddField(*d,
-                  std::make_unique<shell::TimeInputLine>(tui::Rect(2, 5, 14, 6), kTimeFieldMax),
+  shell::AddField(*d, std::make_unique<shell::TimeInputLine>(tui::Rect(2, 5, 14, 6), kTimeFieldMax),
                   tui::Rect(2, 5, 14, 6), "~S~tart");
-  shell::AddField(*d,
-                  std::make_unique<shell::TimeInputLine>(tui::Rect(24, 5, 38, 6), kTimeFieldMax),
+  shell::AddField(*d, std::make_unique<shell::TimeInputLine>(tui::Rect(24, 5, 38, 6), kTimeFieldMax),
                   tui::Rect(24, 5, 38, 6), "~E~nd Time");
   std::unique_ptr<shell::PickList> p = MakeProjectPickList(kProjectRow);
   pick = p.get();
@@ -47,11 +44,9 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   shell::AddField(*d, std::move(p), pick_bounds, "~P~roject");
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 11, 38, 12), kWithFieldMax),
                   tui::Rect(2, 11, 38, 12), "~W~ith");
-  shell::AddField(*d,
-                  std::make_unique<tui::InputLine>(tui::Rect(2, 14, 38, 15), kTopicFieldMax),
+  shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 14, 38, 15), kTopicFieldMax),
                   tui::Rect(2, 14, 38, 15), "~T~opic");
-  shell::AddField(*d,
-                  std::make_unique<tui::InputLine>(tui::Rect(2, 17, 38, 18), kLocationFieldMax),
+  shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 17, 38, 18), kLocationFieldMax),
                   tui::Rect(2, 17, 38, 18), "~L~ocation");
   d->add<tui::Button>(tui::Rect(2, 19, 12, 21), " ~O~k ", tui::cmOK, tui::bfNormal);
   d->add<tui::Button>(tui::Rect(26, 19, 39, 21), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
@@ -132,9 +127,7 @@ bool ApptList::RunEditor(tui::Point origin, ApptRecord& record) {
 
 uint16_t ApptWindow::FindCommand() const { return shell::cmFindAppointmentWindow; }
 
-std::unique_ptr<shell::RecordHooks> ApptWindow::NewList() const {
-  return std::make_unique<ApptList>();
-}
+std::unique_ptr<shell::RecordHooks> ApptWindow::NewList() const { return std::make_unique<ApptList>(); }
 
 void ApptWindow::handleEvent(tui::Event& event) {
   if (event.what == tui::evBroadcast && event.message.command == cmFindAppointmentAt) {
@@ -174,8 +167,7 @@ void ApptWindow::RemoveFor(AppointmentItem* item) {
 }
 
 ApptWindow* FindApptWindow() {
-  return dynamic_cast<ApptWindow*>(
-      tui::message(Desktop(), tui::evBroadcast, shell::cmFindAppointmentWindow));
+  return dynamic_cast<ApptWindow*>(tui::message(Desktop(), tui::evBroadcast, shell::cmFindAppointmentWindow));
 }
 
 void RedrawTimeWindow() {
@@ -202,8 +194,7 @@ void RegisterApptStreams(tui::StreamRegistry& registry) {
       kApptListKind, "ApptList", [](tui::ObjStream& s, ApptList& l) { l.load(s); },
       [](tui::ObjStream& s, const ApptList& l) { l.store(s); });
   registry.add<tui::View, ApptWindow>(
-      kApptWindowKind, "ApptWindow",
-      [](tui::ObjStream& s, ApptWindow& w) { shell::LoadRecordWindow(s, w); },
+      kApptWindowKind, "ApptWindow", [](tui::ObjStream& s, ApptWindow& w) { shell::LoadRecordWindow(s, w); },
       [](tui::ObjStream& s, const ApptWindow& w) { shell::StoreRecordWindow(s, w); });
   registry.add<tui::Object, AppointmentItem>(
       kApptItemKind, "AppointmentItem",

@@ -82,7 +82,7 @@ void RedrawTimeWindow();
 
 // The line of an appointment at width w.
 std::string ApptLine(const ApptRecord& record, int width);
-std::unique_ptr<tui::View> MakeApptWindow();   // "ApptDialog"
+std::unique_ptr<tui::View> MakeApptWindow();  // "ApptDialog"
 shell::ResourceEntries ApptResources();
 void RegisterApptStreams(tui::StreamRegistry& registry);
 

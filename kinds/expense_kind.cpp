@@ -28,9 +28,8 @@ constexpr int kDialogHeight = 21;
 constexpr int kProjectRow = 8;
 
 const std::vector<std::string>& CategoryChoices() {
-  static const std::vector<std::string> kChoices = {
-      "~U~nknown", "~O~ther",  "~A~irfare", "~T~ravel",
-      "~L~odging", "~M~eals",  "~P~hone",   "~E~ntertainment"};
+  static const std::vector<std::string> kChoices = {"~U~nknown", "~O~ther", "~A~irfare", "~T~ravel",
+                                                    "~L~odging", "~M~eals", "~P~hone",   "~E~ntertainment"};
   return kChoices;
 }
 
@@ -38,11 +37,9 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   auto d = shell::MakeEditorDialog(origin, "Expense", kDialogHeight);
   KeepOnDesktop(*d);
   d->helpCtx = shell::hcExpenseEditor;
-  shell::AddField(*d,
-                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
+  shell::AddField(*d, std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
                   tui::Rect(2, 2, 14, 3), "~D~ate");
-  shell::AddField(*d,
-                  std::make_unique<tui::InputLine>(tui::Rect(24, 2, 38, 3), kAmountFieldMax),
+  shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(24, 2, 38, 3), kAmountFieldMax),
                   tui::Rect(24, 2, 38, 3), "~A~mount");
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 5, 38, 6), kNoteFieldMax),
                   tui::Rect(2, 5, 38, 6), "~N~ote");
@@ -50,11 +47,10 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   pick = p.get();
   tui::Rect pick_bounds = p->getBounds();
   shell::AddField(*d, std::move(p), pick_bounds, "~P~roject");
-  shell::AddField(*d,
-                  std::make_unique<tui::RadioButtons>(tui::Rect(2, 10, 22, 19), CategoryChoices()),
+  shell::AddField(*d, std::make_unique<tui::RadioButtons>(tui::Rect(2, 10, 22, 19), CategoryChoices()),
                   tui::Rect(2, 10, 22, 19), "~T~ype");
-  shell::AddField(*d, shell::MakeYesNoButtons(tui::Rect(24, 10, 37, 13)),
-                  tui::Rect(24, 10, 37, 13), "~B~illable");
+  shell::AddField(*d, shell::MakeYesNoButtons(tui::Rect(24, 10, 37, 13)), tui::Rect(24, 10, 37, 13),
+                  "~B~illable");
   d->add<tui::Button>(tui::Rect(28, 16, 37, 18), " ~O~k ", tui::cmOK, tui::bfNormal);
   d->add<tui::Button>(tui::Rect(26, 18, 39, 20), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
   return d;
@@ -150,9 +146,7 @@ bool ExpenseList::RunEditor(tui::Point origin, ExpenseRecord& record) {
 
 uint16_t ExpenseWindow::FindCommand() const { return shell::cmFindExpenseWindow; }
 
-std::unique_ptr<shell::RecordHooks> ExpenseWindow::NewList() const {
-  return std::make_unique<ExpenseList>();
-}
+std::unique_ptr<shell::RecordHooks> ExpenseWindow::NewList() const { return std::make_unique<ExpenseList>(); }
 
 std::unique_ptr<tui::View> MakeExpenseWindow() {
   const tui::Rect bounds(5, 3, 75, 21);
@@ -178,8 +172,7 @@ void RegisterExpenseStreams(tui::StreamRegistry& registry) {
       [](tui::ObjStream& s, ExpenseWindow& w) { shell::LoadRecordWindow(s, w); },
       [](tui::ObjStream& s, const ExpenseWindow& w) { shell::StoreRecordWindow(s, w); });
   registry.add<tui::Object, ExpenseItem>(
-      kExpenseItemKind, "ExpenseItem",
-      [](tui::ObjStream& s, ExpenseItem& i) { shell::LoadRecordItem(s, i); },
+      kExpenseItemKind, "ExpenseItem", [](tui::ObjStream& s, ExpenseItem& i) { shell::LoadRecordItem(s, i); },
       [](tui::ObjStream& s, const ExpenseItem& i) { shell::StoreRecordItem(s, i); });
 }
 

@@ -65,7 +65,7 @@ std::string AmountField(double amount);
 double AmountOfField(std::string_view text);
 // The line of an expense at width w.
 std::string ExpenseLine(const ExpenseRecord& record, int width);
-std::unique_ptr<tui::View> MakeExpenseWindow();   // "ExpnDialog"
+std::unique_ptr<tui::View> MakeExpenseWindow();  // "ExpnDialog"
 shell::ResourceEntries ExpenseResources();
 void RegisterExpenseStreams(tui::StreamRegistry& registry);
 

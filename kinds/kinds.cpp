@@ -20,12 +20,9 @@ struct KindRow {
 };
 
 constexpr KindRow kKinds[] = {
-    {RegisterProjectStreams, ProjectResources},
-    {RegisterNameStreams, NameResources},
-    {RegisterToDoStreams, ToDoResources},
-    {RegisterWorkStreams, WorkResources},
-    {RegisterExpenseStreams, ExpenseResources},
-    {RegisterApptStreams, ApptResources},
+    {RegisterProjectStreams, ProjectResources}, {RegisterNameStreams, NameResources},
+    {RegisterToDoStreams, ToDoResources},       {RegisterWorkStreams, WorkResources},
+    {RegisterExpenseStreams, ExpenseResources}, {RegisterApptStreams, ApptResources},
     {RegisterTimeStreams, TimeResources},
 };
 

@@ -15,14 +15,14 @@ namespace {
 
 // "NameEditDialog", in control order: Name, Text1..Text7, SortName.
 struct NameField {
-  int text;         // 0 Name, 1..7 TextN, 8 SortName
+  int text;  // 0 Name, 1..7 TextN, 8 SortName
   int max;
   const char* label;
 };
 constexpr NameField kNameFields[] = {
-    {0, 50, "~N~ame"},        {1, 50, "Or~g~anisation"}, {2, 50, "~S~treet"},
-    {3, 30, "C~i~ty"},        {4, 4, "S~t~ate"},         {5, 10, "~P~ostal code"},
-    {6, 12, "T~e~lephone"},   {7, 12, "Telephone ~2~"},  {8, 16, "So~r~t name"},
+    {0, 50, "~N~ame"},      {1, 50, "Or~g~anisation"}, {2, 50, "~S~treet"},
+    {3, 30, "C~i~ty"},      {4, 4, "S~t~ate"},         {5, 10, "~P~ostal code"},
+    {6, 12, "T~e~lephone"}, {7, 12, "Telephone ~2~"},  {8, 16, "So~r~t name"},
 };
 constexpr int kSortNameField = 8;
 
@@ -33,9 +33,12 @@ std::string FieldOf(const NameRecord& r, int text) {
 }
 
 void SetFieldOf(NameRecord& r, int text, const std::string& v) {
-  if (text == 0) r.SetName(v);
-  else if (text == kSortNameField) r.SetSortName(v);
-  else r.SetFreeText(text, v);
+  if (text == 0)
+    r.SetName(v);
+  else if (text == kSortNameField)
+    r.SetSortName(v);
+  else
+    r.SetFreeText(text, v);
 }
 
 }  // namespace
@@ -65,9 +68,7 @@ bool NameList::RunEditor(tui::Point origin, NameRecord& record) {
 
 uint16_t NameWindow::FindCommand() const { return shell::cmFindNameWindow; }
 
-std::unique_ptr<shell::RecordHooks> NameWindow::NewList() const {
-  return std::make_unique<NameList>();
-}
+std::unique_ptr<shell::RecordHooks> NameWindow::NewList() const { return std::make_unique<NameList>(); }
 
 // Labels on the left, one field a row, centred.
 std::unique_ptr<tui::Dialog> MakeNameEditDialog() {
@@ -114,8 +115,7 @@ void RegisterNameStreams(tui::StreamRegistry& r) {
       kNameListKind, "NameList", [](tui::ObjStream& s, NameList& c) { c.load(s); },
       [](tui::ObjStream& s, const NameList& c) { c.store(s); });
   r.add<tui::View, NameWindow>(
-      kNameWindowKind, "NameWindow",
-      [](tui::ObjStream& s, NameWindow& w) { shell::LoadRecordWindow(s, w); },
+      kNameWindowKind, "NameWindow", [](tui::ObjStream& s, NameWindow& w) { shell::LoadRecordWindow(s, w); },
       [](tui::ObjStream& s, const NameWindow& w) { shell::StoreRecordWindow(s, w); });
 }
 

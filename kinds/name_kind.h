@@ -47,7 +47,7 @@ class NameWindow : public shell::RecordWindow {
 std::string NameLine(const NameRecord& record, int width);
 
 std::unique_ptr<tui::Dialog> MakeNameEditDialog();
-std::unique_ptr<tui::View> MakeNameWindow();   // "NameDialog"
+std::unique_ptr<tui::View> MakeNameWindow();  // "NameDialog"
 shell::ResourceEntries NameResources();
 
 void RegisterNameStreams(tui::StreamRegistry& registry);

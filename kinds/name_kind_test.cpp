@@ -39,12 +39,10 @@ TEST_P(NameLineTest, NamePaddedToWidthLess15ThenTheTelephone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NameLineTest,
-    ::testing::Values(
-        LineCase{"Smith", "555-1234", 60, "Smith" + std::string(40, ' ') + "555-1234    "},
-        LineCase{std::string(50, 'n'), "555-1234", 60, std::string(50, 'n') + "555-1234  "},
-        LineCase{"Smith", "555-1234", 20, "Smith555-1234    "},
-        LineCase{"Smith", "5", 10, "Smith5    "},
-        LineCase{"", "", 30, std::string(27, ' ')}));
+    ::testing::Values(LineCase{"Smith", "555-1234", 60, "Smith" + std::string(40, ' ') + "555-1234    "},
+                      LineCase{std::string(50, 'n'), "555-1234", 60, std::string(50, 'n') + "555-1234  "},
+                      LineCase{"Smith", "555-1234", 20, "Smith555-1234    "},
+                      LineCase{"Smith", "5", 10, "Smith5    "}, LineCase{"", "", 30, std::string(27, ' ')}));
 
 class NameTest : public testing::ResourceKindTest {
  protected:

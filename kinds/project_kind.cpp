@@ -16,8 +16,7 @@ namespace calvora::kinds {
 namespace {
 
 // Data record of "ProjEditDialog": the five texts in control order.
-constexpr int kCodeField = 40, kNameField = 40, kRemarkField = 40, kManagerField = 10,
-              kDueField = 10;
+constexpr int kCodeField = 40, kNameField = 40, kRemarkField = 40, kManagerField = 10, kDueField = 10;
 
 const ProjectRecord* RecordOf(const tui::Object* item) {
   auto* p = dynamic_cast<const ProjectItem*>(item);
@@ -53,8 +52,7 @@ void SelectCodeField(tui::Dialog& dialog) {
   if (v) v->select();
 }
 
-void AddLabelled(tui::Dialog& d, std::unique_ptr<tui::InputLine> line, int y, int right,
-                 const char* label) {
+void AddLabelled(tui::Dialog& d, std::unique_ptr<tui::InputLine> line, int y, int right, const char* label) {
   line->setBounds(tui::Rect(17, y, right, y + 1));
   tui::View* c = d.insert(std::move(line));
   d.insert(std::make_unique<tui::Label>(tui::Rect(2, y, 16, y + 1), label, c));
@@ -121,9 +119,7 @@ bool ProjectCodeFree(std::string_view code, std::string_view old_code, std::stri
 
 uint16_t ProjectWindow::FindCommand() const { return shell::cmFindProjectWindow; }
 
-std::unique_ptr<shell::RecordHooks> ProjectWindow::NewList() const {
-  return std::make_unique<ProjectList>();
-}
+std::unique_ptr<shell::RecordHooks> ProjectWindow::NewList() const { return std::make_unique<ProjectList>(); }
 
 // "ProjEditDialog": five fields, labels on the left, centred.
 std::unique_ptr<tui::Dialog> MakeProjectEditDialog() {
@@ -134,8 +130,7 @@ std::unique_ptr<tui::Dialog> MakeProjectEditDialog() {
   AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kNameField), 4, 59, "~N~ame");
   AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kRemarkField), 6, 59, "~R~emark");
   AddLabelled(*d, std::make_unique<tui::InputLine>(tui::Rect(), kManagerField), 8, 30, "~M~anager");
-  AddLabelled(*d, std::make_unique<shell::DateInputLine>(tui::Rect(), kDueField), 10, 30,
-              "~D~ue date");
+  AddLabelled(*d, std::make_unique<shell::DateInputLine>(tui::Rect(), kDueField), 10, 30, "~D~ue date");
   d->add<tui::Button>(tui::Rect(17, 12, 27, 14), " ~O~k ", tui::cmOK, tui::bfDefault);
   d->add<tui::Button>(tui::Rect(29, 12, 41, 14), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
   return d;
@@ -144,8 +139,8 @@ std::unique_ptr<tui::Dialog> MakeProjectEditDialog() {
 std::unique_ptr<tui::View> MakeProjectWindow() {
   uint8_t opts = shell::boAdd | shell::boEdit | shell::boDelete | shell::boConfirmDelete |
                  shell::boChooseMovesOn | shell::boHeading;
-  auto w = std::make_unique<ProjectWindow>(tui::Rect(4, 2, 54, 20), "Projects", opts, nullptr,
-                                           "Pro~j~ect codes");
+  auto w =
+      std::make_unique<ProjectWindow>(tui::Rect(4, 2, 54, 20), "Projects", opts, nullptr, "Pro~j~ect codes");
   w->list_width = static_cast<uint8_t>(w->size.x - 18);
   w->helpCtx = shell::hcProjectWindow;
   return w;
@@ -163,8 +158,8 @@ std::unique_ptr<shell::PickList> MakeProjectPickList(int row) {
   list->LoadItems();
   list->TakeReloadRequest();
   uint8_t opts = shell::boAdd | shell::boDelete | shell::boEdit | shell::boConfirmDelete;
-  auto pick = std::make_unique<shell::PickList>(tui::Point(2, row), tui::Point(10, -16), 7,
-                                                "Project", opts, std::move(list), "Projects", false);
+  auto pick = std::make_unique<shell::PickList>(tui::Point(2, row), tui::Point(10, -16), 7, "Project", opts,
+                                                std::move(list), "Projects", false);
   // The context is the browser's: on the field the editor's own holds.
   if (pick->browser()) pick->browser()->helpCtx = shell::hcProjectPick;
   return pick;
@@ -184,8 +179,7 @@ std::string ProjectPickCode(const shell::PickList& pick, int16_t index) {
 }
 
 void RegisterProjectStreams(tui::StreamRegistry& r) {
-  r.add<tui::Object, ProjectItem>(kProjectItemKind, "ProjectItem",
-                                  shell::LoadRecordItem<ProjectItem>,
+  r.add<tui::Object, ProjectItem>(kProjectItemKind, "ProjectItem", shell::LoadRecordItem<ProjectItem>,
                                   shell::StoreRecordItem<ProjectItem>);
   r.add<tui::Object, ProjectList>(
       kProjectListKind, "ProjectList", [](tui::ObjStream& s, ProjectList& c) { c.load(s); },

@@ -67,7 +67,7 @@ bool ProjectCodeFree(std::string_view code, std::string_view old_code, std::stri
 
 // The views of the resource file.
 std::unique_ptr<tui::Dialog> MakeProjectEditDialog();
-std::unique_ptr<tui::View> MakeProjectWindow();   // "ProjDialog"
+std::unique_ptr<tui::View> MakeProjectWindow();  // "ProjDialog"
 shell::ResourceEntries ProjectResources();
 
 // The project pick list of a code-built dialog, at column 2 of row `row`,

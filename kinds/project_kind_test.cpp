@@ -73,12 +73,11 @@ TEST_F(ProjectTest, NewProjectIsStoredAtTheFocusedLineDueToday) {
 }
 
 struct RefusedCase {
-  std::string typed;      // the code entered
+  std::string typed;  // the code entered
   std::string message;
 };
 
-class ProjectCodeRefused : public ProjectTest,
-                           public ::testing::WithParamInterface<RefusedCase> {};
+class ProjectCodeRefused : public ProjectTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(ProjectCodeRefused, KeepsTheDialogOpenAndLosesNoProject) {
   const RefusedCase& c = GetParam();
@@ -206,10 +205,10 @@ TEST_F(ProjectTest, PickListOverNoProjectsGivesAnEmptyCode) {
 TEST_F(ProjectTest, ProjectsCanBeAddedFromThePickListsBrowser) {
   Store(TableId::Projects, Project("A"));
   auto pick = MakeProjectPickList(8);
-  screen.pushKey(kbAltA);     // Add, in the browser
+  screen.pushKey(kbAltA);  // Add, in the browser
   screen.pushText("B");
-  screen.pushKey(kbEnter);    // OK in the project dialog
-  screen.pushKey(kbAltO);     // OK in the browser: the new project
+  screen.pushKey(kbEnter);  // OK in the project dialog
+  screen.pushKey(kbAltO);   // OK in the browser: the new project
   EXPECT_EQ(pick->OpenBrowser(), tui::cmOK);
   EXPECT_EQ(Codes(Records<ProjectRecord>(TableId::Projects)), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(ProjectPickCode(*pick, pick->chosen_index), "B");

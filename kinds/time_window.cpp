@@ -88,9 +88,7 @@ std::unique_ptr<tui::Object> TimeSlotList::RemoveItem(tui::Object* item) {
 
 uint16_t TimeWindow::FindCommand() const { return shell::cmFindTimeWindow; }
 
-std::unique_ptr<shell::RecordHooks> TimeWindow::NewList() const {
-  return std::make_unique<TimeSlotList>();
-}
+std::unique_ptr<shell::RecordHooks> TimeWindow::NewList() const { return std::make_unique<TimeSlotList>(); }
 
 void TimeWindow::handleEvent(tui::Event& event) {
   bool hand_over = HandsOver(event);
@@ -117,8 +115,7 @@ void RegisterTimeStreams(tui::StreamRegistry& registry) {
       kTimeSlotListKind, "TimeSlotList", [](tui::ObjStream& s, TimeSlotList& l) { l.load(s); },
       [](tui::ObjStream& s, const TimeSlotList& l) { l.store(s); });
   registry.add<tui::View, TimeWindow>(
-      kTimeWindowKind, "TimeWindow",
-      [](tui::ObjStream& s, TimeWindow& w) { shell::LoadRecordWindow(s, w); },
+      kTimeWindowKind, "TimeWindow", [](tui::ObjStream& s, TimeWindow& w) { shell::LoadRecordWindow(s, w); },
       [](tui::ObjStream& s, const TimeWindow& w) { shell::StoreRecordWindow(s, w); });
   registry.add<tui::Object, TimeSlotItem>(
       kTimeSlotKind, "TimeSlotItem",

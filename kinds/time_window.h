@@ -69,7 +69,7 @@ class TimeWindow : public shell::RecordWindow {
 std::string SlotLine(DaySeconds time, const ApptRecord* appt, int width);
 // The appointment covering the slot, as the list window answers.
 AppointmentItem* AppointmentAt(const TimeSlotItem& slot);
-std::unique_ptr<tui::View> MakeTimeWindow();   // "TimeDialog"
+std::unique_ptr<tui::View> MakeTimeWindow();  // "TimeDialog"
 shell::ResourceEntries TimeResources();
 void RegisterTimeStreams(tui::StreamRegistry& registry);
 

@@ -33,15 +33,13 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   d->helpCtx = shell::hcToDoEditor;
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 3, 38, 4), kItemFieldMax),
                   tui::Rect(2, 3, 38, 4), "~I~tem");
-  shell::AddField(*d,
-                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 6, 14, 7), kDueFieldMax),
+  shell::AddField(*d, std::make_unique<shell::DateInputLine>(tui::Rect(2, 6, 14, 7), kDueFieldMax),
                   tui::Rect(2, 6, 14, 7), "~D~ue Date");
   std::unique_ptr<shell::PickList> p = MakeProjectPickList(kProjectRow);
   pick = p.get();
   tui::Rect pick_bounds = p->getBounds();
   shell::AddField(*d, std::move(p), pick_bounds, "~P~roject");
-  shell::AddField(*d, shell::MakeYesNoButtons(tui::Rect(2, 12, 15, 15)),
-                  tui::Rect(2, 12, 15, 15), "do~N~e");
+  shell::AddField(*d, shell::MakeYesNoButtons(tui::Rect(2, 12, 15, 15)), tui::Rect(2, 12, 15, 15), "do~N~e");
   d->add<tui::Button>(tui::Rect(28, 11, 37, 13), " ~O~k ", tui::cmOK, tui::bfNormal);
   d->add<tui::Button>(tui::Rect(26, 13, 39, 15), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
   return d;
@@ -49,9 +47,7 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
 
 }  // namespace
 
-TableId TableOfToDo(const TodoRecord& record) {
-  return record.Done() ? TableId::Done : TableId::Todo;
-}
+TableId TableOfToDo(const TodoRecord& record) { return record.Done() ? TableId::Done : TableId::Todo; }
 
 StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record) {
   TableFrame todo(TableId::Todo);
@@ -88,8 +84,7 @@ StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record)
 }
 
 std::string ToDoLine(const TodoRecord& record, int width) {
-  return CutLine(PadRight(record.Item(), width - 11) + FormatDate("mm/dd/yy", record.DueDate()),
-                 width);
+  return CutLine(PadRight(record.Item(), width - 11) + FormatDate("mm/dd/yy", record.DueDate()), width);
 }
 
 std::string ToDoList::ItemText(const tui::Object* item, int width) const {
@@ -99,8 +94,7 @@ std::string ToDoList::ItemText(const tui::Object* item, int width) const {
 
 std::unique_ptr<tui::Object> ToDoList::RemoveItem(tui::Object* object) {
   auto* item = dynamic_cast<ToDoItem*>(object);
-  if (item != nullptr &&
-      !shell::RemoveStoredRecord(TableOfToDo(item->record), item->record.bytes())) {
+  if (item != nullptr && !shell::RemoveStoredRecord(TableOfToDo(item->record), item->record.bytes())) {
     RequestReload();
   }
   return shell::RecordHooks::RemoveItem(object);
@@ -138,9 +132,7 @@ bool ToDoList::StoreChange(const TodoRecord& old_record, const TodoRecord& new_r
 
 uint16_t ToDoWindow::FindCommand() const { return shell::cmFindToDoWindow; }
 
-std::unique_ptr<shell::RecordHooks> ToDoWindow::NewList() const {
-  return std::make_unique<ToDoList>();
-}
+std::unique_ptr<shell::RecordHooks> ToDoWindow::NewList() const { return std::make_unique<ToDoList>(); }
 
 std::unique_ptr<tui::View> MakeToDoWindow() {
   const tui::Rect bounds(1, 1, 79, 20);
@@ -163,8 +155,7 @@ void RegisterToDoStreams(tui::StreamRegistry& registry) {
       kToDoListKind, "ToDoList", [](tui::ObjStream& s, ToDoList& l) { l.load(s); },
       [](tui::ObjStream& s, const ToDoList& l) { l.store(s); });
   registry.add<tui::View, ToDoWindow>(
-      kToDoWindowKind, "ToDoWindow",
-      [](tui::ObjStream& s, ToDoWindow& w) { shell::LoadRecordWindow(s, w); },
+      kToDoWindowKind, "ToDoWindow", [](tui::ObjStream& s, ToDoWindow& w) { shell::LoadRecordWindow(s, w); },
       [](tui::ObjStream& s, const ToDoWindow& w) { shell::StoreRecordWindow(s, w); });
   registry.add<tui::Object, ToDoItem>(
       kToDoItemKind, "ToDoItem", [](tui::ObjStream& s, ToDoItem& i) { shell::LoadRecordItem(s, i); },

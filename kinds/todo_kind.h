@@ -63,7 +63,7 @@ StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record)
 
 // The line of a thing to do at width w.
 std::string ToDoLine(const TodoRecord& record, int width);
-std::unique_ptr<tui::View> MakeToDoWindow();   // "ToDoDialog"
+std::unique_ptr<tui::View> MakeToDoWindow();  // "ToDoDialog"
 shell::ResourceEntries ToDoResources();
 void RegisterToDoStreams(tui::StreamRegistry& registry);
 

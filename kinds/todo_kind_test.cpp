@@ -14,8 +14,8 @@ namespace {
 
 using ToDoTest = testing::KindTest;
 
-TodoRecord Thing(const std::string& stamp, const std::string& item, DayNumber date,
-                 DayNumber due, bool done = false) {
+TodoRecord Thing(const std::string& stamp, const std::string& item, DayNumber date, DayNumber due,
+                 bool done = false) {
   TodoRecord r = TodoRecord::Blank(stamp);
   r.SetItem(item);
   r.SetDate(date);

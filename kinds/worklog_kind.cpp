@@ -27,23 +27,20 @@ std::unique_ptr<tui::Dialog> BuildDialog(tui::Point origin, shell::PickList*& pi
   auto d = shell::MakeEditorDialog(origin, "Work Record", kDialogHeight);
   KeepOnDesktop(*d);
   d->helpCtx = shell::hcWorkLogEditor;
-  shell::AddField(*d,
-                  std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
+  shell::AddField(*d, std::make_unique<shell::DateInputLine>(tui::Rect(2, 2, 14, 3), kDateFieldMax),
                   tui::Rect(2, 2, 14, 3), "~D~ate");
   shell::AddField(*d, std::make_unique<tui::InputLine>(tui::Rect(2, 5, 38, 6), kTaskFieldMax),
                   tui::Rect(2, 5, 38, 6), "~T~ask");
-  shell::AddField(*d,
-                  std::make_unique<shell::TimeInputLine>(tui::Rect(2, 8, 23, 9), kTimeFieldMax),
+  shell::AddField(*d, std::make_unique<shell::TimeInputLine>(tui::Rect(2, 8, 23, 9), kTimeFieldMax),
                   tui::Rect(2, 8, 23, 9), "~S~tarted");
-  shell::AddField(*d,
-                  std::make_unique<shell::TimeInputLine>(tui::Rect(25, 8, 38, 9), kTimeFieldMax),
+  shell::AddField(*d, std::make_unique<shell::TimeInputLine>(tui::Rect(25, 8, 38, 9), kTimeFieldMax),
                   tui::Rect(25, 8, 38, 9), "~F~inished");
   std::unique_ptr<shell::PickList> p = MakeProjectPickList(kProjectRow);
   pick = p.get();
   tui::Rect pick_bounds = p->getBounds();
   shell::AddField(*d, std::move(p), pick_bounds, "~P~roject");
-  shell::AddField(*d, shell::MakeYesNoButtons(tui::Rect(2, 14, 15, 17)),
-                  tui::Rect(2, 14, 15, 17), "~B~illable");
+  shell::AddField(*d, shell::MakeYesNoButtons(tui::Rect(2, 14, 15, 17)), tui::Rect(2, 14, 15, 17),
+                  "~B~illable");
   d->add<tui::Button>(tui::Rect(28, 13, 37, 15), " ~O~k ", tui::cmOK, tui::bfNormal);
   d->add<tui::Button>(tui::Rect(26, 15, 39, 17), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
   return d;
@@ -96,9 +93,7 @@ bool WorkList::RunEditor(tui::Point origin, DailyLogRecord& record) {
 
 uint16_t WorkWindow::FindCommand() const { return shell::cmFindWorkLogWindow; }
 
-std::unique_ptr<shell::RecordHooks> WorkWindow::NewList() const {
-  return std::make_unique<WorkList>();
-}
+std::unique_ptr<shell::RecordHooks> WorkWindow::NewList() const { return std::make_unique<WorkList>(); }
 
 std::unique_ptr<tui::View> MakeWorkWindow() {
   const tui::Rect bounds(3, 2, 77, 21);
@@ -120,8 +115,7 @@ void RegisterWorkStreams(tui::StreamRegistry& registry) {
       kWorkListKind, "WorkList", [](tui::ObjStream& s, WorkList& l) { l.load(s); },
       [](tui::ObjStream& s, const WorkList& l) { l.store(s); });
   registry.add<tui::View, WorkWindow>(
-      kWorkWindowKind, "WorkWindow",
-      [](tui::ObjStream& s, WorkWindow& w) { shell::LoadRecordWindow(s, w); },
+      kWorkWindowKind, "WorkWindow", [](tui::ObjStream& s, WorkWindow& w) { shell::LoadRecordWindow(s, w); },
       [](tui::ObjStream& s, const WorkWindow& w) { shell::StoreRecordWindow(s, w); });
   registry.add<tui::Object, WorkItem>(
       kWorkItemKind, "WorkItem", [](tui::ObjStream& s, WorkItem& i) { shell::LoadRecordItem(s, i); },

@@ -49,7 +49,7 @@ class WorkWindow : public shell::RecordWindow {
 
 // The line of a work entry at width w.
 std::string WorkLine(const DailyLogRecord& record, int width);
-std::unique_ptr<tui::View> MakeWorkWindow();   // "DalyDialog"
+std::unique_ptr<tui::View> MakeWorkWindow();  // "DalyDialog"
 shell::ResourceEntries WorkResources();
 void RegisterWorkStreams(tui::StreamRegistry& registry);
 

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string back = cp437ToTerminal(cp, true);
   std::string again = utf8ToCp437(back);
   // 0x00 shows as a blank, so it comes back as 0x20.
-  for (char& c : cp) if (c == '\0') c = ' ';
+  for (char& c : cp)
+    if (c == '\0') c = ' ';
   if (again != cp) std::abort();
   cp437ToTerminal(in, false);
   return 0;

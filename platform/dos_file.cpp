@@ -71,8 +71,7 @@ struct CallResult {
 
 // Asks the critical-error handler; true when the call should be retried.
 bool RetryAfterCritical() {
-  const int answer = g_critical_handler ? g_critical_handler(kCriticalDriveNotReady)
-                                        : kCriticalFail;
+  const int answer = g_critical_handler ? g_critical_handler(kCriticalDriveNotReady) : kCriticalFail;
   return answer == kCriticalRetry;
 }
 
@@ -109,13 +108,11 @@ DosError FinishForPath(const CallResult& res, const std::string& path) {
 // regular_only: an existing file that is not a regular file is refused; the
 // open does not block (a FIFO without a writer) and the handle then blocks
 // as usual.
-DosError OpenWith(FileOp op, const std::string& path, int flags, int* handle,
-                  bool regular_only) {
+DosError OpenWith(FileOp op, const std::string& path, int flags, int* handle, bool regular_only) {
   *handle = -1;
   const int extra = regular_only ? O_NONBLOCK : 0;
-  const CallResult res = Run(op, [&] {
-    return static_cast<ssize_t>(::open(path.c_str(), flags | extra | O_CLOEXEC, 0644));
-  });
+  const CallResult res =
+      Run(op, [&] { return static_cast<ssize_t>(::open(path.c_str(), flags | extra | O_CLOEXEC, 0644)); });
   if (res.r < 0) return FinishForPath(res, path);
   struct stat st;
   const int fd = static_cast<int>(res.r);
@@ -163,8 +160,7 @@ DosError WriteOnce(int handle, int64_t pos, const void* buf, uint32_t count, uin
       } else if (want == 0) {
         res.r = 0;
       } else {
-        res.r = pos < 0 ? ::write(handle, buf, want)
-                        : ::pwrite(handle, buf, want, static_cast<off_t>(pos));
+        res.r = pos < 0 ? ::write(handle, buf, want) : ::pwrite(handle, buf, want, static_cast<off_t>(pos));
       }
       res.err = res.r < 0 ? errno : 0;
     } while (res.r < 0 && res.err == EINTR);
@@ -181,8 +177,8 @@ DosError WriteOnce(int handle, int64_t pos, const void* buf, uint32_t count, uin
 // Positioned writes of `count` bytes in pieces of at most `piece_max`, taken
 // from `buf` onwards (advance) or each from `buf` itself (a fill pattern);
 // stops at the first short piece.
-DosError WritePiecesAt(int handle, uint32_t pos, const uint8_t* buf, bool advance,
-                       uint32_t count, uint32_t piece_max, uint32_t* done) {
+DosError WritePiecesAt(int handle, uint32_t pos, const uint8_t* buf, bool advance, uint32_t count,
+                       uint32_t piece_max, uint32_t* done) {
   *done = 0;
   while (*done < count) {
     const uint32_t piece = std::min(count - *done, piece_max);
@@ -236,8 +232,7 @@ DosError FileCreateNew(const std::string& path, int* handle) {
 }
 
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle) {
-  return OpenWith(FileOp::Open, path, mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY, handle,
-                  true);
+  return OpenWith(FileOp::Open, path, mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY, handle, true);
 }
 
 DosError FileClose(int handle) {
@@ -249,9 +244,7 @@ DosError FileClose(int handle) {
 }
 
 DosError FileDelete(const std::string& path) {
-  const CallResult res = Run(FileOp::Delete, [&] {
-    return static_cast<ssize_t>(::unlink(path.c_str()));
-  });
+  const CallResult res = Run(FileOp::Delete, [&] { return static_cast<ssize_t>(::unlink(path.c_str())); });
   return FinishForPath(res, path);
 }
 
@@ -289,9 +282,8 @@ bool FileExists(const std::string& path) {
 }
 
 DosError FileReplace(const std::string& from, const std::string& to) {
-  const CallResult res = Run(FileOp::Rename, [&] {
-    return static_cast<ssize_t>(::rename(from.c_str(), to.c_str()));
-  });
+  const CallResult res =
+      Run(FileOp::Rename, [&] { return static_cast<ssize_t>(::rename(from.c_str(), to.c_str())); });
   return FinishForPath(res, to);
 }
 
@@ -304,9 +296,8 @@ DosError FileSeek(int handle, uint32_t position) {
 
 DosError FileSize(int handle, uint32_t* size) {
   *size = 0;
-  const CallResult res = Run(FileOp::Size, [&] {
-    return static_cast<ssize_t>(::lseek(handle, 0, SEEK_END));
-  });
+  const CallResult res =
+      Run(FileOp::Size, [&] { return static_cast<ssize_t>(::lseek(handle, 0, SEEK_END)); });
   if (res.r < 0) return Finish(res);
   if (res.r > static_cast<ssize_t>(UINT32_MAX)) return kDosSeekError;  // beyond 32-bit positions
   *size = static_cast<uint32_t>(res.r);
@@ -338,10 +329,8 @@ DosError FileReadAt(int handle, uint32_t pos, void* buf, uint32_t count, uint32_
   return kDosOk;
 }
 
-DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count,
-                     uint32_t* done) {
-  return WritePiecesAt(handle, pos, static_cast<const uint8_t*>(buf), true, count,
-                       kFileTransferPiece, done);
+DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count, uint32_t* done) {
+  return WritePiecesAt(handle, pos, static_cast<const uint8_t*>(buf), true, count, kFileTransferPiece, done);
 }
 
 DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done) {
@@ -350,16 +339,13 @@ DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done) 
 }
 
 DosError FileTruncate(int handle, uint32_t size) {
-  const CallResult res = Run(FileOp::Truncate, [&] {
-    return static_cast<ssize_t>(::ftruncate(handle, static_cast<off_t>(size)));
-  });
+  const CallResult res = Run(
+      FileOp::Truncate, [&] { return static_cast<ssize_t>(::ftruncate(handle, static_cast<off_t>(size))); });
   return Finish(res);
 }
 
 DosError FileCommit(int handle) {
-  const CallResult res = Run(FileOp::Commit, [&] {
-    return static_cast<ssize_t>(::fsync(handle));
-  });
+  const CallResult res = Run(FileOp::Commit, [&] { return static_cast<ssize_t>(::fsync(handle)); });
   return Finish(res);
 }
 

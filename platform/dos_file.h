@@ -73,8 +73,7 @@ DosError FileWrite(int handle, const void* buf, uint32_t count, uint32_t* done);
 DosError FileReadAt(int handle, uint32_t pos, void* buf, uint32_t count, uint32_t* done);
 // Writes in pieces of kFileTransferPiece; stops at the first short piece.
 // OUT: done = bytes written in total.
-DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count,
-                     uint32_t* done);
+DosError FileWriteAt(int handle, uint32_t pos, const void* buf, uint32_t count, uint32_t* done);
 // Writes `count` zero bytes from `pos` in pieces of kZeroFillPiece.
 // OUT: done = bytes written in total.
 DosError FileZeroFill(int handle, uint32_t pos, uint32_t count, uint32_t* done);

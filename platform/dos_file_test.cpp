@@ -226,10 +226,10 @@ TEST_F(DosFileTest, EveryErrnoOfTheTableThroughTheHook) {
     int err;
     DosError want;
   } cases[] = {
-      {ENOTDIR, 3}, {EMFILE, 4}, {ENFILE, 4}, {EACCES, 5}, {EPERM, 5},   {EROFS, 5},
-      {EISDIR, 5},  {EEXIST, 5}, {EBADF, 6},  {ENOMEM, 8}, {EXDEV, 17},  {EIO, 31},
-      {ENOSPC, 31}, {ELOOP, 31}, {EINVAL, 31}, {ENXIO, 21}, {ENODEV, 21}, {ENOMEDIUM, 21},
-      {ENOTEMPTY, 5}, {EWOULDBLOCK, 32},
+      {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},     {EACCES, 5},    {EPERM, 5},
+      {EROFS, 5},   {EISDIR, 5},  {EEXIST, 5},     {EBADF, 6},     {ENOMEM, 8},
+      {EXDEV, 17},  {EIO, 31},    {ENOSPC, 31},    {ELOOP, 31},    {EINVAL, 31},
+      {ENXIO, 21},  {ENODEV, 21}, {ENOMEDIUM, 21}, {ENOTEMPTY, 5}, {EWOULDBLOCK, 32},
   };
   WriteFile(dir / "e.dat", "x");
   for (const Case& c : cases) {
@@ -265,8 +265,7 @@ TEST_F(DosFileTest, RenameMovesAndRefusesAnExistingTarget) {
 
 TEST_F(DosFileTest, RenameAcrossFileSystemsIsNotSameDevice) {
   struct stat here, shm;
-  if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-      here.st_dev == shm.st_dev) {
+  if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
     GTEST_SKIP() << "no second file system at hand";
   }
   WriteFile(dir / "a", "x");
@@ -342,8 +341,7 @@ TEST_F(DosFileTest, ZeroFillGoesInPiecesOf1024) {
   EXPECT_EQ(done, 2500u);
   EXPECT_EQ(FaultCallCount(FileOp::Write), 3);  // 1024 + 1024 + 452
   FileClose(h);
-  EXPECT_EQ(ReadAll(dir / "z"),
-            std::string(100, 'x') + std::string(2500, '\0') + std::string(400, 'x'));
+  EXPECT_EQ(ReadAll(dir / "z"), std::string(100, 'x') + std::string(2500, '\0') + std::string(400, 'x'));
 }
 
 TEST_F(DosFileTest, WriteAtStopsAtTheFirstFailingOrShortPiece) {
@@ -352,8 +350,7 @@ TEST_F(DosFileTest, WriteAtStopsAtTheFirstFailingOrShortPiece) {
   ASSERT_EQ(FileCreate(dir / "w", &h), kDosOk);
   uint32_t done = 0;
   FaultFailNth(FileOp::Write, 2, EIO);
-  EXPECT_EQ(FileWriteAt(h, 0, data.data(), static_cast<uint32_t>(data.size()), &done),
-            kDosGeneralFailure);
+  EXPECT_EQ(FileWriteAt(h, 0, data.data(), static_cast<uint32_t>(data.size()), &done), kDosGeneralFailure);
   EXPECT_EQ(done, kFileTransferPiece);
   EXPECT_EQ(FaultCallCount(FileOp::Write), 2);
   FaultReset();

@@ -133,8 +133,7 @@ void DrainPipe() {
   const int fd = g_pipe_read.load();
   if (fd < 0) return;
   char buf[64];
-  while (read(fd, buf, sizeof buf) > 0) {
-  }
+  while (read(fd, buf, sizeof buf) > 0) {}
 }
 
 }  // namespace

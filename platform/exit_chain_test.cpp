@@ -137,8 +137,8 @@ TEST(ExitChain, RepeatedSignalWhileTheChainRuns) {
     bool parent_repeats;
     const char* expected;
   };
-  for (const Case& c : {Case{SIGINT, true, "SX"}, Case{SIGTERM, true, "SX"},
-                        Case{SIGINT, false, "SEL"}, Case{SIGHUP, true, "SEL"}}) {
+  for (const Case& c : {Case{SIGINT, true, "SX"}, Case{SIGTERM, true, "SX"}, Case{SIGINT, false, "SEL"},
+                        Case{SIGHUP, true, "SEL"}}) {
     Child child([&c] {
       InstallExitSignals();
       AddExitAtOnceAction(&Child::putAtOnce);

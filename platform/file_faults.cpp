@@ -35,19 +35,13 @@ void Arm(FileOp op, int n, FaultAction action) {
 
 void FaultReset() { State() = FaultState{}; }
 
-void FaultFailNth(FileOp op, int n, int err) {
-  Arm(op, n, {FaultKind::Fail, err, 0});
-}
+void FaultFailNth(FileOp op, int n, int err) { Arm(op, n, {FaultKind::Fail, err, 0}); }
 
-void FaultShortWriteNth(int n, uint32_t bytes) {
-  Arm(FileOp::Write, n, {FaultKind::ShortWrite, 0, bytes});
-}
+void FaultShortWriteNth(int n, uint32_t bytes) { Arm(FileOp::Write, n, {FaultKind::ShortWrite, 0, bytes}); }
 
 void FaultCrashAtWrite(int n) { Arm(FileOp::Write, n, {FaultKind::Crash, 0, 0}); }
 
-void FaultTornCrashAtWrite(int n, uint32_t bytes) {
-  Arm(FileOp::Write, n, {FaultKind::TornCrash, 0, bytes});
-}
+void FaultTornCrashAtWrite(int n, uint32_t bytes) { Arm(FileOp::Write, n, {FaultKind::TornCrash, 0, bytes}); }
 
 int FaultCallCount(FileOp op) { return State().counts[static_cast<size_t>(op)]; }
 

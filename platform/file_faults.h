@@ -10,7 +10,17 @@
 namespace calvora {
 
 enum class FileOp : uint8_t {
-  Create, Open, Close, Delete, Rename, Seek, Size, Read, Write, Commit, Truncate,
+  Create,
+  Open,
+  Close,
+  Delete,
+  Rename,
+  Seek,
+  Size,
+  Read,
+  Write,
+  Commit,
+  Truncate,
 };
 
 // No faults armed, counters 0.

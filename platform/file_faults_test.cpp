@@ -49,8 +49,8 @@ TEST_F(FileFaultsTest, CountsEveryCallOfEachKindUntilReset) {
   FileRename(dir / "f", dir / "g");
   FileDelete(dir / "nothing");
   const std::pair<FileOp, int> want[] = {
-      {FileOp::Create, 1}, {FileOp::Open, 0},   {FileOp::Close, 0}, {FileOp::Delete, 1},
-      {FileOp::Rename, 1}, {FileOp::Seek, 1},   {FileOp::Size, 1},  {FileOp::Read, 1},
+      {FileOp::Create, 1}, {FileOp::Open, 0},   {FileOp::Close, 0},    {FileOp::Delete, 1},
+      {FileOp::Rename, 1}, {FileOp::Seek, 1},   {FileOp::Size, 1},     {FileOp::Read, 1},
       {FileOp::Write, 1},  {FileOp::Commit, 1}, {FileOp::Truncate, 1},
   };
   for (auto [op, n] : want) EXPECT_EQ(FaultCallCount(op), n) << static_cast<int>(op);
@@ -85,27 +85,33 @@ TEST_F(FileFaultsTest, ShortWriteWritesThePrefixAndReportsSuccess) {
 using FileFaultsDeathTest = FileFaultsTest;
 
 TEST_F(FileFaultsDeathTest, CrashAtWriteEndsTheProcessBeforeWriting) {
-  EXPECT_EXIT({
-    FaultCrashAtWrite(2);
-    WriteThree();
-  }, ::testing::ExitedWithCode(kFaultCrashExit), "");
+  EXPECT_EXIT(
+      {
+        FaultCrashAtWrite(2);
+        WriteThree();
+      },
+      ::testing::ExitedWithCode(kFaultCrashExit), "");
   EXPECT_EQ(ReadAll(dir / "f"), "aaaa");
 }
 
 TEST_F(FileFaultsDeathTest, TornCrashWritesPartOfTheDataFirst) {
-  EXPECT_EXIT({
-    FaultTornCrashAtWrite(3, 2);
-    WriteThree();
-  }, ::testing::ExitedWithCode(kFaultCrashExit), "");
+  EXPECT_EXIT(
+      {
+        FaultTornCrashAtWrite(3, 2);
+        WriteThree();
+      },
+      ::testing::ExitedWithCode(kFaultCrashExit), "");
   EXPECT_EQ(ReadAll(dir / "f"), "aaaabbbbcc");
 }
 
 TEST_F(FileFaultsDeathTest, PiecesOfAZeroFillCountAsWrites) {
-  EXPECT_EXIT({
-    uint32_t done = 0;
-    FaultTornCrashAtWrite(2, 10);
-    FileZeroFill(h, 0, 3000, &done);
-  }, ::testing::ExitedWithCode(kFaultCrashExit), "");
+  EXPECT_EXIT(
+      {
+        uint32_t done = 0;
+        FaultTornCrashAtWrite(2, 10);
+        FileZeroFill(h, 0, 3000, &done);
+      },
+      ::testing::ExitedWithCode(kFaultCrashExit), "");
   EXPECT_EQ(ReadAll(dir / "f"), std::string(1034, '\0'));
 }
 

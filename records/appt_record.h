@@ -36,16 +36,15 @@ class ApptRecord : public DatedRecord<236> {
   static constexpr size_t kLocationOffset = 195, kLocationMax = 40;
   static_assert(kLocationOffset + kLocationMax + 1 == kLength);
   // The fields as `calvdb dump` shows them.
-  static constexpr FieldColumn kColumns[] = {
-      {"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
-      {"Date", FieldKind::Date, kDateOffset},
-      {"Tag", FieldKind::Text, kTagOffset, kTagMax},
-      {"StartTime", FieldKind::Time, kStartTimeOffset},
-      {"EndTime", FieldKind::Time, kEndTimeOffset},
-      {"Project", FieldKind::Text, kProjectOffset, kProjectMax},
-      {"With", FieldKind::Text, kWithOffset, kWithMax},
-      {"Topic", FieldKind::Text, kTopicOffset, kTopicMax},
-      {"Location", FieldKind::Text, kLocationOffset, kLocationMax}};
+  static constexpr FieldColumn kColumns[] = {{"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
+                                             {"Date", FieldKind::Date, kDateOffset},
+                                             {"Tag", FieldKind::Text, kTagOffset, kTagMax},
+                                             {"StartTime", FieldKind::Time, kStartTimeOffset},
+                                             {"EndTime", FieldKind::Time, kEndTimeOffset},
+                                             {"Project", FieldKind::Text, kProjectOffset, kProjectMax},
+                                             {"With", FieldKind::Text, kWithOffset, kWithMax},
+                                             {"Topic", FieldKind::Text, kTopicOffset, kTopicMax},
+                                             {"Location", FieldKind::Text, kLocationOffset, kLocationMax}};
 
   // A new record: all zero, then Stamp and Tag "CMP".
   static ApptRecord Blank(std::string_view stamp);

@@ -34,15 +34,14 @@ class DailyLogRecord : public DatedRecord<155> {
   static constexpr size_t kBillableOffset = 154;
   static_assert(kBillableOffset + 1 == kLength);
   // The fields as `calvdb dump` shows them.
-  static constexpr FieldColumn kColumns[] = {
-      {"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
-      {"Date", FieldKind::Date, kDateOffset},
-      {"Tag", FieldKind::Text, kTagOffset, kTagMax},
-      {"StartTime", FieldKind::Time, kStartTimeOffset},
-      {"EndTime", FieldKind::Time, kEndTimeOffset},
-      {"Project", FieldKind::Text, kProjectOffset, kProjectMax},
-      {"Task", FieldKind::Text, kTaskOffset, kTaskMax},
-      {"Billable", FieldKind::YesNo, kBillableOffset}};
+  static constexpr FieldColumn kColumns[] = {{"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
+                                             {"Date", FieldKind::Date, kDateOffset},
+                                             {"Tag", FieldKind::Text, kTagOffset, kTagMax},
+                                             {"StartTime", FieldKind::Time, kStartTimeOffset},
+                                             {"EndTime", FieldKind::Time, kEndTimeOffset},
+                                             {"Project", FieldKind::Text, kProjectOffset, kProjectMax},
+                                             {"Task", FieldKind::Text, kTaskOffset, kTaskMax},
+                                             {"Billable", FieldKind::YesNo, kBillableOffset}};
 
   // A new record: all zero, then Stamp and Tag "CMP".
   static DailyLogRecord Blank(std::string_view stamp);

@@ -24,9 +24,8 @@ bool SaveFileExists(std::string_view name) {
   return std::filesystem::exists(std::string(name) + ".SAV", ec);
 }
 
-StoreStatus RebuildAndOpen(TableHandle& handle, const KeyDescriptions& keys,
-                           const TableDef& def, uint32_t record_length,
-                           const KeyBuilder& build_key) {
+StoreStatus RebuildAndOpen(TableHandle& handle, const KeyDescriptions& keys, const TableDef& def,
+                           uint32_t record_length, const KeyBuilder& build_key) {
   if (TableUi* ui = CurrentTableUi()) ui->RebuildWarning(RebuildWarningText(def.name));
   StoreStatus s = StoreRebuildTable(def.name, record_length, def.key_count, keys, build_key);
   if (!s.ok()) return s;
@@ -49,8 +48,8 @@ std::string RebuildWarningText(std::string_view name) {
   return "\x03Will Rebuild index file for \r\x03" + std::string(name);
 }
 
-StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id,
-                      uint32_t record_length, const KeyBuilder& build_key) {
+StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id, uint32_t record_length,
+                      const KeyBuilder& build_key) {
   const TableDef& def = TableDefOf(id);
   if (SaveFileExists(def.name)) {
     return RebuildAndOpen(handle, keys, def, record_length, build_key);
@@ -89,8 +88,8 @@ StoreStatus NewRecordStamp(std::string& stamp, std::initializer_list<TableHandle
   return NewRecordStampAt(TodayNumber(), NowSeconds(), list, stamp);
 }
 
-StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now,
-                             std::span<const TableHandle> tables, std::string& stamp) {
+StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now, std::span<const TableHandle> tables,
+                             std::string& stamp) {
   if (now < 0 || now >= kSecondsPerDay) now = 0;
   // Each taken stamp is one live record, so this many seconds hold a free one.
   uint64_t tries = 1;

@@ -29,8 +29,8 @@ std::string RebuildWarningText(std::string_view name);
 // read-only directory (or with read-only files) is opened for reading only:
 // its readers work and its changes fail with kErrReadOnly. Any other
 // failure is returned and left in StoreOK / StoreError.
-StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id,
-                      uint32_t record_length, const KeyBuilder& build_key);
+StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id, uint32_t record_length,
+                      const KeyBuilder& build_key);
 // The same with the table's own key descriptions, record length and builder.
 StoreStatus OpenTable(TableId id, TableHandle& handle);
 
@@ -45,8 +45,8 @@ bool CheckTableOpen(TableHandle handle);
 // TODO and DONE for a thing to do). OUT: stamp.
 StoreStatus NewRecordStamp(std::string& stamp, std::initializer_list<TableHandle> tables);
 // As above from a given date and time (for the clock above and for tests).
-StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now,
-                             std::span<const TableHandle> tables, std::string& stamp);
+StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now, std::span<const TableHandle> tables,
+                             std::string& stamp);
 
 // A new record of kind R (a record class with Blank) with a fresh stamp and
 // Tag "CMP"; the caller then sets the kind's defaults and stores it with

@@ -65,7 +65,8 @@ TEST_F(DataSetTest, MissingIndexIsRebuiltAfterTheWarning) {
   std::filesystem::remove("APPTS.IX");
   TableHandle h = nullptr;
   ASSERT_TRUE(OpenTable(TableId::Appts, h).ok());
-  EXPECT_EQ(ui_.warnings, std::vector<std::string>{"\x03Will Rebuild index file for \r\x03" "APPTS"});
+  EXPECT_EQ(ui_.warnings, std::vector<std::string>{"\x03Will Rebuild index file for \r\x03"
+                                                   "APPTS"});
   ExpectSound(h, TableId::Appts, 3);
   StoreCloseTable(h);
 }
@@ -140,9 +141,8 @@ TEST_F(DataSetTest, StampsNeverRepeatWithinTheTables) {
     EXPECT_TRUE(NewRecordStampAt(d, t, both, stamp).ok());
     TodoRecord r = TodoRecord::Blank(stamp);
     uint32_t no = 0;
-    EXPECT_TRUE(InsertWithKeys(into, into == todo.handle() ? TableId::Todo : TableId::Done,
-                               r.bytes(), no)
-                    .ok());
+    EXPECT_TRUE(
+        InsertWithKeys(into, into == todo.handle() ? TableId::Todo : TableId::Done, r.bytes(), no).ok());
     return stamp;
   };
   const std::string day = DateSortKey(kDay);

@@ -37,15 +37,14 @@ class ExpenseRecord : public DatedRecord<114> {
   static_assert(kAmountOffset + kReal6Size == kNoteOffset);
   static_assert(kCategoryOffset + 1 == kLength);
   // The fields as `calvdb dump` shows them.
-  static constexpr FieldColumn kColumns[] = {
-      {"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
-      {"Date", FieldKind::Date, kDateOffset},
-      {"Tag", FieldKind::Text, kTagOffset, kTagMax},
-      {"Amount", FieldKind::Amount, kAmountOffset},
-      {"Note", FieldKind::Text, kNoteOffset, kNoteMax},
-      {"Project", FieldKind::Text, kProjectOffset, kProjectMax},
-      {"Billable", FieldKind::YesNo, kBillableOffset},
-      {"Category", FieldKind::Byte, kCategoryOffset}};
+  static constexpr FieldColumn kColumns[] = {{"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
+                                             {"Date", FieldKind::Date, kDateOffset},
+                                             {"Tag", FieldKind::Text, kTagOffset, kTagMax},
+                                             {"Amount", FieldKind::Amount, kAmountOffset},
+                                             {"Note", FieldKind::Text, kNoteOffset, kNoteMax},
+                                             {"Project", FieldKind::Text, kProjectOffset, kProjectMax},
+                                             {"Billable", FieldKind::YesNo, kBillableOffset},
+                                             {"Category", FieldKind::Byte, kCategoryOffset}};
 
   // A new record: all zero (Amount 0), then Stamp and Tag "CMP".
   static ExpenseRecord Blank(std::string_view stamp);

@@ -34,8 +34,7 @@ uint32_t SlotsOnDisk(TableId id, uint32_t header_slots) {
 
 // The slots on the free chain, walked from the header until -1, a number out
 // of range or a slot seen before.
-std::vector<bool> FreedSlots(TableHandle h, int32_t first, uint32_t slots,
-                             std::vector<uint8_t>& buf) {
+std::vector<bool> FreedSlots(TableHandle h, int32_t first, uint32_t slots, std::vector<uint8_t>& buf) {
   std::vector<bool> freed(size_t{slots} + 1, false);
   int32_t at = first;
   while (at >= 1 && static_cast<uint32_t>(at) <= slots && !freed[at]) {
@@ -101,16 +100,15 @@ std::set<std::string> SharedTexts(int k, const Entries& want, std::vector<std::s
     if (want[i].first != want[i - 1].first) continue;
     if (shared.insert(want[i].first).second) {
       faults.push_back(KeyLabel(k) + ": records " + std::to_string(want[i - 1].second) + " and " +
-                       std::to_string(want[i].second) + " have the same text " +
-                       Quoted(want[i].first) + ", which the key admits once");
+                       std::to_string(want[i].second) + " have the same text " + Quoted(want[i].first) +
+                       ", which the key admits once");
     }
   }
   return shared;
 }
 
 std::string Unwanted(int k, const Entry& e, const Expected& x) {
-  std::string head = KeyLabel(k) + ": entry " + Quoted(e.first) + " for record " +
-                     std::to_string(e.second);
+  std::string head = KeyLabel(k) + ": entry " + Quoted(e.first) + " for record " + std::to_string(e.second);
   if (e.second == 0 || e.second > x.slots) return head + ", which does not exist";
   if (x.freed[e.second]) return head + ", which is free";
   return head + ", which is not the record's key";
@@ -154,8 +152,8 @@ std::vector<std::string> AuditKeys(TableHandle handle, TableId id, uint32_t& liv
   std::vector<std::string> faults;
   live = 0;
   if (StoreRecordLength(handle) != TableDefOf(id).record_length) {
-    faults.push_back("record length is " + std::to_string(StoreRecordLength(handle)) +
-                     ", not that of " + TableName(id));
+    faults.push_back("record length is " + std::to_string(StoreRecordLength(handle)) + ", not that of " +
+                     TableName(id));
     return faults;
   }
   Expected x;
@@ -176,8 +174,7 @@ std::vector<std::string> AuditKeys(TableHandle handle, TableId id, uint32_t& liv
       faults.push_back(Failure("walking " + KeyLabel(k), s));
       continue;
     }
-    Compare(k, def.keys[k - 1].equal_allowed, std::move(x.keys[k - 1]), std::move(have), x,
-            faults);
+    Compare(k, def.keys[k - 1].equal_allowed, std::move(x.keys[k - 1]), std::move(have), x, faults);
   }
   return faults;
 }

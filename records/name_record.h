@@ -38,18 +38,17 @@ class NameRecord : public RecordBytes<273> {
   static constexpr size_t kTextMax[kFreeTexts] = {50, 50, 30, 4, 10, 12, 12};
   static_assert(kTextOffset[6] + kTextMax[6] + 1 == kLength);
   // The fields as `calvdb dump` shows them.
-  static constexpr FieldColumn kColumns[] = {
-      {"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
-      {"Tag", FieldKind::Text, kTagOffset, kTagMax},
-      {"Name", FieldKind::Text, kNameOffset, kNameMax},
-      {"SortName", FieldKind::Text, kSortNameOffset, kSortNameMax},
-      {"Text1", FieldKind::Text, kTextOffset[0], kTextMax[0]},
-      {"Text2", FieldKind::Text, kTextOffset[1], kTextMax[1]},
-      {"Text3", FieldKind::Text, kTextOffset[2], kTextMax[2]},
-      {"Text4", FieldKind::Text, kTextOffset[3], kTextMax[3]},
-      {"Text5", FieldKind::Text, kTextOffset[4], kTextMax[4]},
-      {"Text6", FieldKind::Text, kTextOffset[5], kTextMax[5]},
-      {"Text7", FieldKind::Text, kTextOffset[6], kTextMax[6]}};
+  static constexpr FieldColumn kColumns[] = {{"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
+                                             {"Tag", FieldKind::Text, kTagOffset, kTagMax},
+                                             {"Name", FieldKind::Text, kNameOffset, kNameMax},
+                                             {"SortName", FieldKind::Text, kSortNameOffset, kSortNameMax},
+                                             {"Text1", FieldKind::Text, kTextOffset[0], kTextMax[0]},
+                                             {"Text2", FieldKind::Text, kTextOffset[1], kTextMax[1]},
+                                             {"Text3", FieldKind::Text, kTextOffset[2], kTextMax[2]},
+                                             {"Text4", FieldKind::Text, kTextOffset[3], kTextMax[3]},
+                                             {"Text5", FieldKind::Text, kTextOffset[4], kTextMax[4]},
+                                             {"Text6", FieldKind::Text, kTextOffset[5], kTextMax[5]},
+                                             {"Text7", FieldKind::Text, kTextOffset[6], kTextMax[6]}};
 
   // A new record: all zero, then Stamp and Tag "CMP".
   static NameRecord Blank(std::string_view stamp);

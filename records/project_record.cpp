@@ -4,9 +4,7 @@
 
 namespace calvora {
 
-std::string ProjectRecord::Key(int key) const {
-  return key == 1 ? CutKey(Code()) : std::string();
-}
+std::string ProjectRecord::Key(int key) const { return key == 1 ? CutKey(Code()) : std::string(); }
 
 std::string ProjectRecord::BuildKey(std::span<const uint8_t> record, int key) {
   ProjectRecord r;

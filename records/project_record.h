@@ -29,12 +29,11 @@ class ProjectRecord : public RecordBytes<132> {
   static constexpr size_t kDueDateOffset = 128;
   static_assert(kDueDateOffset + 4 == kLength);
   // The fields as `calvdb dump` shows them.
-  static constexpr FieldColumn kColumns[] = {
-      {"Code", FieldKind::Text, kCodeOffset, kCodeMax},
-      {"Name", FieldKind::Text, kNameOffset, kNameMax},
-      {"Remark", FieldKind::Text, kRemarkOffset, kRemarkMax},
-      {"Manager", FieldKind::Text, kManagerOffset, kManagerMax},
-      {"DueDate", FieldKind::Date, kDueDateOffset}};
+  static constexpr FieldColumn kColumns[] = {{"Code", FieldKind::Text, kCodeOffset, kCodeMax},
+                                             {"Name", FieldKind::Text, kNameOffset, kNameMax},
+                                             {"Remark", FieldKind::Text, kRemarkOffset, kRemarkMax},
+                                             {"Manager", FieldKind::Text, kManagerOffset, kManagerMax},
+                                             {"DueDate", FieldKind::Date, kDueDateOffset}};
 
   std::string Code() const { return Text(kCodeOffset, kCodeMax); }
   void SetCode(std::string_view s) { SetText(kCodeOffset, kCodeMax, s); }

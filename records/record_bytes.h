@@ -45,17 +45,11 @@ class RecordBytes {
 
   uint32_t StoreLink() const { return get_u32le(&bytes_[kStoreLinkOffset]); }
 
-  friend bool operator==(const RecordBytes& a, const RecordBytes& b) {
-    return a.bytes_ == b.bytes_;
-  }
+  friend bool operator==(const RecordBytes& a, const RecordBytes& b) { return a.bytes_ == b.bytes_; }
 
  protected:
-  std::string Text(size_t offset, size_t max) const {
-    return GetTextField(&bytes_[offset], max);
-  }
-  void SetText(size_t offset, size_t max, std::string_view s) {
-    PutTextField(&bytes_[offset], max, s);
-  }
+  std::string Text(size_t offset, size_t max) const { return GetTextField(&bytes_[offset], max); }
+  void SetText(size_t offset, size_t max, std::string_view s) { PutTextField(&bytes_[offset], max, s); }
   int32_t I32(size_t offset) const { return get_i32le(&bytes_[offset]); }
   void SetI32(size_t offset, int32_t v) { put_i32le(&bytes_[offset], v); }
   bool Bool(size_t offset) const { return bytes_[offset] != 0; }

@@ -115,8 +115,7 @@ std::vector<std::string> DumpFields(TableId id, std::span<const uint8_t> record)
   return fields;
 }
 
-void AppendDumpLine(TableId id, uint32_t record_number, std::span<const uint8_t> record,
-                    std::string& line) {
+void AppendDumpLine(TableId id, uint32_t record_number, std::span<const uint8_t> record, std::string& line) {
   char number[16];
   const auto end = std::to_chars(number, number + sizeof number, record_number).ptr;
   line.append(number, end);

@@ -28,8 +28,7 @@ std::vector<std::string> DumpFields(TableId id, std::span<const uint8_t> record)
 // Appends the record number and the columns of a stored record, each after a
 // tab, to `line`: the same text as the number and DumpFields joined by tabs,
 // made in the caller's one buffer.
-void AppendDumpLine(TableId id, uint32_t record_number, std::span<const uint8_t> record,
-                    std::string& line);
+void AppendDumpLine(TableId id, uint32_t record_number, std::span<const uint8_t> record, std::string& line);
 
 // The pieces, also used for key texts in fault lines.
 std::string DumpText(std::string_view cp437);

@@ -54,8 +54,7 @@ TEST(RecordDump, RowsFollowTheLayout) {
   ASSERT_TRUE(e.SetAmount(8.5));
   e.SetBillable(true);
   e.SetCategory(3);
-  EXPECT_EQ(JoinFields(DumpFields(TableId::Expense, e.bytes())),
-            "x\t01/01/1600\tCMP\t8.50\t\t\tyes\t3");
+  EXPECT_EQ(JoinFields(DumpFields(TableId::Expense, e.bytes())), "x\t01/01/1600\tCMP\t8.50\t\t\tyes\t3");
 }
 
 TEST(RecordDump, EveryTableHasAsManyNamesAsFields) {

@@ -70,10 +70,9 @@ bool FitsTable(TableId id, std::span<const uint8_t> record) {
 int KeyCount(TableId id) { return TableDefOf(id).key_count; }
 
 // Finds key 1 of `record`. OUT: record_number, stored (the record found).
-StoreStatus FindStored(TableHandle h, TableId id, std::span<const uint8_t> record,
-                       uint32_t& record_number, std::vector<uint8_t>& stored) {
-  StoreStatus s =
-      StoreLookupKey(h, kKeyStamp, record_number, BuildTableKey(id, record, kKeyStamp));
+StoreStatus FindStored(TableHandle h, TableId id, std::span<const uint8_t> record, uint32_t& record_number,
+                       std::vector<uint8_t>& stored) {
+  StoreStatus s = StoreLookupKey(h, kKeyStamp, record_number, BuildTableKey(id, record, kKeyStamp));
   if (!s.ok()) return s;
   stored.assign(TableDefOf(id).record_length, 0);
   return StoreReadRecord(h, record_number, stored);

@@ -85,8 +85,7 @@ TEST_F(RecordWriterTest, ChangesToARecordNotFoundWriteNothing) {
   ApptRecord a = Appt(1, kDay, "ALPHA");
   Insert(a);
   ApptRecord ghost = Appt(9, kDay, "X");
-  EXPECT_EQ(RewriteWithKeys(h_, TableId::Appts, ghost.bytes(), a.bytes()).code(),
-            kErrLookupNotFound);
+  EXPECT_EQ(RewriteWithKeys(h_, TableId::Appts, ghost.bytes(), a.bytes()).code(), kErrLookupNotFound);
   EXPECT_EQ(RemoveWithKeys(h_, TableId::Appts, ghost.bytes()).code(), kErrLookupNotFound);
   EXPECT_FALSE(StoreOK);
   EXPECT_EQ(StoreLiveCount(h_), 1u);
@@ -106,8 +105,7 @@ TEST_F(RecordWriterTest, ProjectCodeCannotMoveOntoATakenCode) {
   ASSERT_TRUE(InsertWithKeys(p, TableId::Projects, beta.bytes(), nb).ok());
   ProjectRecord moved = alpha;
   moved.SetCode("BETA");
-  EXPECT_EQ(RewriteWithKeys(p, TableId::Projects, alpha.bytes(), moved.bytes()).code(),
-            kErrDuplicateKey);
+  EXPECT_EQ(RewriteWithKeys(p, TableId::Projects, alpha.bytes(), moved.bytes()).code(), kErrDuplicateKey);
   moved.SetCode("DELTA");
   ASSERT_TRUE(RewriteWithKeys(p, TableId::Projects, alpha.bytes(), moved.bytes()).ok());
   uint32_t no = 0;
@@ -134,7 +132,12 @@ TEST_F(RecordWriterTest, AFailedWriteAnywhereLeavesTheTableAsBefore) {
     std::function<StoreStatus()> run;
     uint32_t live_after;
   } changes[] = {
-      {"insert", [&] { uint32_t n = 0; return InsertWithKeys(h_, TableId::Appts, fresh.bytes(), n); }, 70},
+      {"insert",
+       [&] {
+         uint32_t n = 0;
+         return InsertWithKeys(h_, TableId::Appts, fresh.bytes(), n);
+       },
+       70},
       {"rewrite", [&] { return RewriteWithKeys(h_, TableId::Appts, base.bytes(), changed.bytes()); }, 70},
       {"remove", [&] { return RemoveWithKeys(h_, TableId::Appts, changed.bytes()); }, 69},
   };

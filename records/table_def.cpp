@@ -25,31 +25,70 @@ using N = NameRecord;
 
 // In table-number order; index = number - 1.
 constexpr std::array<TableDef, kTableCount> kTables = {{
-    {TableId::Projects, "PROJECTS", P::kLength, 1, {kUnique30, {}, {}}, P::BuildKey, P::kColumns,
+    {TableId::Projects,
+     "PROJECTS",
+     P::kLength,
+     1,
+     {kUnique30, {}, {}},
+     P::BuildKey,
+     P::kColumns,
      DayKey::None},
-    {TableId::Todo, "TODO", T::kLength, 3, {kUnique16, kEqual16, kEqual16}, T::BuildKey, T::kColumns,
+    {TableId::Todo,
+     "TODO",
+     T::kLength,
+     3,
+     {kUnique16, kEqual16, kEqual16},
+     T::BuildKey,
+     T::kColumns,
      DayKey::Date},
-    {TableId::Done, "DONE", T::kLength, 3, {kUnique16, kEqual16, kEqual16}, T::BuildKey, T::kColumns,
+    {TableId::Done,
+     "DONE",
+     T::kLength,
+     3,
+     {kUnique16, kEqual16, kEqual16},
+     T::BuildKey,
+     T::kColumns,
      DayKey::Date},
-    {TableId::Expense, "EXPENSE", E::kLength, 3, {kUnique16, kEqual16, kEqual30}, E::BuildKey,
-     E::kColumns, DayKey::Date},
-    {TableId::DailyLog, "DAILYLOG", L::kLength, 3, {kUnique16, kEqual16, kEqual30}, L::BuildKey,
-     L::kColumns, DayKey::DateStartTime},
-    {TableId::Appts, "APPTS", A::kLength, 3, {kUnique16, kEqual16, kEqual30}, A::BuildKey, A::kColumns,
+    {TableId::Expense,
+     "EXPENSE",
+     E::kLength,
+     3,
+     {kUnique16, kEqual16, kEqual30},
+     E::BuildKey,
+     E::kColumns,
+     DayKey::Date},
+    {TableId::DailyLog,
+     "DAILYLOG",
+     L::kLength,
+     3,
+     {kUnique16, kEqual16, kEqual30},
+     L::BuildKey,
+     L::kColumns,
      DayKey::DateStartTime},
-    {TableId::Names, "NAMES", N::kLength, 2, {kUnique16, kEqual30, {}}, N::BuildKey, N::kColumns,
+    {TableId::Appts,
+     "APPTS",
+     A::kLength,
+     3,
+     {kUnique16, kEqual16, kEqual30},
+     A::BuildKey,
+     A::kColumns,
+     DayKey::DateStartTime},
+    {TableId::Names,
+     "NAMES",
+     N::kLength,
+     2,
+     {kUnique16, kEqual30, {}},
+     N::BuildKey,
+     N::kColumns,
      DayKey::None},
 }};
 
-static_assert(ProjectRecord::kLength == 132 && TodoRecord::kLength == 326 &&
-              ExpenseRecord::kLength == 114 && DailyLogRecord::kLength == 155 &&
-              ApptRecord::kLength == 236 && NameRecord::kLength == 273);
+static_assert(ProjectRecord::kLength == 132 && TodoRecord::kLength == 326 && ExpenseRecord::kLength == 114 &&
+              DailyLogRecord::kLength == 155 && ApptRecord::kLength == 236 && NameRecord::kLength == 273);
 
 }  // namespace
 
-const TableDef& TableDefOf(TableId id) {
-  return kTables[static_cast<size_t>(id) - 1];
-}
+const TableDef& TableDefOf(TableId id) { return kTables[static_cast<size_t>(id) - 1]; }
 
 std::optional<TableId> TableOfNumber(int number) {
   if (number < 1 || number > kTableCount) return std::nullopt;
@@ -80,9 +119,7 @@ std::string BuildTableKey(TableId id, std::span<const uint8_t> record, int key) 
 }
 
 KeyBuilder KeyBuilderOf(TableId id) {
-  return [id](std::span<const uint8_t> record, int key) {
-    return BuildTableKey(id, record, key);
-  };
+  return [id](std::span<const uint8_t> record, int key) { return BuildTableKey(id, record, key); };
 }
 
 }  // namespace calvora

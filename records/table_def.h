@@ -40,7 +40,7 @@ enum class TableId : uint8_t {
 inline constexpr int kTableCount = 7;
 inline constexpr int kTableMaxKeys = 3;
 inline constexpr std::array<TableId, kTableCount> kAllTables = {
-    TableId::Projects, TableId::Todo,  TableId::Done,  TableId::Expense,
+    TableId::Projects, TableId::Todo,  TableId::Done, TableId::Expense,
     TableId::DailyLog, TableId::Appts, TableId::Names};
 
 // Key numbers by what they order. Key 1 finds a record again: the Stamp
@@ -72,9 +72,9 @@ using RecordKeyBuilder = std::string (*)(std::span<const uint8_t> record, int ke
 
 struct TableDef {
   TableId id;
-  const char* name;        // at most 8 characters, no drive or directory
+  const char* name;  // at most 8 characters, no drive or directory
   uint32_t record_length;
-  uint8_t key_count;       // 1 to kTableMaxKeys
+  uint8_t key_count;  // 1 to kTableMaxKeys
   std::array<KeyDef, kTableMaxKeys> keys;
   RecordKeyBuilder build_key;
   std::span<const FieldColumn> columns;  // in record order, StoreLink left out

@@ -27,7 +27,7 @@ std::string B(std::initializer_list<int> bytes) {
 
 constexpr DayNumber kJan1992 = 143175;  // 1 January 1992, sort key 00 02 2F 47
 const std::string kJanKey = B({0x00, 0x02, 0x2F, 0x47});
-const std::string k30(30, 'P');         // a project code of the full 30 characters
+const std::string k30(30, 'P');  // a project code of the full 30 characters
 
 TEST(TableDef, NamesNumbersLengthsAndKeyCounts) {
   struct Row {
@@ -35,9 +35,8 @@ TEST(TableDef, NamesNumbersLengthsAndKeyCounts) {
     const char* name;
     uint32_t length;
     int keys;
-  } rows[] = {{1, "PROJECTS", 132, 1}, {2, "TODO", 326, 3},     {3, "DONE", 326, 3},
-              {4, "EXPENSE", 114, 3},  {5, "DAILYLOG", 155, 3}, {6, "APPTS", 236, 3},
-              {7, "NAMES", 273, 2}};
+  } rows[] = {{1, "PROJECTS", 132, 1}, {2, "TODO", 326, 3},  {3, "DONE", 326, 3}, {4, "EXPENSE", 114, 3},
+              {5, "DAILYLOG", 155, 3}, {6, "APPTS", 236, 3}, {7, "NAMES", 273, 2}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     std::optional<TableId> id = TableOfNumber(r.number);
@@ -111,18 +110,15 @@ std::vector<KeyCase> KeyCases() {
   const std::string ff = B({0xFF, 0xFF, 0xFF, 0xFF});
   return {
       {"APPTS 1", TableId::Appts, Bytes(appt.bytes()), 1, "CMPstamp0001"},
-      {"APPTS 2", TableId::Appts, Bytes(appt.bytes()), 2,
-       "CMP" + kJanKey + B({0, 0, 0x85, 0x98})},
+      {"APPTS 2", TableId::Appts, Bytes(appt.bytes()), 2, "CMP" + kJanKey + B({0, 0, 0x85, 0x98})},
       {"APPTS 3 holds 27 of a 30-character code", TableId::Appts, Bytes(appt.bytes()), 3,
        "CMP" + k30.substr(0, 27)},
       {"DAILYLOG 2", TableId::DailyLog, Bytes(log.bytes()), 2,
        "CMP" + B({0x00, 0x02, 0x2F, 0x5B}) + B({0, 0, 0, 0})},
       {"DAILYLOG 3 holds 23 of a 30-character code", TableId::DailyLog, Bytes(log.bytes()), 3,
        "CMP" + kJanKey + k30.substr(0, 23)},
-      {"EXPENSE 2", TableId::Expense, Bytes(exp.bytes()), 2,
-       "CMP" + B({0x00, 0x02, 0x2F, 0x65})},
-      {"EXPENSE 3 month start", TableId::Expense, Bytes(exp.bytes()), 3,
-       "CMP" + kJanKey + "ACME"},
+      {"EXPENSE 2", TableId::Expense, Bytes(exp.bytes()), 2, "CMP" + B({0x00, 0x02, 0x2F, 0x65})},
+      {"EXPENSE 3 month start", TableId::Expense, Bytes(exp.bytes()), 3, "CMP" + kJanKey + "ACME"},
       {"EXPENSE 3 holds 23 of a 30-character code", TableId::Expense, Bytes(exp30.bytes()), 3,
        "CMP" + kJanKey + k30.substr(0, 23)},
       {"EXPENSE 3 of NoDate", TableId::Expense, Bytes(undated.bytes()), 3, "CMP" + ff},
@@ -215,8 +211,7 @@ TEST(TableDef, NoDateSortsAfterEveryRealDateOfTheTag) {
   late.SetDueDate(kLastDay);
   TodoRecord none = TodoRecord::Blank("b");
   none.SetDueDate(NoDate);
-  EXPECT_LT(BuildTableKey(TableId::Todo, late.bytes(), 3),
-            BuildTableKey(TableId::Todo, none.bytes(), 3));
+  EXPECT_LT(BuildTableKey(TableId::Todo, late.bytes(), 3), BuildTableKey(TableId::Todo, none.bytes(), 3));
 }
 
 }  // namespace

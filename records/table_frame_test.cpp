@@ -20,7 +20,10 @@ using TableFrameTest = TableFixture;
 // SIGTERM arriving inside a frame: the record and all its keys are stored,
 // the table is closed, and only then does the process end by the signal.
 TEST_F(TableFrameTest, ExitSignalWaitsForTheEndOfTheFrame) {
-  { TableFrame create(TableId::Appts); ASSERT_TRUE(create.ok()); }
+  {
+    TableFrame create(TableId::Appts);
+    ASSERT_TRUE(create.ok());
+  }
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {

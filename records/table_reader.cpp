@@ -33,8 +33,8 @@ StoreStatus EndOfEntries(StoreStatus s) {
 }
 
 // Reads record n into buf and hands it on. OUT: more (false: stop).
-StoreStatus Visit(TableHandle h, uint32_t n, std::vector<uint8_t>& buf,
-                  const RecordVisitor& visit, bool& more) {
+StoreStatus Visit(TableHandle h, uint32_t n, std::vector<uint8_t>& buf, const RecordVisitor& visit,
+                  bool& more) {
   StoreStatus s = StoreReadRecord(h, n, buf);
   if (!s.ok()) return s;
   s = StoreReleaseTable(h);

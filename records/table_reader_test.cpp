@@ -17,8 +17,7 @@ constexpr DayNumber kDay = 143175;
 class TableReaderTest : public TableFixture {
  protected:
   // Stores an appointment; its Topic names it.
-  void Appt(TableHandle h, const char* topic, DayNumber day, DaySeconds start,
-            const char* tag = "CMP") {
+  void Appt(TableHandle h, const char* topic, DayNumber day, DaySeconds start, const char* tag = "CMP") {
     ApptRecord r = ApptRecord::Blank("CMP" + DateSortKey(kDay) + TimeSortKey(++stamps_));
     r.SetTag(tag);
     r.SetDate(day);

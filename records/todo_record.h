@@ -32,14 +32,13 @@ class TodoRecord : public DatedRecord<326> {
   static constexpr size_t kProjectOffset = 295, kProjectMax = 30;
   static_assert(kProjectOffset + kProjectMax + 1 == kLength);
   // The fields as `calvdb dump` shows them.
-  static constexpr FieldColumn kColumns[] = {
-      {"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
-      {"Date", FieldKind::Date, kDateOffset},
-      {"Tag", FieldKind::Text, kTagOffset, kTagMax},
-      {"DueDate", FieldKind::Date, kDueDateOffset},
-      {"Done", FieldKind::YesNo, kDoneOffset},
-      {"Item", FieldKind::Text, kItemOffset, kItemMax},
-      {"Project", FieldKind::Text, kProjectOffset, kProjectMax}};
+  static constexpr FieldColumn kColumns[] = {{"Stamp", FieldKind::Stamp, kStampOffset, kStampMax},
+                                             {"Date", FieldKind::Date, kDateOffset},
+                                             {"Tag", FieldKind::Text, kTagOffset, kTagMax},
+                                             {"DueDate", FieldKind::Date, kDueDateOffset},
+                                             {"Done", FieldKind::YesNo, kDoneOffset},
+                                             {"Item", FieldKind::Text, kItemOffset, kItemMax},
+                                             {"Project", FieldKind::Text, kProjectOffset, kProjectMax}};
 
   // A new record: all zero (not done), then Stamp and Tag "CMP".
   static TodoRecord Blank(std::string_view stamp);

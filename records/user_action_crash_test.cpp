@@ -78,8 +78,7 @@ class UserActionCrashTest : public TableFixture {
     Files files;
     for (const auto& e : std::filesystem::directory_iterator(".")) {
       std::ifstream in(e.path(), std::ios::binary);
-      files[e.path().filename().string()] =
-          std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+      files[e.path().filename().string()] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
     return files;
   }
@@ -87,8 +86,7 @@ class UserActionCrashTest : public TableFixture {
     for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
     for (const auto& [name, bytes] : files) {
       std::ofstream out(name, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()),
-                static_cast<std::streamsize>(bytes.size()));
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
   }
 
@@ -160,12 +158,19 @@ TEST_F(UserActionCrashTest, CreateChangeAndRemoveAnAppointment) {
     const char* name;
     std::function<StoreStatus(TableHandle)> run;
   } cases[] = {
-      {"create", [&](TableHandle h) { uint32_t n = 0; return InsertWithKeys(h, TableId::Appts, fresh.bytes(), n); }},
-      {"change keys", [&](TableHandle h) { return RewriteWithKeys(h, TableId::Appts, Appt(7).bytes(), moved.bytes()); }},
-      {"change no key", [&](TableHandle h) { return RewriteWithKeys(h, TableId::Appts, Appt(8).bytes(), retitled.bytes()); }},
+      {"create",
+       [&](TableHandle h) {
+         uint32_t n = 0;
+         return InsertWithKeys(h, TableId::Appts, fresh.bytes(), n);
+       }},
+      {"change keys",
+       [&](TableHandle h) { return RewriteWithKeys(h, TableId::Appts, Appt(7).bytes(), moved.bytes()); }},
+      {"change no key",
+       [&](TableHandle h) { return RewriteWithKeys(h, TableId::Appts, Appt(8).bytes(), retitled.bytes()); }},
       {"remove", [&](TableHandle h) { return RemoveWithKeys(h, TableId::Appts, Appt(9).bytes()); }},
       // The frame itself brackets changes made with the store's own calls.
-      {"create by store calls", [&](TableHandle h) {
+      {"create by store calls",
+       [&](TableHandle h) {
          uint32_t n = 0;
          StoreStatus s = StoreInsertRecord(h, n, fresh.bytes());
          for (int k = 1; s.ok() && k <= 3; ++k) {
@@ -203,18 +208,17 @@ TEST_F(UserActionCrashTest, MoveAThingToDoBetweenTodoAndDone) {
     const std::string stamp = c.old_record.Stamp();
     in_both[std::string(TableDefOf(c.to).name) + "/" + stamp].assign(new_record.bytes().begin() + 4,
                                                                      new_record.bytes().end());
-    CrashAtEveryWrite(
-        both,
-        [&] {
-          TableFrame from(c.from);
-          TableFrame to(c.to);
-          ASSERT_TRUE(from.ok() && to.ok());
-          uint32_t n = 0;
-          EXPECT_TRUE(MoveWithKeys(from.handle(), c.from, to.handle(), c.to, c.old_record.bytes(),
-                                   new_record.bytes(), n)
-                          .ok());
-        },
-        {in_both});
+    CrashAtEveryWrite(both,
+                      [&] {
+                        TableFrame from(c.from);
+                        TableFrame to(c.to);
+                        ASSERT_TRUE(from.ok() && to.ok());
+                        uint32_t n = 0;
+                        EXPECT_TRUE(MoveWithKeys(from.handle(), c.from, to.handle(), c.to,
+                                                 c.old_record.bytes(), new_record.bytes(), n)
+                                        .ok());
+                      },
+                      {in_both});
   }
 }
 

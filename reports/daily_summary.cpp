@@ -68,8 +68,7 @@ void WorkSummary(ReportOutput& out, ReportTally& tally, int w, DayNumber day) {
     out.WriteText(FormatTime("hh:mm te ", r.StartTime()) + FormatTime("hh:mm ", r.EndTime()) +
                   " For: " + LeftField(r.Project(), w - 27));
     out.WriteLine(YesNo(r.Billable()));
-    out.WriteLine("Length:  " + FormatTime("hh:mm  ", Duration(r.StartTime(), r.EndTime())) +
-                  r.Task());
+    out.WriteLine("Length:  " + FormatTime("hh:mm  ", Duration(r.StartTime(), r.EndTime())) + r.Task());
     out.WriteLine("");
   }
 }
@@ -87,8 +86,8 @@ void Expenses(ReportOutput& out, ReportTally& tally, int w, DayNumber day) {
   ExpenseRecord r;
   while (expenses.Next(r) && r.Date() == day) {
     out.WriteText(LeftField(r.Project(), 20) + " " + LeftField(r.Note(), w - 57) + " " +
-                  RealToText(r.Amount(), 10, 2) + " " +
-                  LeftField(ExpenseCategoryName(r.Category()), 16) + " ");
+                  RealToText(r.Amount(), 10, 2) + " " + LeftField(ExpenseCategoryName(r.Category()), 16) +
+                  " ");
     out.WriteLine(YesNo(r.Billable()));
   }
 }
@@ -111,9 +110,8 @@ void TasksCompleted(ReportOutput& out, ReportTally& tally, int w, DayNumber day)
 }  // namespace
 
 const char* ExpenseCategoryName(uint8_t category) {
-  static const char* const kNames[] = {"Unknown", "Miscellaneous", "Airfare",
-                                       "Travel",  "Lodging",       "Meals",
-                                       "Telephone", "Entertainment", "Other"};
+  static const char* const kNames[] = {"Unknown", "Miscellaneous", "Airfare",       "Travel", "Lodging",
+                                       "Meals",   "Telephone",     "Entertainment", "Other"};
   return category < 9 ? kNames[category] : kNames[0];
 }
 

@@ -42,16 +42,14 @@ TEST_F(DailySummaryTest, AnEmptyDayStillPrintsEverySectionAndHeading) {
 }
 
 TEST_F(DailySummaryTest, LinesOfEachSection) {
-  AddToDo(TableId::Todo, DayNumberOf(1, 6, 1991), DayNumberOf(1, 6, 1993),
-          std::string(60, 'i'), std::string(20, 'p'));
+  AddToDo(TableId::Todo, DayNumberOf(1, 6, 1991), DayNumberOf(1, 6, 1993), std::string(60, 'i'),
+          std::string(20, 'p'));
   AddAppt(Jan(15), At(15, 0), At(15, 30), "Bare");
   AddWork(Jan(15), At(9, 0), At(10, 30), std::string(30, 'P'), "Task");
   AddExpense(Jan(15), 12.5, 7, "Proj", std::string(30, 'n'), false);
   AddExpense(Jan(15), 1, 200, "Proj", "damaged category");
   std::vector<std::string> l = Day();
-  auto at = [&](const std::string& heading) {
-    return std::find(l.begin(), l.end(), heading) - l.begin();
-  };
+  auto at = [&](const std::string& heading) { return std::find(l.begin(), l.end(), heading) - l.begin(); };
   EXPECT_EQ(l[at("--- Things To Do ---") + 2],
             "06/01/91 " + std::string(53, 'i') + " " + std::string(15, 'p'));
   size_t appts = static_cast<size_t>(at("--- Appointments ---"));
@@ -74,8 +72,8 @@ TEST_F(DailySummaryTest, HeadingCellsUnderlineLabelsNotTheBlanksBetween) {
   EXPECT_NE(text.find("\r\n" + on + "Start   " + off + "  " + on + "End  " + off + "  " + on +
                       LeftField("Details", 62) + off + "\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find(on + "  Date   " + off + " " + on + LeftField("Entry", 53) + off + " " +
-                      on + LeftField("Project", 15) + off + "\r\n"),
+  EXPECT_NE(text.find(on + "  Date   " + off + " " + on + LeftField("Entry", 53) + off + " " + on +
+                      LeftField("Project", 15) + off + "\r\n"),
             std::string::npos);
 }
 

@@ -13,9 +13,9 @@ namespace calvora {
 namespace {
 
 constexpr int kCategories = 9;
-constexpr const char* kHeadings[kCategories + 1] = {
-    " Unknown", "    Misc", " Airfare", "  Travel", " Lodging",
-    "   Meals", "   Phone", "Entertmt", "   Other", "   Total"};
+constexpr const char* kHeadings[kCategories + 1] = {" Unknown", "    Misc", " Airfare", "  Travel",
+                                                    " Lodging", "   Meals", "   Phone", "Entertmt",
+                                                    "   Other", "   Total"};
 
 using Sums = std::array<double, kCategories>;
 
@@ -37,8 +37,7 @@ int Column(uint8_t category) { return category < kCategories ? category : 0; }
 
 class ExpenseTotals {
  public:
-  ExpenseTotals(ReportOutput& out, ReportTable& projects, int w)
-      : out_(out), projects_(projects), w_(w) {}
+  ExpenseTotals(ReportOutput& out, ReportTable& projects, int w) : out_(out), projects_(projects), w_(w) {}
 
   void StartProject() { project_.fill(0); }
 
@@ -110,8 +109,7 @@ void PrintExpenseReport(ReportOutput& out, ReportTally& tally, int month, int ye
     any = true;
     totals.Add(r);
     out.WriteText(FormatDate("mm/dd/yy ", r.Date()) + LeftField(r.Note(), w - 99));
-    out.WriteLine(std::string(static_cast<size_t>(Column(r.Category()) * 9), ' ') +
-                  Amount(r.Amount()));
+    out.WriteLine(std::string(static_cast<size_t>(Column(r.Category()) * 9), ' ') + Amount(r.Amount()));
   }
   if (any) totals.ProjectLine(code);
   totals.Closing();

@@ -33,24 +33,24 @@ TEST_F(ExpenseReportTest, AmountsStandUnderTheirCategoryAndProjectsAreTotalled) 
   ASSERT_EQ(l.size(), 15u);
   EXPECT_EQ(l[0].find(" Expense Report for 01/01/92 through 01/31/92"), 62u);
   EXPECT_EQ(l[3].substr(0, 9), "  Date   ");
-  EXPECT_EQ(l[3].substr(80), " Unknown     Misc  Airfare   Travel  Lodging    Meals    Phone "
-                             "Entertmt    Other    Total");
+  EXPECT_EQ(l[3].substr(80),
+            " Unknown     Misc  Airfare   Travel  Lodging    Meals    Phone "
+            "Entertmt    Other    Total");
   // Index 3 orders one month by project code; equal keys by record number.
   EXPECT_EQ(l[4], "01/04/92 " + LeftField("Meal", 71) + std::string(45, ' ') + "   12.50");
   EXPECT_EQ(l[5], "01/31/92 " + LeftField("Flight", 71) + std::string(18, ' ') + "  100.00");
-  EXPECT_EQ(l[6], LeftField("Totals for First", 80) + Zeros(2) + "  100.00 " + Zeros(2) +
-                      "   12.50 " + Zeros(3) + "  112.50");
+  EXPECT_EQ(l[6], LeftField("Totals for First", 80) + Zeros(2) + "  100.00 " + Zeros(2) + "   12.50 " +
+                      Zeros(3) + "  112.50");
   EXPECT_EQ(l[7], "");
   EXPECT_EQ(l[8], "01/02/92 " + LeftField("Not a project", 71) + "    7.00");
   EXPECT_EQ(l[9], LeftField("Totals for ", 80) + "    7.00 " + Zeros(8) + "    7.00");
   EXPECT_EQ(l[10], "");
   EXPECT_EQ(l[11], "");
-  EXPECT_EQ(l[12], LeftField(" Total Billable Expenses", 80) + "    7.00 " + Zeros(4) +
-                       "   12.50 " + Zeros(3) + "   19.50");
-  EXPECT_EQ(l[13], LeftField(" Total Non-Billable Expenses", 80) + Zeros(2) + "  100.00 " +
-                       Zeros(6) + "  100.00");
-  EXPECT_EQ(l[14].substr(80), "    7.00     0.00   100.00 " + Zeros(2) + "   12.50 " + Zeros(3) +
-                                  "  119.50");
+  EXPECT_EQ(l[12], LeftField(" Total Billable Expenses", 80) + "    7.00 " + Zeros(4) + "   12.50 " +
+                       Zeros(3) + "   19.50");
+  EXPECT_EQ(l[13],
+            LeftField(" Total Non-Billable Expenses", 80) + Zeros(2) + "  100.00 " + Zeros(6) + "  100.00");
+  EXPECT_EQ(l[14].substr(80), "    7.00     0.00   100.00 " + Zeros(2) + "   12.50 " + Zeros(3) + "  119.50");
 }
 
 TEST_F(ExpenseReportTest, AMonthWithoutExpensesPrintsThreeLinesOfZeros) {

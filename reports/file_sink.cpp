@@ -46,12 +46,13 @@ void FileSink::Write(std::string_view bytes) {
 void FileSink::Flush() {
   size_t at = 0;
   while (error_.empty() && at < buffer_.size()) {
-    uint32_t piece =
-        static_cast<uint32_t>(std::min<size_t>(buffer_.size() - at, kFileTransferPiece));
+    uint32_t piece = static_cast<uint32_t>(std::min<size_t>(buffer_.size() - at, kFileTransferPiece));
     uint32_t done = 0;
     DosError e = FileWrite(handle_, buffer_.data() + at, piece, &done);
-    if (e != kDosOk) error_ = DosErrorText(e);
-    else if (done < piece) error_ = DosErrorText(kDosDiskFull);
+    if (e != kDosOk)
+      error_ = DosErrorText(e);
+    else if (done < piece)
+      error_ = DosErrorText(kDosDiskFull);
     at += done;
   }
   buffer_.clear();

@@ -19,11 +19,9 @@ TEST_F(ListingsTest, EmptyTablesPrintTheEmptyForms) {
        {"--- Work Completed ---",
         "Start " + LeftField("Entry", 49) + " " + LeftField("Project", 17) + "  Time ", "",
         "--- Things Accomplished ---", LeftField("Entry", 49) + " " + LeftField("Project", 20)}},
-      {ReportKind::Projects,
-       {"--- Projects ---", LeftField(" Code", 25) + " " + LeftField("Name", 40)}},
+      {ReportKind::Projects, {"--- Projects ---", LeftField(" Code", 25) + " " + LeftField("Name", 40)}},
       {ReportKind::ToDo,
-       {"--- Things To Do ---",
-        "  Date    " + LeftField("Entry", 50) + " " + LeftField("Project", 20)}},
+       {"--- Things To Do ---", "  Date    " + LeftField("Entry", 50) + " " + LeftField("Project", 20)}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> l = Lines(PresetRequest(c.kind, Jan(15)));

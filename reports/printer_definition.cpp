@@ -29,10 +29,9 @@ size_t CodeOffset(PrinterCode which) {
 }
 
 constexpr PrinterCode kAllCodes[] = {
-    PrinterCode::Landscape, PrinterCode::Portrait,    PrinterCode::SixLpi,
-    PrinterCode::EightLpi,  PrinterCode::BoldOn,      PrinterCode::BoldOff,
-    PrinterCode::UnderlineOn, PrinterCode::UnderlineOff, PrinterCode::Pitch10,
-    PrinterCode::Pitch12,   PrinterCode::Pitch16,
+    PrinterCode::Landscape, PrinterCode::Portrait, PrinterCode::SixLpi,      PrinterCode::EightLpi,
+    PrinterCode::BoldOn,    PrinterCode::BoldOff,  PrinterCode::UnderlineOn, PrinterCode::UnderlineOff,
+    PrinterCode::Pitch10,   PrinterCode::Pitch12,  PrinterCode::Pitch16,
 };
 
 }  // namespace
@@ -85,29 +84,19 @@ void PrinterDefinition::SetText(size_t offset, size_t max, const std::string& te
 }
 
 std::string PrinterDefinition::PrinterName() const { return Text(kPrinterName, kNameMax); }
-std::string PrinterDefinition::Code(PrinterCode which) const {
-  return Text(CodeOffset(which), kCodeMax);
-}
+std::string PrinterDefinition::Code(PrinterCode which) const { return Text(CodeOffset(which), kCodeMax); }
 double PrinterDefinition::PaperWidth() const { return Real6ToDouble(bytes_.data() + kPaperWidth); }
-double PrinterDefinition::PaperLength() const {
-  return Real6ToDouble(bytes_.data() + kPaperLength);
-}
+double PrinterDefinition::PaperLength() const { return Real6ToDouble(bytes_.data() + kPaperLength); }
 int PrinterDefinition::Columns10Cpi() const { return get_i16le(bytes_.data() + kColumns10Cpi); }
 int PrinterDefinition::Columns12Cpi() const { return get_i16le(bytes_.data() + kColumns12Cpi); }
 int PrinterDefinition::Columns16Cpi() const { return get_i16le(bytes_.data() + kColumns16Cpi); }
 
-void PrinterDefinition::SetPrinterName(const std::string& name) {
-  SetText(kPrinterName, kNameMax, name);
-}
+void PrinterDefinition::SetPrinterName(const std::string& name) { SetText(kPrinterName, kNameMax, name); }
 void PrinterDefinition::SetCode(PrinterCode which, const std::string& code) {
   SetText(CodeOffset(which), kCodeMax, code);
 }
-void PrinterDefinition::SetPaperWidth(double inches) {
-  DoubleToReal6(inches, bytes_.data() + kPaperWidth);
-}
-void PrinterDefinition::SetPaperLength(double inches) {
-  DoubleToReal6(inches, bytes_.data() + kPaperLength);
-}
+void PrinterDefinition::SetPaperWidth(double inches) { DoubleToReal6(inches, bytes_.data() + kPaperWidth); }
+void PrinterDefinition::SetPaperLength(double inches) { DoubleToReal6(inches, bytes_.data() + kPaperLength); }
 void PrinterDefinition::SetColumns(int columns10, int columns12, int columns16) {
   put_i16le(bytes_.data() + kColumns10Cpi, static_cast<int16_t>(columns10));
   put_i16le(bytes_.data() + kColumns12Cpi, static_cast<int16_t>(columns12));

@@ -69,15 +69,24 @@ static_assert(kPaperLength + 6 == kSixLpiCode);
 
 // Which stored text a control-string accessor reads.
 enum class PrinterCode : uint8_t {
-  Landscape, Portrait, SixLpi, EightLpi, BoldOn, BoldOff, UnderlineOn, UnderlineOff,
-  Pitch10, Pitch12, Pitch16,
+  Landscape,
+  Portrait,
+  SixLpi,
+  EightLpi,
+  BoldOn,
+  BoldOff,
+  UnderlineOn,
+  UnderlineOff,
+  Pitch10,
+  Pitch12,
+  Pitch16,
 };
 
 // Why a stored printer definition was refused.
 enum class PrinterDefinitionError : uint8_t {
   None,
-  Truncated,     // fewer than 504 bytes
-  TextTooLong,   // a length byte above its field's maximum
+  Truncated,    // fewer than 504 bytes
+  TextTooLong,  // a length byte above its field's maximum
 };
 
 class PrinterDefinition {

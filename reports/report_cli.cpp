@@ -46,9 +46,7 @@ constexpr const char* kUsage =
 class ConsoleUser : public ReportUser, public TableUi {
  public:
   explicit ConsoleUser(std::ostream& err) : err_(err) {}
-  void ReportError(std::string_view message) override {
-    err_ << "calvdb report: " << message << "\n";
-  }
+  void ReportError(std::string_view message) override { err_ << "calvdb report: " << message << "\n"; }
   void RebuildWarning(std::string_view text) override {
     err_ << "calvdb report: " << PlainMessageLine(text) << "\n";
   }
@@ -106,15 +104,18 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view
 Options ParseOptions(const std::vector<std::string>& args, size_t from) {
   Options o;
   for (size_t i = from; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") o.help = true;
-    else if (args[i] == "--plain") o.plain = true;
-    else if (TakeValue(args, i, "--working-date", o.working_date)) {}
-    else if (TakeValue(args, i, "--date", o.date)) {}
-    else if (TakeValue(args, i, "--month", o.month)) {}
-    else if (TakeValue(args, i, "--year", o.year)) {}
-    else if (TakeValue(args, i, "-o", o.destination)) {}
-    else if (TakeValue(args, i, "--output", o.destination)) {}
-    else throw UsageError("unknown option " + args[i]);
+    if (args[i] == "--help" || args[i] == "-h")
+      o.help = true;
+    else if (args[i] == "--plain")
+      o.plain = true;
+    else if (TakeValue(args, i, "--working-date", o.working_date)) {
+    } else if (TakeValue(args, i, "--date", o.date)) {
+    } else if (TakeValue(args, i, "--month", o.month)) {
+    } else if (TakeValue(args, i, "--year", o.year)) {
+    } else if (TakeValue(args, i, "-o", o.destination)) {
+    } else if (TakeValue(args, i, "--output", o.destination)) {
+    } else
+      throw UsageError("unknown option " + args[i]);
   }
   return o;
 }
@@ -130,15 +131,14 @@ DayNumber WorkingDate(const std::optional<std::string>& text) {
 
 void CheckText(const std::optional<std::string>& text, std::string_view option, size_t max) {
   if (text && text->size() > max) {
-    throw UsageError(std::string(option) + " holds at most " + std::to_string(max) +
-                     " characters");
+    throw UsageError(std::string(option) + " holds at most " + std::to_string(max) + " characters");
   }
 }
 
 void RefuseOption(bool given, std::string_view option, ReportKind kind) {
   if (given) {
-    throw UsageError(std::string(option) + " does not apply to the " +
-                     std::string(ReportName(kind)) + " report");
+    throw UsageError(std::string(option) + " does not apply to the " + std::string(ReportName(kind)) +
+                     " report");
   }
 }
 
@@ -187,8 +187,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   ReportSettings settings = SettingsOfConfig();
   StreamSink stdout_sink(out);
-  ReportOutcome outcome =
-      RunReport(request, settings, user, o.destination ? nullptr : &stdout_sink);
+  ReportOutcome outcome = RunReport(request, settings, user, o.destination ? nullptr : &stdout_sink);
   if (own_store) StopStore();
   SetTableUi(previous);
   return outcome.printed ? 0 : 1;
@@ -196,8 +195,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-int RunReportCommand(const std::vector<std::string>& args, std::ostream& out,
-                     std::ostream& err) {
+int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   try {
     return Run(args, out, err);
   } catch (const UsageError& e) {

@@ -11,7 +11,6 @@ namespace calvora {
 // Runs the report named by args (what follows "calvdb report"). Output goes
 // to `out` unless "-o DEST" names a file or "PRN"; messages go to `err`.
 // Returns the process exit code: 0 printed, 1 failure, 2 wrong usage.
-int RunReportCommand(const std::vector<std::string>& args, std::ostream& out,
-                     std::ostream& err);
+int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace calvora

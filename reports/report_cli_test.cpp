@@ -25,8 +25,7 @@ TEST_F(ReportCliTest, PrintsEveryReportToStandardOutput) {
   AddExpense(Jan(15), 12.5, 5, "P", "Meal");
   for (int k = 0; k <= static_cast<int>(ReportKind::Expenses); ++k) {
     ReportKind kind = static_cast<ReportKind>(k);
-    ASSERT_EQ(Run({std::string(ReportName(kind)), "--working-date", "01/15/92"}), 0)
-        << err.str();
+    ASSERT_EQ(Run({std::string(ReportName(kind)), "--working-date", "01/15/92"}), 0) << err.str();
     EXPECT_EQ(out.str(), Render(PresetRequest(kind, Jan(15)), true)) << ReportName(kind);
     EXPECT_EQ(err.str(), "");
   }
@@ -37,9 +36,9 @@ TEST_F(ReportCliTest, OptionsGiveTheDialogsTexts) {
   ReportRequest r = PresetRequest(ReportKind::Expenses, Jan(15));
   r.month_text = "2";
   r.year_text = "91";
-  ASSERT_EQ(Run({"expenses", "--working-date=01/15/92", "--month", "2", "--year=91", "--plain",
-                 "-o", "feb.txt"}),
-            0);
+  ASSERT_EQ(
+      Run({"expenses", "--working-date=01/15/92", "--month", "2", "--year=91", "--plain", "-o", "feb.txt"}),
+      0);
   EXPECT_EQ(out.str(), "");
   std::ifstream in("feb.txt", std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -82,8 +81,7 @@ TEST_F(ReportCliTest, HelpAndFailures) {
   EXPECT_EQ(Run({"time", "--help"}), 0);
   EXPECT_NE(out.str().find("-o, --output DEST"), std::string::npos);
   EXPECT_EQ(Run({"todo", "-o", "no/such/dir.txt"}), 1);
-  EXPECT_EQ(err.str(),
-            "calvdb report: Cannot open report destination \"no/such/dir.txt\": path not found\n");
+  EXPECT_EQ(err.str(), "calvdb report: Cannot open report destination \"no/such/dir.txt\": path not found\n");
 }
 
 }  // namespace

@@ -62,11 +62,9 @@ class ReportGoldenTest : public testing::TableDirTest {
   void AddSampleData() {
     AddProject("ACME", "Acme Rollout", DayNumberOf(31, 3, 1992), "Phase two", "Jones");
     AddProject("BETA", "Beta Study", NoDate, "", "Smith");
-    AddProject("LONGCODE-ABCDEFGHIJKLMNOPQRSTU", "A project with a code of thirty",
-               Jan(2));
+    AddProject("LONGCODE-ABCDEFGHIJKLMNOPQRSTU", "A project with a code of thirty", Jan(2));
     // Open things to do: entered months before and after the date.
-    AddToDo(TableId::Todo, DayNumberOf(3, 10, 1991), Jan(20), "Call the printer service",
-            "ACME");
+    AddToDo(TableId::Todo, DayNumberOf(3, 10, 1991), Jan(20), "Call the printer service", "ACME");
     AddToDo(TableId::Todo, Jan(15), NoDate,
             "An item long enough to be cut at the width of its column in every report", "");
     AddToDo(TableId::Todo, DayNumberOf(2, 4, 1992), NoDate, "Plan the spring", "BETA");
@@ -76,14 +74,12 @@ class ReportGoldenTest : public testing::TableDirTest {
     AddToDo(TableId::Done, Jan(10), Jan(16), "Not due today", "BETA");
     // Appointments on the 15th, one on the 16th.
     AddAppt(Jan(15), At(13, 30), At(14, 0), "Quick call");
-    AddAppt(Jan(15), At(9, 0), At(10, 0), "Kick-off of phase two", "Mr. Brown",
-            "Room 4", "ACME");
+    AddAppt(Jan(15), At(9, 0), At(10, 0), "Kick-off of phase two", "Mr. Brown", "Room 4", "ACME");
     AddAppt(Jan(16), At(8, 15), At(9, 0), "Breakfast", "The team", "", "");
     // Work: on the 13th, 14th, 15th (shown), the 3rd and 20th (time summary).
     AddWork(Jan(15), At(9, 0), At(10, 30), "ACME", "Design review");
     AddWork(Jan(15), At(13, 0), At(14, 45), "BETA", "Interviews", false);
-    AddWork(Jan(13), At(8, 0), At(9, 0), "ACME",
-            "A task whose text runs past the interior width of a box");
+    AddWork(Jan(13), At(8, 0), At(9, 0), "ACME", "A task whose text runs past the interior width of a box");
     AddWork(Jan(14), At(10, 0), At(11, 0), "BETA", "Reading");
     AddWork(Jan(3), At(9, 0), At(11, 30), "ACME", "Planning");
     AddWork(Jan(20), At(14, 0), At(15, 12), "ACME", "Follow-up");

@@ -11,9 +11,7 @@ namespace calvora {
 inline constexpr std::string_view kPlannerTag = "CMP";
 
 // Tag + DateSortKey(day): key 2 of TODO, DONE and EXPENSE, key 3 of DONE.
-inline std::string DateKey(DayNumber day) {
-  return std::string(kPlannerTag) + DateSortKey(day);
-}
+inline std::string DateKey(DayNumber day) { return std::string(kPlannerTag) + DateSortKey(day); }
 // Tag + DateSortKey(day) + TimeSortKey(0): the first key 2 of a day in
 // APPTS and DAILYLOG.
 inline std::string DayStartKey(DayNumber day) { return DateKey(day) + TimeSortKey(0); }

@@ -69,9 +69,7 @@ class ReportOutput {
   int lines_per_inch() const { return lpi_; }
 
  private:
-  std::string CodeText(PrinterCode which) const {
-    return codes_on_ ? printer_.Code(which) : std::string();
-  }
+  std::string CodeText(PrinterCode which) const { return codes_on_ ? printer_.Code(which) : std::string(); }
 
   const PrinterDefinition& printer_;
   bool codes_on_;

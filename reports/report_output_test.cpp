@@ -22,8 +22,8 @@ TEST(ReportOutputTest, LineWidthFollowsTheSwitchesWithTheDefaults) {
     bool compressed, landscape;
     int width;
   };
-  for (Case c : {Case{false, false, 80}, Case{true, false, 132}, Case{false, true, 103},
-                 Case{true, true, 170}}) {
+  for (Case c :
+       {Case{false, false, 80}, Case{true, false, 132}, Case{false, true, 103}, Case{true, true, 170}}) {
     for (bool codes : {true, false}) {
       Output o(codes);
       o.out.StartReport();
@@ -41,8 +41,8 @@ TEST(ReportOutputTest, StartReportSendsPortraitPitchAndSpacingOnlyWithCodesOn) {
   Output off(false);
   off.out.StartReport();
   EXPECT_EQ(off.sink.text(), "");
-  EXPECT_EQ(off.out.BoldOn() + off.out.UnderlineOff() + off.out.Compressed() +
-                off.out.Landscape() + off.out.EightLines(),
+  EXPECT_EQ(off.out.BoldOn() + off.out.UnderlineOff() + off.out.Compressed() + off.out.Landscape() +
+                off.out.EightLines(),
             "");
   EXPECT_EQ(off.out.lines_per_inch(), 8);
 }
@@ -76,8 +76,8 @@ TEST(ReportOutputTest, OddPaperSizesGiveAWidthInRange) {
     int columns16, expected;
   };
   // Zero width keeps the portrait count; the width never leaves 0..255.
-  for (Case c : {Case{0, 11, 132, 132}, Case{1, 11, 132, 255}, Case{8.5, 11, -5, 0},
-                 Case{-8.5, 11, 132, 0}}) {
+  for (Case c :
+       {Case{0, 11, 132, 132}, Case{1, 11, 132, 255}, Case{8.5, 11, -5, 0}, Case{-8.5, 11, 132, 0}}) {
     PrinterDefinition p = PrinterDefinition::Defaults();
     p.SetPaperWidth(c.width);
     p.SetPaperLength(c.length);
@@ -113,10 +113,9 @@ TEST(ReportOutputTest, TitleBlockAndHeadingCells) {
   o.out.TitleBlock(std::string(78, 'T'));
   o.out.HeadingCell("Ab");
   o.out.HeadingCell("Cd", true);
-  EXPECT_EQ(o.sink.text(), kEsc + "(s3B" + " " + std::string(78, 'T') + " \r\n" + kEsc +
-                               "(s0B" + std::string(37, ' ') + "Page 1" +
-                               std::string(37, ' ') + "\r\n\r\n" + kEsc + "&dDAb" + kEsc +
-                               "&d@ " + kEsc + "&dDCd" + kEsc + "&d@\r\n");
+  EXPECT_EQ(o.sink.text(), kEsc + "(s3B" + " " + std::string(78, 'T') + " \r\n" + kEsc + "(s0B" +
+                               std::string(37, ' ') + "Page 1" + std::string(37, ' ') + "\r\n\r\n" + kEsc +
+                               "&dDAb" + kEsc + "&d@ " + kEsc + "&dDCd" + kEsc + "&d@\r\n");
 }
 
 }  // namespace

@@ -26,13 +26,9 @@ ReportRequest PresetRequest(ReportKind kind, DayNumber working_date) {
   return r;
 }
 
-bool UsesDateText(ReportKind kind) {
-  return kind == ReportKind::Weekly || kind == ReportKind::Work;
-}
+bool UsesDateText(ReportKind kind) { return kind == ReportKind::Weekly || kind == ReportKind::Work; }
 
-bool UsesMonthAndYear(ReportKind kind) {
-  return kind == ReportKind::Time || kind == ReportKind::Expenses;
-}
+bool UsesMonthAndYear(ReportKind kind) { return kind == ReportKind::Time || kind == ReportKind::Expenses; }
 
 size_t MonthYearMax(ReportKind kind) {
   if (kind == ReportKind::Time) return kTimeMonthYearMax;

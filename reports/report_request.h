@@ -27,7 +27,7 @@ struct ReportRequest {
   std::string month_text;  // time summary and expense report
   std::string year_text;
   std::string destination{kPrinterDestination};
-  uint16_t options = 0;    // the dialog's check boxes; any set: plain text
+  uint16_t options = 0;  // the dialog's check boxes; any set: plain text
 };
 
 // The request as the report's dialog opens: date "mm/dd/yy" of the working

@@ -11,12 +11,9 @@ TEST(ReportRequestTest, PresetsAreThoseOfTheDialogs) {
     ReportKind kind;
     std::string date, month, year;
   };
-  for (const Case& c : {Case{ReportKind::Daily, "", "", ""},
-                        Case{ReportKind::Weekly, "03/05/92", "", ""},
-                        Case{ReportKind::Work, "03/05/92", "", ""},
-                        Case{ReportKind::Time, "", "3", "1992"},
-                        Case{ReportKind::Projects, "", "", ""},
-                        Case{ReportKind::ToDo, "", "", ""},
+  for (const Case& c : {Case{ReportKind::Daily, "", "", ""}, Case{ReportKind::Weekly, "03/05/92", "", ""},
+                        Case{ReportKind::Work, "03/05/92", "", ""}, Case{ReportKind::Time, "", "3", "1992"},
+                        Case{ReportKind::Projects, "", "", ""}, Case{ReportKind::ToDo, "", "", ""},
                         Case{ReportKind::Expenses, "", "3", "1992"}}) {
     ReportRequest r = PresetRequest(c.kind, d);
     EXPECT_EQ(r.date_text, c.date) << ReportName(c.kind);

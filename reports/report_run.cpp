@@ -12,9 +12,7 @@
 namespace calvora {
 namespace {
 
-bool IsPrinter(const std::string& destination) {
-  return UpCase(destination) == kPrinterDestination;
-}
+bool IsPrinter(const std::string& destination) { return UpCase(destination) == kPrinterDestination; }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
@@ -25,8 +23,7 @@ ReportSettings SettingsOfConfig() {
   return ReportSettings{PrinterDefinition::OfBlock(block), block.PrinterCodesOn()};
 }
 
-std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination,
-                                                  std::string* reason) {
+std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination, std::string* reason) {
   if (IsPrinter(destination)) return SpoolerSink::Start(reason);
   return FileSink::Create(destination, reason);
 }
@@ -34,19 +31,14 @@ std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination
 void WriteReport(const ReportRequest& request, ReportOutput& out, ReportTally& tally) {
   out.StartReport();
   switch (request.kind) {
-    case ReportKind::Daily:
-      return PrintDailySummary(out, tally, request.working_date);
-    case ReportKind::Weekly:
-      return PrintWeeklyOverview(out, tally, ParseDate("mm/dd/yy", request.date_text));
-    case ReportKind::Work:
-      return PrintWorkReport(out, tally, ParseDate("mm/dd/yy", request.date_text));
+    case ReportKind::Daily: return PrintDailySummary(out, tally, request.working_date);
+    case ReportKind::Weekly: return PrintWeeklyOverview(out, tally, ParseDate("mm/dd/yy", request.date_text));
+    case ReportKind::Work: return PrintWorkReport(out, tally, ParseDate("mm/dd/yy", request.date_text));
     case ReportKind::Time:
       return PrintTimeSummary(out, tally, TimeSummaryNumber(request.month_text),
                               TimeSummaryNumber(request.year_text));
-    case ReportKind::Projects:
-      return PrintProjectListing(out, tally, request.working_date);
-    case ReportKind::ToDo:
-      return PrintToDoReport(out, tally, request.working_date);
+    case ReportKind::Projects: return PrintProjectListing(out, tally, request.working_date);
+    case ReportKind::ToDo: return PrintToDoReport(out, tally, request.working_date);
     case ReportKind::Expenses:
       return PrintExpenseReport(out, tally, ExpenseReportNumber(request.month_text),
                                 ExpenseReportNumber(request.year_text));
@@ -64,8 +56,7 @@ ReportOutcome RunReport(const ReportRequest& request, ReportSettings& settings, 
     std::string reason;
     opened = OpenReportDestination(request.destination, &reason);
     if (opened == nullptr) {
-      outcome.error = "Cannot open report destination " + Quoted(request.destination) + ": " +
-                      reason;
+      outcome.error = "Cannot open report destination " + Quoted(request.destination) + ": " + reason;
       user.ReportError(outcome.error);
       return outcome;
     }

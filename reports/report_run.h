@@ -35,15 +35,14 @@ struct ReportSettings {
 ReportSettings SettingsOfConfig();
 
 struct ReportOutcome {
-  bool printed = false;      // every byte reached the destination
-  std::string error;         // the message told to the user, when not printed
+  bool printed = false;  // every byte reached the destination
+  std::string error;     // the message told to the user, when not printed
   ReportTally tally;
 };
 
 // Opens "PRN" (in any case) as the spooler and any other text as a file path,
 // created or truncated. Returns nullptr on failure. OUT: reason.
-std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination,
-                                                  std::string* reason);
+std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination, std::string* reason);
 
 // StartReport, then the report of `request` through `out` (its own switches,
 // title block and body). Throws ReportFailure when a table cannot be read.

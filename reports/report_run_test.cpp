@@ -71,8 +71,7 @@ TEST_F(ReportRunTest, ADestinationThatCannotBeOpenedIsToldAndPrintsNothing) {
     ReportOutcome o = Run(c.destination);
     EXPECT_FALSE(o.printed);
     ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0],
-              "Cannot open report destination \"" + c.destination + "\": " + c.reason);
+    EXPECT_EQ(user.messages[0], "Cannot open report destination \"" + c.destination + "\": " + c.reason);
     EXPECT_EQ(o.tally.records_read, 0u);
   }
 }
@@ -106,8 +105,7 @@ TEST_F(ReportRunTest, ATableThatCannotBeOpenedEndsTheReportWithAMessage) {
   EXPECT_FALSE(o.printed);
   EXPECT_EQ(ui.shown, std::vector<std::string>{"Requested file is not open"});
   ASSERT_EQ(user.messages.size(), 1u);
-  EXPECT_EQ(user.messages[0].find("Report not finished: table DONE: open failed: "), 0u)
-      << user.messages[0];
+  EXPECT_EQ(user.messages[0].find("Report not finished: table DONE: open failed: "), 0u) << user.messages[0];
 }
 
 class SpoolerTest : public ReportRunTest {
@@ -132,8 +130,8 @@ class SpoolerTest : public ReportRunTest {
 };
 
 TEST_F(SpoolerTest, PrnPipesTheRawReportToTheSpooler) {
-  Fake("lp", "echo \"$@\" > " + (dir_ / "args").string() + "; exec /bin/cat > " +
-                 (dir_ / "spooled").string());
+  Fake("lp",
+       "echo \"$@\" > " + (dir_ / "args").string() + "; exec /bin/cat > " + (dir_ / "spooled").string());
   ReportOutcome o = Run("prn");
   EXPECT_TRUE(o.printed) << o.error;
   EXPECT_EQ(ReadFile("spooled"), Render(PresetRequest(ReportKind::Work, Jan(15)), true));

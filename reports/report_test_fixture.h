@@ -88,8 +88,7 @@ class TableDirTest : public ::testing::Test {
   }
 
   void AddAppt(DayNumber date, DaySeconds start, DaySeconds end, const std::string& topic,
-               const std::string& with = "", const std::string& where = "",
-               const std::string& project = "") {
+               const std::string& with = "", const std::string& where = "", const std::string& project = "") {
     ApptRecord r = ApptRecord::Blank(NextStamp());
     r.SetDate(date);
     r.SetStartTime(start);

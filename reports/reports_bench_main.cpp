@@ -98,8 +98,7 @@ void BuildYear() {
       Insert(f, TableId::Todo, r);
     }
   }
-  BuildTable log(TableId::DailyLog), appts(TableId::Appts), expenses(TableId::Expense),
-      done(TableId::Done);
+  BuildTable log(TableId::DailyLog), appts(TableId::Appts), expenses(TableId::Expense), done(TableId::Done);
   DayNumber first = DayNumberOf(1, 1, kYear);
   for (DayNumber d = first; d < first + 366; ++d) {
     for (int i = 0; i < 20; ++i) {
@@ -200,8 +199,8 @@ double MedianMs(const std::function<void()>& f, int runs) {
 
 // One table of figures: each report against its bare reads and its target.
 void PrintSummary() {
-  std::printf("\n%-10s %8s %10s %10s %8s %8s %s\n", "report", "records", "report ms", "bare ms",
-              "ratio", "target", "within");
+  std::printf("\n%-10s %8s %10s %10s %8s %8s %s\n", "report", "records", "report ms", "bare ms", "ratio",
+              "target", "within");
   for (int k = 0; k <= static_cast<int>(ReportKind::Expenses); ++k) {
     ReportKind kind = static_cast<ReportKind>(k);
     std::vector<ReportRead> trace;
@@ -216,9 +215,8 @@ void PrintSummary() {
         21);
     double bare = MedianMs([&] { Replay(trace); }, 21);
     double target = (kind == ReportKind::Time || kind == ReportKind::Expenses) ? 100 : 20;
-    std::printf("%-10s %8zu %10.3f %10.3f %8.2f %8.0f %s\n",
-                std::string(ReportName(kind)).c_str(), trace.size(), report, bare, report / bare,
-                target, report < target ? "yes" : "NO");
+    std::printf("%-10s %8zu %10.3f %10.3f %8.2f %8.0f %s\n", std::string(ReportName(kind)).c_str(),
+                trace.size(), report, bare, report / bare, target, report < target ? "yes" : "NO");
   }
 }
 
@@ -237,8 +235,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k <= static_cast<int>(ReportKind::Expenses); ++k) {
     ReportKind kind = static_cast<ReportKind>(k);
     std::string name(ReportName(kind));
-    benchmark::RegisterBenchmark(("report/" + name).c_str(), BM_Report, kind)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("report/" + name).c_str(), BM_Report, kind)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("bare_reads/" + name).c_str(), BM_BareReads, kind)
         ->Unit(benchmark::kMillisecond);
   }

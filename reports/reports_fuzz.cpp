@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReportTally tally;
     try {
       WriteReport(request, out, tally);
-    } catch (const ReportFailure&) {
-    }
+    } catch (const ReportFailure&) {}
   }
   return 0;
 }

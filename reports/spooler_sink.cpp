@@ -24,8 +24,8 @@ struct SpoolerCommand {
 
 // The spooler's input is one end of a socket pair rather than a pipe, so a
 // spooler that dies early gives EPIPE on send (MSG_NOSIGNAL), not SIGPIPE.
-bool StartProcess(const std::string& path, const SpoolerCommand& cmd, int* fd, int* err_fd,
-                  pid_t* pid, std::string* reason) {
+bool StartProcess(const std::string& path, const SpoolerCommand& cmd, int* fd, int* err_fd, pid_t* pid,
+                  std::string* reason) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
     *reason = std::strerror(errno);
@@ -154,9 +154,8 @@ std::string SpoolerSink::Finish() {
     }
   }
   if (error_.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-    error_ = WIFEXITED(status)
-                 ? name_ + " failed with exit code " + std::to_string(WEXITSTATUS(status))
-                 : name_ + " ended by signal " + std::to_string(WTERMSIG(status));
+    error_ = WIFEXITED(status) ? name_ + " failed with exit code " + std::to_string(WEXITSTATUS(status))
+                               : name_ + " ended by signal " + std::to_string(WTERMSIG(status));
     if (!message.empty()) error_ += " (" + message + ")";
   }
   return error_;

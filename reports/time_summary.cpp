@@ -30,13 +30,10 @@ constexpr int64_t kSecondsPerHour = 3600;
 // Whole hours, halves away from zero.
 int64_t RoundedHours(int64_t seconds) {
   int64_t half = kSecondsPerHour / 2;
-  return seconds >= 0 ? (seconds + half) / kSecondsPerHour
-                      : -((-seconds + half) / kSecondsPerHour);
+  return seconds >= 0 ? (seconds + half) / kSecondsPerHour : -((-seconds + half) / kSecondsPerHour);
 }
 
-std::string Cell(int64_t v, int width) {
-  return RightField(IntToText(static_cast<long>(v)), width);
-}
+std::string Cell(int64_t v, int width) { return RightField(IntToText(static_cast<long>(v)), width); }
 
 // Writes the cells of a row after its label: days 1..15, their subtotal,
 // days 16..31, their subtotal, a blank and the total. Each printed day value
@@ -65,8 +62,7 @@ void WriteRow(ReportOutput& out, const HourRow& row, HourRow* grand) {
 
 class TimeGrid {
  public:
-  TimeGrid(ReportOutput& out, ReportTable& projects, int w)
-      : out_(out), projects_(projects), w_(w) {}
+  TimeGrid(ReportOutput& out, ReportTable& projects, int w) : out_(out), projects_(projects), w_(w) {}
 
   void Add(const DailyLogRecord& r) {
     int day = SplitDayNumber(r.Date()).day;

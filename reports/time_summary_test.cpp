@@ -21,20 +21,18 @@ class TimeSummaryTest : public testing::TableDirTest {
     r.year_text = year;
     return Lines(r);
   }
-  static std::string Day(const std::string& line, int day) {
-    return line.substr(DayColumn(day), 3);
-  }
+  static std::string Day(const std::string& line, int day) { return line.substr(DayColumn(day), 3); }
 };
 
 TEST_F(TimeSummaryTest, RoundsPerProjectAndDayAndTotalsTheRoundedValues) {
   AddProject("P1", "First", NoDate);
   AddProject("P2", "Second", NoDate);
-  AddWork(Jan(3), At(9, 0), At(11, 30), "P1", "");      // 2.5 h
-  AddWork(Jan(20), At(9, 0), At(10, 12), "P1", "");     // 1.2 h
-  AddWork(Jan(7), At(9, 0), At(9, 24), "P1", "");       // 0.4 h
-  AddWork(Jan(7), At(9, 0), At(9, 24), "P2", "");       // 0.4 h
-  AddWork(Jan(9), At(9, 0), At(9, 20), "P2", "");       // two entries of one day,
-  AddWork(Jan(9), At(10, 0), At(10, 20), "P2", "");     // added before rounding: 0.67
+  AddWork(Jan(3), At(9, 0), At(11, 30), "P1", "");   // 2.5 h
+  AddWork(Jan(20), At(9, 0), At(10, 12), "P1", "");  // 1.2 h
+  AddWork(Jan(7), At(9, 0), At(9, 24), "P1", "");    // 0.4 h
+  AddWork(Jan(7), At(9, 0), At(9, 24), "P2", "");    // 0.4 h
+  AddWork(Jan(9), At(9, 0), At(9, 20), "P2", "");    // two entries of one day,
+  AddWork(Jan(9), At(10, 0), At(10, 20), "P2", "");  // added before rounding: 0.67
   std::vector<std::string> l = Month("1");
   ASSERT_EQ(l.size(), 7u);
   EXPECT_EQ(l[0].find(" Time Summary for  01/92"), 73u);
@@ -49,7 +47,7 @@ TEST_F(TimeSummaryTest, RoundsPerProjectAndDayAndTotalsTheRoundedValues) {
   EXPECT_EQ(Day(l[5], 9), "  1");
   const std::string& grand = l[6];
   EXPECT_EQ(grand.substr(0, 12), "Grand Totals");
-  EXPECT_EQ(Day(grand, 7), "   ");   // 0 + 0: the sum of rounded values
+  EXPECT_EQ(Day(grand, 7), "   ");  // 0 + 0: the sum of rounded values
   EXPECT_EQ(Day(grand, 9), "  1");
   EXPECT_EQ(grand.substr(kFirstXx, 3), "  4");
   EXPECT_EQ(grand.substr(kTotal), "    5");
@@ -78,8 +76,8 @@ TEST_F(TimeSummaryTest, AMonthWithoutEntriesPrintsBlankCellsAndZeroTotals) {
   AddWork(DayNumberOf(1, 2, 1992), At(9, 0), At(10, 0), "P1", "");
   std::vector<std::string> l = Month("1");
   ASSERT_EQ(l.size(), 5u);
-  std::string expected = LeftField("Grand Totals", 41) + std::string(45, ' ') + "  0" +
-                         std::string(48, ' ') + "  0" + "     0";
+  std::string expected =
+      LeftField("Grand Totals", 41) + std::string(45, ' ') + "  0" + std::string(48, ' ') + "  0" + "     0";
   EXPECT_EQ(l[4], expected);
   EXPECT_EQ(l[3].size(), 146u);
 }
@@ -92,7 +90,7 @@ TEST_F(TimeSummaryTest, UnknownProjectsLongTotalsAndTheLastDay) {
   ASSERT_EQ(l.size(), 6u);
   EXPECT_EQ(l[4].substr(0, kLabel), std::string(41, ' '));
   EXPECT_EQ(Day(l[4], 31), " 72");
-  EXPECT_EQ(l[4].substr(kFirstXx, 3), "080");  // 15 x 72 = 1080: the last three digits
+  EXPECT_EQ(l[4].substr(kFirstXx, 3), "080");   // 15 x 72 = 1080: the last three digits
   EXPECT_EQ(l[4].substr(kSecondXx, 3), "152");  // 16 x 72
   EXPECT_EQ(l[4].substr(kTotal), " 2232");
   EXPECT_EQ(Month("2")[4].substr(kTotal), "    0");  // the scan stops at the month's end
@@ -117,9 +115,9 @@ TEST_F(TimeSummaryTest, MonthAndYearTextsThatAreNoNumbers) {
     std::string month, year, title_date;
     size_t lines;
   };
-  for (const Case& c : {Case{"x", "1992", "01/92", 6}, Case{"13", "1992", "  /  ", 5},
-                        Case{"1 ", "92", "01/92", 6}, Case{"0", "1992", "  /  ", 5},
-                        Case{"1", "", "01/01", 5}}) {
+  for (const Case& c :
+       {Case{"x", "1992", "01/92", 6}, Case{"13", "1992", "  /  ", 5}, Case{"1 ", "92", "01/92", 6},
+        Case{"0", "1992", "  /  ", 5}, Case{"1", "", "01/01", 5}}) {
     std::vector<std::string> l = Month(c.month, c.year);
     EXPECT_NE(l[0].find("Time Summary for  " + c.title_date), std::string::npos) << l[0];
     EXPECT_EQ(l.size(), c.lines) << c.month << "/" << c.year;
@@ -131,11 +129,9 @@ TEST(ReportNumberTest, ReadsTheWayTheDialogsFieldsAreRead) {
     std::string text;
     int time, expense;
   };
-  for (const Case& c : {Case{"12", 12, 12}, Case{"12  ", 12, 12}, Case{" 7", 7, 7},
-                        Case{"x", 1, 0}, Case{"1x", 2, 0}, Case{"  1x", 4, 0},
-                        Case{"", 1, 0}, Case{"-3", -3, -3}, Case{"+4", 4, 4},
-                        Case{"-", 2, 0}, Case{"1 2", 2, 0},
-                        Case{"99999999999", 10, 0}}) {
+  for (const Case& c : {Case{"12", 12, 12}, Case{"12  ", 12, 12}, Case{" 7", 7, 7}, Case{"x", 1, 0},
+                        Case{"1x", 2, 0}, Case{"  1x", 4, 0}, Case{"", 1, 0}, Case{"-3", -3, -3},
+                        Case{"+4", 4, 4}, Case{"-", 2, 0}, Case{"1 2", 2, 0}, Case{"99999999999", 10, 0}}) {
     EXPECT_EQ(TimeSummaryNumber(c.text), c.time) << "'" << c.text << "'";
     EXPECT_EQ(ExpenseReportNumber(c.text), c.expense) << "'" << c.text << "'";
   }

@@ -27,15 +27,14 @@ void WeekPage::AddDayBox(DayNumber day, bool double_lines) {
   char tr = double_lines ? kDoubleTopRight : kTopRight;
   std::string picture = std::string{tl, h} + "mm/dd/yy";
   std::string top = FormatDate(picture, day) + Replicate(h, c_ - 9) + tr;
-  AddBox(top, double_lines ? kDoubleVertical : kVertical, h,
-         double_lines ? kDoubleBottomLeft : kBottomLeft,
+  AddBox(top, double_lines ? kDoubleVertical : kVertical, h, double_lines ? kDoubleBottomLeft : kBottomLeft,
          double_lines ? kDoubleBottomRight : kBottomRight, true);
 }
 
 void WeekPage::AddThingsToDoBox() {
   using namespace box;
-  std::string top = std::string{kTopLeft, kHorizontal} + "Things to Do" +
-                    Replicate(kHorizontal, c_ - 13) + kTopRight;
+  std::string top =
+      std::string{kTopLeft, kHorizontal} + "Things to Do" + Replicate(kHorizontal, c_ - 13) + kTopRight;
   AddBox(top, kVertical, kHorizontal, kBottomLeft, kBottomRight, false);
 }
 
@@ -59,8 +58,7 @@ void FillDay(WeekPage& page, ReportTable& table, DayNumber day, int start, LineO
   table.Seek(2, DayStartKey(day));
   Record r;
   int n = 1;
-  while (n <= WeekPage::kEntryLines && table.Next(r) && r.Tag() == kPlannerTag &&
-         r.Date() == day) {
+  while (n <= WeekPage::kEntryLines && table.Next(r) && r.Tag() == kPlannerTag && r.Date() == day) {
     ++n;
     page.Put(n, start, line_of(r));
   }
@@ -72,11 +70,9 @@ struct WeekTables {
   ReportTable todo;
 };
 
-void FillDayBox(WeekPage& page, WeekTables& t, DayNumber day, DayNumber report_date,
-                int start) {
+void FillDayBox(WeekPage& page, WeekTables& t, DayNumber day, DayNumber report_date, int start) {
   if (day < report_date) {
-    FillDay<DailyLogRecord>(page, t.log, day, start,
-                            [](const DailyLogRecord& r) { return r.Task(); });
+    FillDay<DailyLogRecord>(page, t.log, day, start, [](const DailyLogRecord& r) { return r.Task(); });
   } else {
     FillDay<ApptRecord>(page, t.appts, day, start, [](const ApptRecord& r) {
       return FormatTime("hh:mm ", r.StartTime()) + LeftField(r.With(), 35);
@@ -94,8 +90,8 @@ void FillThingsToDo(WeekPage& page, ReportTable& todo) {
   }
 }
 
-void BuildRow(WeekPage& page, WeekTables& t, DayNumber first, int count,
-              DayNumber report_date, bool things_to_do) {
+void BuildRow(WeekPage& page, WeekTables& t, DayNumber first, int count, DayNumber report_date,
+              bool things_to_do) {
   page.Clear();
   for (int k = 0; k < count; ++k) page.AddDayBox(first + k, first + k == report_date);
   if (things_to_do) page.AddThingsToDoBox();

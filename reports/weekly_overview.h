@@ -15,11 +15,10 @@ namespace calvora {
 
 // Box characters, code page 437.
 namespace box {
-inline constexpr char kTopLeft = '\xDA', kHorizontal = '\xC4', kTopRight = '\xBF',
-                      kVertical = '\xB3', kBottomLeft = '\xC0', kBottomRight = '\xD9';
-inline constexpr char kDoubleTopLeft = '\xC9', kDoubleHorizontal = '\xCD',
-                      kDoubleTopRight = '\xBB', kDoubleVertical = '\xBA',
-                      kDoubleBottomLeft = '\xC8', kDoubleBottomRight = '\xBC';
+inline constexpr char kTopLeft = '\xDA', kHorizontal = '\xC4', kTopRight = '\xBF', kVertical = '\xB3',
+                      kBottomLeft = '\xC0', kBottomRight = '\xD9';
+inline constexpr char kDoubleTopLeft = '\xC9', kDoubleHorizontal = '\xCD', kDoubleTopRight = '\xBB',
+                      kDoubleVertical = '\xBA', kDoubleBottomLeft = '\xC8', kDoubleBottomRight = '\xBC';
 }  // namespace box
 
 // One row of boxes as 30 lines: line 1 the top borders, lines 2..29 the
@@ -50,8 +49,8 @@ class WeekPage {
   int InteriorStart(int k) const { return 3 * k + (k - 1) * c_ - 1; }
 
  private:
-  void AddBox(const std::string& top, char vertical, char horizontal, char bottom_left,
-              char bottom_right, bool blank_after);
+  void AddBox(const std::string& top, char vertical, char horizontal, char bottom_left, char bottom_right,
+              bool blank_after);
 
   int c_;
   std::array<std::string, kLines> lines_;

@@ -31,9 +31,13 @@ TEST_F(WeeklyOverviewTest, BoxGeometryWithTheDefaults) {
   for (int i = 1; i <= 30; ++i) EXPECT_EQ(lines[i].size(), 168u) << i;
   for (int i = 31; i <= 60; ++i) EXPECT_EQ(lines[i].size(), 167u) << i;
   // Top border of a single box, then the double one; interior starts.
-  EXPECT_EQ(lines[1].substr(0, 12), "\xDA\xC4" "01/12/92\xC4\xC4");
+  EXPECT_EQ(lines[1].substr(0, 12),
+            "\xDA\xC4"
+            "01/12/92\xC4\xC4");
   EXPECT_EQ(lines[1].substr(41, 1), " ");
-  EXPECT_EQ(lines[1].substr(126, 10), "\xC9\xCD" "01/15/92");
+  EXPECT_EQ(lines[1].substr(126, 10),
+            "\xC9\xCD"
+            "01/15/92");
   EXPECT_EQ(lines[1][167], ' ');
   EXPECT_EQ(lines[30].substr(126, 2), "\xC8\xCD");
   EXPECT_EQ(lines[31].substr(126, 14), "\xDA\xC4Things to Do");
@@ -111,8 +115,7 @@ TEST_F(WeeklyOverviewTest, SendsCompressedLandscapeEightLinesAfterStart) {
   std::string start = e + "&l0O" + e + "(10U" + e + "(s10H" + e + "&l6D";
   EXPECT_EQ(text.substr(0, start.size()), start);
   std::string switches = e + "(s16.66H" + e + "&l1O" + e + "(10U" + e + "&l8D";
-  EXPECT_EQ(text.substr(start.size(), switches.size() + 8),
-            switches + "Weekly O");
+  EXPECT_EQ(text.substr(start.size(), switches.size() + 8), switches + "Weekly O");
 }
 
 TEST(WeekPageTest, PutNeverGrowsALineNorCrossesTheInteriorWidth) {

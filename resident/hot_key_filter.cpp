@@ -5,12 +5,11 @@
 namespace calvora::resident {
 
 HotKeyFilter::HotKeyFilter(uint16_t hotKey, int escDelayMs)
-    : HotKeyFilter(keySequences(static_cast<uint8_t>(hotKey & 0xFF),
-                                static_cast<uint8_t>((hotKey >> 8) & 0x0F)),
-                   escDelayMs) {}
+    : HotKeyFilter(
+          keySequences(static_cast<uint8_t>(hotKey & 0xFF), static_cast<uint8_t>((hotKey >> 8) & 0x0F)),
+          escDelayMs) {}
 
-HotKeyFilter::HotKeyFilter(std::vector<std::string> sequences, int escDelayMs)
-    : escDelayMs_(escDelayMs) {
+HotKeyFilter::HotKeyFilter(std::vector<std::string> sequences, int escDelayMs) : escDelayMs_(escDelayMs) {
   for (std::string& s : sequences) {
     if (!s.empty()) sequences_.push_back(std::move(s));
   }
@@ -47,8 +46,7 @@ std::string HotKeyFilter::feed(std::string_view bytes, int64_t nowMs, int& hits)
     }
     // Pass on up to the next byte that may begin a hot key.
     size_t j = i + 1;
-    while (j < buf.size() && !isPrefix(std::string_view(buf).substr(j, 1)) &&
-           buf[j] != '\x1b') {
+    while (j < buf.size() && !isPrefix(std::string_view(buf).substr(j, 1)) && buf[j] != '\x1b') {
       ++j;
     }
     out.append(buf, i, j - i);

@@ -12,17 +12,25 @@ TEST(HotKeyFilterTest, AltTabIsTakenOutAndEveryOtherKeyPassesUnchanged) {
     std::string in, out;
     int hits;
   } cases[] = {
-      {"\x1b\t", "", 1},                           // Alt+Tab
-      {"\x1b[27;3;9~", "", 1},                     // Alt+Tab with modifyOtherKeys
+      {"\x1b\t", "", 1},        // Alt+Tab
+      {"\x1b[27;3;9~", "", 1},  // Alt+Tab with modifyOtherKeys
       {"\x1b[9;3u", "", 1},
-      {"\t", "\t", 0},                             // Tab
-      {"\x1b[27;7;9~", "\x1b[27;7;9~", 0},         // Ctrl+Alt+Tab
+      {"\t", "\t", 0},                      // Tab
+      {"\x1b[27;7;9~", "\x1b[27;7;9~", 0},  // Ctrl+Alt+Tab
       {"\x1b[9;7u", "\x1b[9;7u", 0},
       {"ls -l\r", "ls -l\r", 0},
-      {"\x1b[A\x1b" "OB", "\x1b[A\x1b" "OB", 0},   // arrows
+      {"\x1b[A\x1b"
+       "OB",
+       "\x1b[A\x1b"
+       "OB",
+       0},  // arrows
       {"a\x1b\tb", "ab", 1},
       {"\xc3\xa9\x1b\t\x1b\t", "\xc3\xa9", 2},
-      {"\x1b" "x", "\x1b" "x", 0},                 // Alt+X
+      {"\x1b"
+       "x",
+       "\x1b"
+       "x",
+       0},  // Alt+X
   };
   for (const Case& c : cases) {
     HotKeyFilter f(kAltTab, 25);

@@ -23,7 +23,7 @@ bool PrivateDir(const std::string& dir, bool create, std::string* error) {
     if (error) *error = dir + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
       (st.st_mode & 077) != 0) {
     if (error) *error = dir + " is not a private directory of this user";
@@ -191,8 +191,7 @@ void InstallServer::serve() {
 std::string InstallServer::answer(const std::string& request) {
   if (request.rfind("QUERY ", 0) == 0) {
     if (request.substr(6) != name_) return "NONE";
-    return "RECORD " + name_ + " 1024 " + (onUnload ? "1" : "0") + " " +
-           std::to_string(showSwapMessages);
+    return "RECORD " + name_ + " 1024 " + (onUnload ? "1" : "0") + " " + std::to_string(showSwapMessages);
   }
   if (request == "SWAPMSG 0" || request == "SWAPMSG 1") {
     showSwapMessages = request.back() == '1' ? 1 : 0;

@@ -30,7 +30,7 @@ std::string PrivateRuntimeDir(std::string* error = nullptr);
 struct IdentificationRecord {
   std::string name;
   uint16_t word = 1024;
-  bool entry = false;              // it can run its unload service
+  bool entry = false;  // it can run its unload service
   uint8_t showSwapMessages = 1;
   std::string socketPath;
 };

@@ -46,7 +46,7 @@ struct QueryTest : testing::Test {
 };
 
 TEST_F(QueryTest, TheCopyIsFoundByNameAndAnswersItsRecord) {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(server.path().c_str(), &st), 0);
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -93,7 +93,7 @@ TEST(PrivateDirTest, AnUnsafeRuntimeDirectoryIsNotUsedAndStaleSocketsGo) {
   ::setenv("TMPDIR", tmp.path().c_str(), 1);
   const std::string dir = PrivateRuntimeDir();
   EXPECT_EQ(dir, tmp.path() + "/calvora-" + std::to_string(::getuid()));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // A socket left by a copy that was killed (no such process).

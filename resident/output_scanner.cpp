@@ -9,9 +9,9 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 
 struct Csi {
-  char priv = 0;               // '<', '=', '>' or '?'
-  std::vector<int> params;     // -1 for an empty parameter
-  std::string inter;           // intermediate bytes
+  char priv = 0;            // '<', '=', '>' or '?'
+  std::vector<int> params;  // -1 for an empty parameter
+  std::string inter;        // intermediate bytes
   char final = 0;
 };
 
@@ -94,9 +94,7 @@ void OutputScanner::feedPiece(std::string_view bytes) {
         if (b == 0x07) state_ = State::Ground;
         if (b == kEsc) state_ = State::StringEsc;
         break;
-      case State::StringEsc:
-        state_ = b == '\\' ? State::Ground : State::String;
-        break;
+      case State::StringEsc: state_ = b == '\\' ? State::Ground : State::String; break;
       default:
         seq_ += static_cast<char>(b);
         escapeByte(b);
@@ -144,11 +142,19 @@ void OutputScanner::escapeByte(uint8_t b) {
   // State::Escape: the byte after ESC.
   switch (b) {
     case '[': state_ = State::Csi; return;
-    case ']': case 'P': case 'X': case '^': case '_': state_ = State::String; return;
+    case ']':
+    case 'P':
+    case 'X':
+    case '^':
+    case '_': state_ = State::String; return;
     case '=': modes_.keypad = true; break;
     case '>': modes_.keypad = false; break;
     case 'c': modes_ = TerminalModes{}; break;
-    case kEsc: seq_.pop_back(); flushHeld(); seq_.assign(1, '\x1b'); return;
+    case kEsc:
+      seq_.pop_back();
+      flushHeld();
+      seq_.assign(1, '\x1b');
+      return;
     default:
       if (b >= 0x20 && b <= 0x2F) {
         state_ = State::Intermediate;
@@ -165,12 +171,17 @@ void OutputScanner::csiDone() {
   const Csi c = ParseCsi(seq_);
   if (c.inter.empty() && c.params.empty() && !c.priv && !modes_.leftRightMargins &&
       (c.final == 's' || c.final == 'u')) {
-    seq_ = c.final == 's' ? "\x1b" "7" : "\x1b" "8";
+    seq_ = c.final == 's' ? "\x1b"
+                            "7"
+                          : "\x1b"
+                            "8";
   } else if (c.inter.empty() && (c.final == 'h' || c.final == 'l') && (c.priv == '?' || !c.priv)) {
     for (size_t i = 0; i < c.params.size(); ++i) {
       const int mode = Param(c, i, 0);
-      if (c.priv) decMode(mode, c.final == 'h');
-      else ansiMode(mode, c.final == 'h');
+      if (c.priv)
+        decMode(mode, c.final == 'h');
+      else
+        ansiMode(mode, c.final == 'h');
     }
   } else if (c.inter.empty() && !c.priv && c.final == 'r') {
     modes_.scrollTop = Param(c, 0, 0);
@@ -197,11 +208,19 @@ void OutputScanner::decMode(int mode, bool on) {
     case 69: modes_.leftRightMargins = on; break;
     case 1004: modes_.focusEvents = on; break;
     case 2004: modes_.bracketedPaste = on; break;
-    case 9: case 1000: case 1001: case 1002: case 1003:
-      if (on) modes_.mouseMode = mode;
-      else modes_.mouseMode = 0;
+    case 9:
+    case 1000:
+    case 1001:
+    case 1002:
+    case 1003:
+      if (on)
+        modes_.mouseMode = mode;
+      else
+        modes_.mouseMode = 0;
       break;
-    case 1005: case 1006: case 1015: SetCode(modes_.mouseEncoding, mode, on); break;
+    case 1005:
+    case 1006:
+    case 1015: SetCode(modes_.mouseEncoding, mode, on); break;
     default: break;
   }
 }

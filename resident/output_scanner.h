@@ -22,21 +22,21 @@
 namespace calvora::resident {
 
 struct TerminalModes {
-  bool cursorKeys = false;     // DECCKM ?1
-  bool keypad = false;         // ESC = / ESC >
-  bool originMode = false;     // ?6
-  bool autowrap = true;        // ?7
-  bool insertMode = false;     // CSI 4 h
-  bool newLineMode = false;    // CSI 20 h
-  int mouseMode = 0;           // 0, 9, 1000, 1001, 1002, 1003
-  int mouseEncoding = 0;       // 0, 1005, 1006, 1015
-  bool bracketedPaste = false; // ?2004
-  bool focusEvents = false;    // ?1004
-  bool leftRightMargins = false;  // ?69
+  bool cursorKeys = false;              // DECCKM ?1
+  bool keypad = false;                  // ESC = / ESC >
+  bool originMode = false;              // ?6
+  bool autowrap = true;                 // ?7
+  bool insertMode = false;              // CSI 4 h
+  bool newLineMode = false;             // CSI 20 h
+  int mouseMode = 0;                    // 0, 9, 1000, 1001, 1002, 1003
+  int mouseEncoding = 0;                // 0, 1005, 1006, 1015
+  bool bracketedPaste = false;          // ?2004
+  bool focusEvents = false;             // ?1004
+  bool leftRightMargins = false;        // ?69
   int scrollTop = 0, scrollBottom = 0;  // 1-based; 0: the whole screen
-  char g0 = 'B', g1 = 'B';     // designated sets ('0' DEC special graphics)
-  bool shiftedOut = false;     // SO: G1 in use
-  int modifyOtherKeys = 0;     // CSI > 4 ; n m
+  char g0 = 'B', g1 = 'B';              // designated sets ('0' DEC special graphics)
+  bool shiftedOut = false;              // SO: G1 in use
+  int modifyOtherKeys = 0;              // CSI > 4 ; n m
   bool operator==(const TerminalModes&) const = default;
 };
 
@@ -70,7 +70,7 @@ class OutputScanner {
   bool utf8_;
   State state_ = State::Ground;
   int utf8Left_ = 0;
-  std::string seq_;  // the sequence held back from the emulator
+  std::string seq_;       // the sequence held back from the emulator
   std::string utf8Held_;  // a character cut at the end of the last piece
   TerminalModes modes_;
 };

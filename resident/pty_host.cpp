@@ -55,8 +55,7 @@ bool WindowSize(int fd, int& rows, int& cols) {
   return true;
 }
 
-[[noreturn]] void ExecShell(int slave, const std::string& shell,
-                            const std::vector<std::string>& env) {
+[[noreturn]] void ExecShell(int slave, const std::string& shell, const std::vector<std::string>& env) {
   ::setsid();
   ::ioctl(slave, TIOCSCTTY, 0);
   ::dup2(slave, 0);
@@ -159,8 +158,7 @@ PtyHost::~PtyHost() {
   }
 }
 
-bool PtyHost::start(const std::string& shell, const std::vector<std::string>& env,
-                    std::string* error) {
+bool PtyHost::start(const std::string& shell, const std::vector<std::string>& env, std::string* error) {
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     return false;
@@ -197,7 +195,7 @@ bool PtyHost::start(const std::string& shell, const std::vector<std::string>& en
 }
 
 void PtyHost::installSignals() {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
@@ -294,16 +292,14 @@ int PtyHost::run() {
   nextTick_ = NowMs() + kTickMs;
   bool ptyOpen = true;
   while (ptyOpen) {
-    std::vector<pollfd> fds = {{master_, POLLIN, 0}, {tty_, POLLIN, 0},
-                               {g_signalPipe[0], POLLIN, 0}};
+    std::vector<pollfd> fds = {{master_, POLLIN, 0}, {tty_, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
     for (const Watch& w : watches_) fds.push_back({w.fd, POLLIN, 0});
     const int64_t now = NowMs();
     int64_t wake = nextTick_;
     if (auto d = filter_.deadline()) wake = std::min(wake, *d);
     const int timeout = static_cast<int>(std::max<int64_t>(0, wake - now));
-    const int n = ::poll(fds.data(), fds.size(), kernel_.popupPending() || filter_.deadline()
-                                                     ? timeout
-                                                     : std::max(timeout, 1000));
+    const int n = ::poll(fds.data(), fds.size(),
+                         kernel_.popupPending() || filter_.deadline() ? timeout : std::max(timeout, 1000));
     if (n < 0 && errno != EINTR) break;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ptyOpen = relayOutput();
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) relayInput();

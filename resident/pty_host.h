@@ -63,7 +63,10 @@ class PtyHost : public KernelPlatform {
   void watch(int fd, std::function<void()> onReadable);
   void unwatch(int fd);
   // The hot key is no longer looked for (after an unload).
-  void dropHotKey() { filter_.disable(); hotKeyLive_ = false; }
+  void dropHotKey() {
+    filter_.disable();
+    hotKeyLive_ = false;
+  }
 
   // The bytes that paint the hosted screen, once the mirror has caught up.
   std::string repaintHosted();

@@ -57,8 +57,8 @@ void MakeText(const std::string& path, size_t bytes) {
   size_t n = 0;
   for (uint32_t i = 0; n < bytes; ++i) {
     line = "-rw-r--r-- 1 user user " + std::to_string(1000 + i % 90000) + " Dec 20 18:0" +
-           std::to_string(i % 10) + " \x1b[01;3" + std::to_string(1 + i % 6) + "mfile-" +
-           std::to_string(i) + ".txt\x1b[0m some words of a line\n";
+           std::to_string(i % 10) + " \x1b[01;3" + std::to_string(1 + i % 6) + "mfile-" + std::to_string(i) +
+           ".txt\x1b[0m some words of a line\n";
     out << line;
     n += line.size();
   }
@@ -176,7 +176,7 @@ bool ReadUntil(int master, const std::string& marker, double timeoutS, uint64_t*
 struct Peer {
   std::string name;
   std::function<void(const std::string& script)> exec;  // runs in the child
-  std::function<void()> stop;                            // after a run
+  std::function<void()> stop;                           // after a run
 };
 
 std::vector<Peer> Peers(const std::string& dir) {
@@ -193,8 +193,8 @@ std::vector<Peer> Peers(const std::string& dir) {
   if (Have("tmux")) {
     peers.push_back({"tmux",
                      [](const std::string& script) {
-                       ::execlp("tmux", "tmux", "-L", "calvora-bench", "-f", "/dev/null",
-                                "new-session", script.c_str(), static_cast<char*>(nullptr));
+                       ::execlp("tmux", "tmux", "-L", "calvora-bench", "-f", "/dev/null", "new-session",
+                                script.c_str(), static_cast<char*>(nullptr));
                      },
                      [] { (void)!std::system("tmux -L calvora-bench kill-server >/dev/null 2>&1"); }});
   }
@@ -202,8 +202,8 @@ std::vector<Peer> Peers(const std::string& dir) {
     const std::string sock = dir + "/dtach.sock";
     peers.push_back({"dtach",
                      [sock](const std::string& script) {
-                       ::execlp("dtach", "dtach", "-c", sock.c_str(), "-z", "-r", "none",
-                                script.c_str(), static_cast<char*>(nullptr));
+                       ::execlp("dtach", "dtach", "-c", sock.c_str(), "-z", "-r", "none", script.c_str(),
+                                static_cast<char*>(nullptr));
                      },
                      [sock] {
                        (void)!std::system(("pkill -f 'dtach -c " + sock + "' >/dev/null 2>&1").c_str());
@@ -280,8 +280,8 @@ pid_t ServerPid(const Peer& peer, pid_t child, const std::string& dir) {
 
 // Idle memory of the host and the median round trip of a key echoed by the
 // hosted program.
-void IdleAndLatency(const Peer& peer, const std::string& script, const std::string& dir,
-                    long* rss, double* latencyUs) {
+void IdleAndLatency(const Peer& peer, const std::string& script, const std::string& dir, long* rss,
+                    double* latencyUs) {
   Spawned s = Spawn(24, 80, [&] { peer.exec(script); });
   ReadUntil(s.master, "READY", 10);
   ::usleep(500000);
@@ -353,8 +353,7 @@ void HotKeyTimes(const std::string& planner, const std::string& dir) {
   }
   std::sort(up.begin(), up.end());
   std::sort(back.begin(), back.end());
-  std::printf("\nhot key to a complete planner screen: %.1f ms (median of 10; goal < 30)\n",
-              up[5]);
+  std::printf("\nhot key to a complete planner screen: %.1f ms (median of 10; goal < 30)\n", up[5]);
   std::printf("back to the exact hosted screen:      %.1f ms (median of 10; goal < 10)\n", back[5]);
   (void)!::write(s.master, "exit\r", 5);
   Peer none{"", nullptr, [] {}};
@@ -368,7 +367,9 @@ int main(int argc, char** argv) {
   const std::string dir = Scratch();
   const size_t bytes = static_cast<size_t>(mb * 1e6);
   std::printf("resident host benchmark: %.0f MB per run\n\n", mb);
-  struct Size { int rows, cols; } sizes[] = {{24, 80}, {50, 200}};
+  struct Size {
+    int rows, cols;
+  } sizes[] = {{24, 80}, {50, 200}};
   const std::vector<Peer> peers = Peers(dir);
   std::printf("%-14s %-8s %-7s %10s %10s\n", "host", "content", "size", "MB/s", "CPU s/MB");
   std::vector<std::vector<double>> rates(peers.size());
@@ -382,8 +383,8 @@ int main(int argc, char** argv) {
       for (size_t i = 0; i < peers.size(); ++i) {
         const Throughput t = RunCat(peers[i], script, mb, z.rows, z.cols);
         rates[i].push_back(t.mbs);
-        std::printf("%-14s %-8s %3dx%-3d %10.1f %10.4f%s\n", peers[i].name.c_str(), content,
-                    z.cols, z.rows, t.mbs, t.cpuPerMb, t.ok ? "" : "  (end not seen)");
+        std::printf("%-14s %-8s %3dx%-3d %10.1f %10.4f%s\n", peers[i].name.c_str(), content, z.cols, z.rows,
+                    t.mbs, t.cpuPerMb, t.ok ? "" : "  (end not seen)");
         std::fflush(stdout);
       }
     }

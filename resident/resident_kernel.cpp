@@ -5,14 +5,14 @@ namespace calvora::resident {
 namespace {
 
 struct HandlerPlace {
-  int slot;        // 1-15
+  int slot;  // 1-15
   uint8_t vector;
-  bool os2Only;    // only under a DOS box of OS/2 (major version 10 or more)
+  bool os2Only;  // only under a DOS box of OS/2 (major version 10 or more)
 };
 
 constexpr HandlerPlace kHandlers[] = {
-    {1, 0x05, false}, {2, 0x08, false}, {3, 0x09, false}, {4, 0x10, true},
-    {5, 0x13, false}, {6, 0x14, true},  {7, 0x16, false}, {8, 0x17, true},
+    {1, 0x05, false}, {2, 0x08, false},  {3, 0x09, false},  {4, 0x10, true},
+    {5, 0x13, false}, {6, 0x14, true},   {7, 0x16, false},  {8, 0x17, true},
     {9, 0x25, false}, {10, 0x26, false}, {11, 0x28, false},
 };
 
@@ -123,8 +123,7 @@ void ResidentKernel::finishPopup() {
 }
 
 void ResidentKernel::dosIdle() {
-  if (pending_ == 0 || (busy_ & kBusyDosIdle) || platform_.inDos() >= 2 ||
-      platform_.criticalError() != 0) {
+  if (pending_ == 0 || (busy_ & kBusyDosIdle) || platform_.inDos() >= 2 || platform_.criticalError() != 0) {
     return;
   }
   if (busy_ & kBusyPopup) return;

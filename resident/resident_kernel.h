@@ -54,9 +54,15 @@ class KernelPlatform {
   // A network login exists now (a pop-up is then refused).
   virtual bool netWareLogin() { return false; }
   // True when the handler of interrupt `vector` now in force is the kernel's.
-  virtual bool vectorIsOurs(uint8_t vector) { (void)vector; return true; }
+  virtual bool vectorIsOurs(uint8_t vector) {
+    (void)vector;
+    return true;
+  }
   // Takes interrupt `vector` over; false when that cannot be done.
-  virtual bool takeVector(uint8_t vector) { (void)vector; return true; }
+  virtual bool takeVector(uint8_t vector) {
+    (void)vector;
+    return true;
+  }
   virtual void giveVectorBack(uint8_t vector) { (void)vector; }
   // Brings the planner in before its procedure and takes it out after.
   // False from SwapIn: no pop-up (the image is gone; the bell was rung).
@@ -82,9 +88,15 @@ class ResidentKernel {
   bool DefinePopup(uint16_t hotKey, PopupProcedure proc);
   // A slot for `proc` without a key (the unload service); 0 when none free.
   int defineSlot(PopupProcedure proc);
-  void EnablePopups() { enabled_ = true; ready_ = 1; }
+  void EnablePopups() {
+    enabled_ = true;
+    ready_ = 1;
+  }
   // Also during a pop-up: PopupReady then stays 0 after it.
-  void DisablePopups() { enabled_ = false; ready_ = 0; }
+  void DisablePopups() {
+    enabled_ = false;
+    ready_ = 0;
+  }
 
   // A key press: true when it is a hot key (it is then swallowed).
   bool keyboardInterrupt(uint8_t scan, uint8_t shift);

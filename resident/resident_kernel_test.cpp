@@ -14,8 +14,8 @@ struct FakePlatform : KernelPlatform {
   uint8_t critical = 0;
   bool login = false;
   bool imageThere = true;
-  std::set<uint8_t> taken;         // vectors the kernel holds
-  std::set<uint8_t> takenByOthers; // vectors a later program took over
+  std::set<uint8_t> taken;          // vectors the kernel holds
+  std::set<uint8_t> takenByOthers;  // vectors a later program took over
   int released = 0;
   uint8_t inDos() override { return inDosCount; }
   uint8_t criticalError() override { return critical; }
@@ -42,14 +42,17 @@ struct KernelTest : testing::Test {
 };
 
 TEST_F(KernelTest, OnlyTheExactShiftStateIsTheHotKey) {
-  struct Case { uint8_t scan, shift; bool hot; } cases[] = {
-      {0x0F, 0x08, true},           // Alt+Tab
-      {0x0F, 0x08 | 0xF0, true},    // the upper shift bits are not looked at
-      {0x0F, 0x0C, false},          // Ctrl+Alt+Tab
-      {0x0F, 0x00, false},          // Tab
-      {0x0F, 0x0A, false},          // Alt+Shift+Tab
-      {0x10, 0x08, false},          // Alt+Q
-      {0x8F, 0x08, false},          // the release of Tab
+  struct Case {
+    uint8_t scan, shift;
+    bool hot;
+  } cases[] = {
+      {0x0F, 0x08, true},         // Alt+Tab
+      {0x0F, 0x08 | 0xF0, true},  // the upper shift bits are not looked at
+      {0x0F, 0x0C, false},        // Ctrl+Alt+Tab
+      {0x0F, 0x00, false},        // Tab
+      {0x0F, 0x0A, false},        // Alt+Shift+Tab
+      {0x10, 0x08, false},        // Alt+Q
+      {0x8F, 0x08, false},        // the release of Tab
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kernel.keyboardInterrupt(c.scan, c.shift), c.hot)

@@ -29,8 +29,12 @@ bool ResidentSession::DefinePopup() {
 void ResidentSession::showMessage(const char* text) {
   if (server_.showSwapMessages != 1) return;
   const int row = host_.rows();
-  std::string s = "\x1b" "7\x1b[" + std::to_string(row) + ";1H\x1b[0;30;47m\x1b[2K\x1b[" +
-                  std::to_string(row) + ";3H" + text + "\x1b[0m\x1b" "8";
+  std::string s =
+      "\x1b"
+      "7\x1b[" +
+      std::to_string(row) + ";1H\x1b[0;30;47m\x1b[2K\x1b[" + std::to_string(row) + ";3H" + text +
+      "\x1b[0m\x1b"
+      "8";
   (void)!::write(host_.ttyFd(), s.data(), s.size());
 }
 

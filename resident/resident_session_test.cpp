@@ -113,8 +113,7 @@ TEST_F(SessionTest, PlannerEndingInAPopupLeavesTheShellRunningAndNothingBehind) 
   const std::vector<uint8_t> image(1000, 0x5A);
   std::atomic<int> result{-1};
   std::thread host([&] {
-    result = static_cast<int>(
-        session.GoResident(image, swapDir.path() + "/", script, nullptr, &why));
+    result = static_cast<int>(session.GoResident(image, swapDir.path() + "/", script, nullptr, &why));
   });
   ASSERT_TRUE(Until([&] { return output.find("ready") != std::string::npos; })) << output;
   EXPECT_TRUE(fs::exists(planner.swapFile));

@@ -36,8 +36,7 @@ int OnMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
 }
 
 int OnScrollRect(VTermRect r, int down, int right, void* user) {
-  return Self(user)->scrollRect(r.start_row, r.end_row, r.start_col, r.end_col, down, right) ? 1
-                                                                                               : 0;
+  return Self(user)->scrollRect(r.start_row, r.end_row, r.start_col, r.end_col, down, right) ? 1 : 0;
 }
 
 int OnMoveRect(VTermRect d, VTermRect s, void* user) {
@@ -85,8 +84,8 @@ int OnSetTermProp(VTermProp prop, VTermValue* v, void* user) {
 int OnResize(int, int, VTermPos*, void*) { return 1; }
 
 const VTermStateCallbacks kCallbacks = {
-    OnPutGlyph, OnMoveCursor, OnScrollRect, OnMoveRect, OnErase, OnInitPen,
-    OnSetPenAttr, OnSetTermProp, nullptr, OnResize, nullptr,
+    OnPutGlyph,   OnMoveCursor,  OnScrollRect, OnMoveRect, OnErase, OnInitPen,
+    OnSetPenAttr, OnSetTermProp, nullptr,      OnResize,   nullptr,
 };
 
 void DiscardOutput(const char*, size_t, void*) {}
@@ -154,7 +153,9 @@ constexpr const char* kResetModes =
 }  // namespace
 
 ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
-    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)), utf8_(utf8),
+    : rows_(std::max(rows, 1)),
+      cols_(std::max(cols, 1)),
+      utf8_(utf8),
       scanner_([this](std::string_view b) { toEmulator(b); }, utf8) {
   for (Screen& s : screens_) {
     s.cells.assign(static_cast<size_t>(rows_) * cols_, MirrorCell{});

@@ -32,7 +32,7 @@ inline constexpr int kMaxChars = 6;
 inline constexpr char32_t kWideTail = 0xFFFFFFFF;
 
 struct MirrorColor {
-  uint8_t kind = 0;  // 0 default, 1 indexed, 2 RGB
+  uint8_t kind = 0;             // 0 default, 1 indexed, 2 RGB
   uint8_t a = 0, b = 0, c = 0;  // index in a, or red, green, blue
   bool operator==(const MirrorColor&) const = default;
 };
@@ -41,8 +41,7 @@ struct MirrorPen {
   MirrorColor fg, bg;
   uint8_t underline = 0;  // 0-3: none, single, double, curly
   uint8_t font = 0;
-  bool bold = false, italic = false, blink = false, reverse = false, conceal = false,
-       strike = false;
+  bool bold = false, italic = false, blink = false, reverse = false, conceal = false, strike = false;
   bool operator==(const MirrorPen&) const = default;
 };
 
@@ -83,7 +82,7 @@ class ScreenMirror {
   // --- from the emulator's state layer ---
   struct Screen {
     std::vector<MirrorCell> cells;  // rows * cols, stored rows
-    std::vector<int> order;          // screen row -> stored row
+    std::vector<int> order;         // screen row -> stored row
   };
   void putGlyph(const uint32_t* chars, int width, int row, int col);
   void moveCursor(int row, int col, bool visible);

@@ -15,7 +15,8 @@ class Reference {
  public:
   Reference(int rows, int cols) : vt_(vterm_new(rows, cols)) {
     vterm_set_utf8(vt_, 1);
-    vterm_output_set_callback(vt_, [](const char*, size_t, void*) {}, nullptr);
+    vterm_output_set_callback(
+        vt_, [](const char*, size_t, void*) {}, nullptr);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
@@ -25,7 +26,12 @@ class Reference {
   // saves and restores the cursor, as terminals do. The reference is given
   // the unambiguous forms.
   void feed(std::string b) {
-    for (auto [from, to] : {std::pair{"\x1b[s", "\x1b" "7"}, std::pair{"\x1b[u", "\x1b" "8"}}) {
+    for (auto [from, to] : {std::pair{"\x1b[s",
+                                      "\x1b"
+                                      "7"},
+                            std::pair{"\x1b[u",
+                                      "\x1b"
+                                      "8"}}) {
       for (size_t at; (at = b.find(from)) != std::string::npos;) b.replace(at, 3, to);
     }
     vterm_input_write(vt_, b.data(), b.size());
@@ -59,8 +65,7 @@ std::string Describe(const MirrorColor& c) {
 }
 
 // Every cell of `m` as the reference shows it; the first difference is told.
-::testing::AssertionResult SameCells(const ScreenMirror& m, const Reference& ref,
-                                     bool cursor = true) {
+::testing::AssertionResult SameCells(const ScreenMirror& m, const Reference& ref, bool cursor = true) {
   for (int r = 0; r < m.rows(); ++r) {
     for (int c = 0; c < m.cols(); ++c) {
       const MirrorCell& got = m.cell(r, c);
@@ -89,16 +94,16 @@ std::string Describe(const MirrorColor& c) {
         why = "background " + Describe(p.bg) + " vs " + Describe(Expected(want.bg, false));
       }
       if (!why.empty()) {
-        return ::testing::AssertionFailure() << "cell " << r << "," << c << ": " << why
-                                             << " (char " << std::hex << uint32_t(got.chars[0]) << " vs "
-                                             << want.chars[0] << ")";
+        return ::testing::AssertionFailure()
+               << "cell " << r << "," << c << ": " << why << " (char " << std::hex << uint32_t(got.chars[0])
+               << " vs " << want.chars[0] << ")";
       }
     }
   }
   const VTermPos cur = ref.cursor();
   if (cursor && (cur.row != m.cursorRow() || cur.col != m.cursorCol())) {
-    return ::testing::AssertionFailure() << "cursor " << m.cursorRow() << "," << m.cursorCol()
-                                         << " vs " << cur.row << "," << cur.col;
+    return ::testing::AssertionFailure()
+           << "cursor " << m.cursorRow() << "," << m.cursorCol() << " vs " << cur.row << "," << cur.col;
   }
   return ::testing::AssertionSuccess();
 }
@@ -134,7 +139,8 @@ std::string Colours256() {
 }
 
 std::string Utf8Sample() {
-  return "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e wide\r\n"
+  return "Gr\xc3\xbc\xc3\x9f"
+         "e \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e wide\r\n"
          "e\xcc\x81 and a\xcc\x88\xcc\x81 combining \xf0\x9f\x98\x80 \xe2\x94\x80\xe2\x94\x82\r\n"
          "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
          "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"
@@ -224,9 +230,10 @@ TEST(ScreenMirrorTest, ScannerFollowsModesAndTheSafeMoment) {
     std::string bytes;
     bool ground;
   } cases[] = {
-      {"plain", true},      {"\x1b", false},        {"\x1b[", false},   {"\x1b[31", false},
-      {"\x1b[31m", true},   {"\xe6\x97", false},    {"\xe6\x97\xa5", true},
-      {"\x1b]0;title", false}, {"\x1b]0;title\x07", true}, {"\x1b(", false}, {"\x1b(0", true},
+      {"plain", true},        {"\x1b", false},         {"\x1b[", false},
+      {"\x1b[31", false},     {"\x1b[31m", true},      {"\xe6\x97", false},
+      {"\xe6\x97\xa5", true}, {"\x1b]0;title", false}, {"\x1b]0;title\x07", true},
+      {"\x1b(", false},       {"\x1b(0", true},
   };
   for (const Case& c : cases) {
     ScreenMirror m(5, 10);
@@ -249,7 +256,9 @@ TEST(ScreenMirrorTest, ScannerFollowsModesAndTheSafeMoment) {
   m.feed("\x1b[!p");
   EXPECT_FALSE(m.modes().originMode);
   EXPECT_EQ(m.modes().mouseMode, 1000) << "a soft reset keeps the mouse";
-  m.feed("\x1b" "c");
+  m.feed(
+      "\x1b"
+      "c");
   EXPECT_EQ(m.modes(), TerminalModes{});
 }
 

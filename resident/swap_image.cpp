@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/statvfs.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 uint64_t FreeBytes(const std::string& path) {
   std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   if (dir.empty()) dir = ".";
-  struct statvfs st{};
+  struct statvfs st {};
   if (::statvfs(dir.c_str(), &st) != 0) return 0;
   return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
 }
@@ -51,13 +51,13 @@ bool WriteAllFd(int fd, const uint8_t* p, size_t n) {
 }
 
 bool ReadAllFd(int fd, std::vector<uint8_t>& out) {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < 0) return false;
   out.resize(static_cast<size_t>(st.st_size));
   size_t done = 0;
   while (done < out.size()) {
-    const ssize_t r = ::pread(fd, out.data() + done, std::min(out.size() - done, kSwapPieceSize),
-                              static_cast<off_t>(done));
+    const ssize_t r =
+        ::pread(fd, out.data() + done, std::min(out.size() - done, kSwapPieceSize), static_cast<off_t>(done));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;  // a short read
     done += static_cast<size_t>(r);
@@ -100,7 +100,7 @@ bool SwapImage::saveToMemory(const std::vector<uint8_t>& image) {
 }
 
 SwapImage::Prepared SwapImage::PrepareSwap(const std::vector<uint8_t>& image, bool useMemory,
-                                       const std::string& path1, const std::string& path2) {
+                                           const std::string& path1, const std::string& path2) {
   if (image.empty()) return Prepared::NoRoom;
   if (useMemory && saveToMemory(image)) {
     active_ = true;
@@ -140,8 +140,8 @@ bool SwapImage::exchange(const std::vector<uint8_t>& goingOut, std::vector<uint8
   if (!active_) return false;
   if (memFd_ >= 0) {
     std::vector<uint8_t> kept;
-    if (!ReadAllFd(memFd_, kept) || ::ftruncate(memFd_, 0) != 0 ||
-        ::lseek(memFd_, 0, SEEK_SET) != 0 || !WriteAllFd(memFd_, goingOut.data(), goingOut.size())) {
+    if (!ReadAllFd(memFd_, kept) || ::ftruncate(memFd_, 0) != 0 || ::lseek(memFd_, 0, SEEK_SET) != 0 ||
+        !WriteAllFd(memFd_, goingOut.data(), goingOut.size())) {
       return false;
     }
     comingIn = std::move(kept);

@@ -44,7 +44,7 @@ class SwapImage {
   // first swap file (paths of at most 67 characters, free space more than
   // twice the size).
   Prepared PrepareSwap(const std::vector<uint8_t>& image, bool useMemory, const std::string& path1,
-                   const std::string& path2);
+                       const std::string& path2);
   // Trades places: `goingOut` is kept, what was kept comes back in
   // `comingIn`. False on any failed step (the kept bytes are then unknown).
   bool exchange(const std::vector<uint8_t>& goingOut, std::vector<uint8_t>& comingIn);

@@ -31,7 +31,7 @@ TEST_F(SwapFilesTest, OneFileUnderTheFirstNameAfterEachExchangeAndNoneAfterRelea
   ASSERT_EQ(swap.PrepareSwap(planner, false, p1, p2), SwapImage::Prepared::Ready);
   EXPECT_FALSE(swap.inMemory());
   EXPECT_EQ(Files(dir), std::vector<std::string>{kSwapFile1});
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(p1.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::vector<uint8_t> in;
@@ -51,7 +51,10 @@ TEST_F(SwapFilesTest, OneFileUnderTheFirstNameAfterEachExchangeAndNoneAfterRelea
 }
 
 TEST_F(SwapFilesTest, DiskIsTakenOnlyWithMoreThanTwiceTheImageFree) {
-  struct Case { uint64_t free; SwapImage::Prepared want; } cases[] = {
+  struct Case {
+    uint64_t free;
+    SwapImage::Prepared want;
+  } cases[] = {
       {planner.size() + 1, SwapImage::Prepared::NoRoom},
       {2 * planner.size(), SwapImage::Prepared::NoRoom},
       {2 * planner.size() + 1, SwapImage::Prepared::Ready},
@@ -65,8 +68,7 @@ TEST_F(SwapFilesTest, DiskIsTakenOnlyWithMoreThanTwiceTheImageFree) {
   EXPECT_EQ(swap.PrepareSwap(planner, false, "", p2), SwapImage::Prepared::NoRoom);
   EXPECT_EQ(swap.PrepareSwap(planner, false, std::string(68, 'x'), p2), SwapImage::Prepared::NoRoom);
   swap.freeSpace = [](const std::string&) { return uint64_t{1} << 40; };
-  EXPECT_EQ(swap.PrepareSwap(planner, false, dir / "no/" + kSwapFile1, p2),
-            SwapImage::Prepared::SaveFailed);
+  EXPECT_EQ(swap.PrepareSwap(planner, false, dir / "no/" + kSwapFile1, p2), SwapImage::Prepared::SaveFailed);
   EXPECT_TRUE(Files(dir).empty()) << "nothing left after a failed save";
 }
 

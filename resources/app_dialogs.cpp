@@ -58,8 +58,8 @@ std::vector<tui::ColorItem> Join(std::vector<tui::ColorItem> a, const std::vecto
 }
 
 std::vector<tui::ColorItem> WindowItems(int first) {
-  return Run({"Frame inactive", "Frame active", "Close/zoom icons", "Scroll bar", "Scroll bar arrows",
-              "Text", "Selected text"},
+  return Run({"Frame inactive", "Frame active", "Close/zoom icons", "Scroll bar", "Scroll bar arrows", "Text",
+              "Selected text"},
              first);
 }
 
@@ -68,11 +68,10 @@ std::vector<tui::ColorItem> WindowItems(int first) {
 std::unique_ptr<tui::Dialog> AboutDialog() {
   auto d = Centred(46, 14, "About", shell::hcAboutDialog);
   d->add<tui::StaticText>(Rect(2, 2, 44, 10),
-                          C "Calvora" BR C "Version " CALVORA_VERSION BR BR
-                          C "Appointments, things to do, a work log," BR
-                          C "expenses, projects and names, with" BR
-                          C "reports for the printer or a file." BR BR
-                          C "F1 gives help wherever you are.");
+                          C "Calvora" BR C "Version " CALVORA_VERSION BR BR C
+                            "Appointments, things to do, a work log," BR C
+                            "expenses, projects and names, with" BR C
+                            "reports for the printer or a file." BR BR C "F1 gives help wherever you are.");
   d->add<tui::Button>(Rect(18, 11, 28, 13), "~O~K", tui::cmOK, tui::bfDefault);
   return d;
 }
@@ -85,18 +84,15 @@ std::unique_ptr<tui::Dialog> GoResDialog() {
                           "Press the hot key, Alt+Tab as delivered, to bring it back "
                           "(the setup program can choose another key); Alt+X puts it "
                           "away again. To take it out of memory, start Calvora with "
-                          "the switch /U." BR BR
-                          C "Go resident now?");
+                          "the switch /U." BR BR C "Go resident now?");
   OkCancel(*d);
   return d;
 }
 
 std::unique_ptr<tui::Dialog> UnloadDialog() {
   auto d = Centred(46, 10, "Unload", shell::hcUnloadDialog);
-  d->add<tui::StaticText>(Rect(3, 2, 43, 6),
-                          C "Take the resident Calvora out of memory?" BR BR
-                          C "Your records are already on disk;" BR
-                          C "nothing is lost.");
+  d->add<tui::StaticText>(Rect(3, 2, 43, 6), C "Take the resident Calvora out of memory?" BR BR C
+                                               "Your records are already on disk;" BR C "nothing is lost.");
   OkCancel(*d);
   return d;
 }
@@ -145,8 +141,8 @@ std::vector<tui::ColorGroup> PlannerColorGroups() {
       {"Labels", Run({"Normal", "Highlighted", "Shortcut letter"}, 37)},
       {"Buttons", Run({"Normal", "Default", "Selected", "Disabled", "Shortcut letter", "Shadow"}, 40)},
       {"Check & radio", Join(Run({"Normal", "Selected", "Shortcut letter"}, 46), Run({"Disabled"}, 61))},
-      {"Input lines", Run({"Normal", "Selected", "Arrows", "History button", "History sides",
-                           "History bar", "History arrows"},
+      {"Input lines", Run({"Normal", "Selected", "Arrows", "History button", "History sides", "History bar",
+                           "History arrows"},
                           49)},
       {"Lists", Run({"Normal", "Focused", "Selected", "Divider", "File information"}, 56)},
       {"Help window", Run({"Frame inactive", "Frame active", "Close/zoom icons", "Scroll bar",

@@ -40,7 +40,8 @@ std::vector<std::string> KeyboardFaults(const tui::Group& d) {
     if (auto* l = dynamic_cast<const tui::Label*>(v)) take(l->link, l->text);
   }
   for (const tui::View* v : d.subviews()) {
-    if ((v->options & tui::ofSelectable) && !letter.count(v)) faults.push_back(std::string(v->kind()) + ": no letter");
+    if ((v->options & tui::ofSelectable) && !letter.count(v))
+      faults.push_back(std::string(v->kind()) + ": no letter");
   }
   return faults;
 }

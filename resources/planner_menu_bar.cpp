@@ -21,11 +21,9 @@ tui::MenuItem RecordsMenu() {
                   menuItem("~W~ork log", cmWorkLogWindow, kbF4, hcWorkLogWindow, "F4"),
                   menuItem("~E~xpenses", cmExpenseWindow, kbF7, hcExpenseWindow, "F7"),
                   menuItem("~P~rojects", cmProjectWindow, kbF8, hcProjectWindow, "F8"),
-                  menuItem("~N~ames", cmNameWindow, kbF9, hcNameWindow, "F9"),
-                  menuSeparator(),
+                  menuItem("~N~ames", cmNameWindow, kbF9, hcNameWindow, "F9"), menuSeparator(),
                   menuItem("Working ~d~ate...", cmSelectDate, kbCtrlD, hcSelectDate, "Ctrl+D"),
-                  menuSeparator(),
-                  menuItem("E~x~it", tui::cmQuit, kbAltX, hcQuit, "Alt+X")},
+                  menuSeparator(), menuItem("E~x~it", tui::cmQuit, kbAltX, hcQuit, "Alt+X")},
                  hcRecordsMenu);
 }
 
@@ -35,8 +33,7 @@ tui::MenuItem ReportsMenu() {
                   menuItem("~W~eekly overview...", cmWeeklyReport, 0, hcWeeklyReport),
                   menuItem("Work ~r~eport...", cmWorkReport, 0, hcWorkReport),
                   menuItem("~T~ime summary...", cmTimeReport, 0, hcTimeReport),
-                  menuItem("~E~xpense report...", cmExpenseReport, 0, hcExpenseReport),
-                  menuSeparator(),
+                  menuItem("~E~xpense report...", cmExpenseReport, 0, hcExpenseReport), menuSeparator(),
                   menuItem("~P~roject listing...", cmProjectReport, 0, hcProjectReport),
                   menuItem("T~o~-do listing...", cmToDoReport, 0, hcToDoReport)},
                  hcReportsMenu);
@@ -46,8 +43,7 @@ tui::MenuItem ToolsMenu() {
   return subMenu("~T~ools",
                  {menuItem("~O~pen file...", cmOpenFile, 0, hcFileOpenDialog),
                   menuItem("~C~alculator", cmCalculator, 0, hcCalculator),
-                  menuItem("C~a~lendar", cmCalendar, 0, hcCalendar),
-                  menuSeparator(),
+                  menuItem("C~a~lendar", cmCalendar, 0, hcCalendar), menuSeparator(),
                   menuItem("~D~OS shell", cmDosShell, 0, hcDosShell)},
                  hcToolsMenu);
 }
@@ -55,8 +51,7 @@ tui::MenuItem ToolsMenu() {
 tui::MenuItem WindowMenu() {
   return subMenu("~W~indow",
                  {menuItem("~T~ile", tui::cmTile, 0, hcWindowMenu),
-                  menuItem("C~a~scade", tui::cmCascade, 0, hcWindowMenu),
-                  menuSeparator(),
+                  menuItem("C~a~scade", tui::cmCascade, 0, hcWindowMenu), menuSeparator(),
                   menuItem("~S~ize/Move", tui::cmResize, kbCtrlF5, hcWindowMenu, "Ctrl+F5"),
                   menuItem("~Z~oom", tui::cmZoom, kbF5, hcWindowMenu, "F5"),
                   menuItem("~N~ext", tui::cmNext, kbF6, hcWindowMenu, "F6"),
@@ -68,8 +63,7 @@ tui::MenuItem WindowMenu() {
 tui::MenuItem OptionsMenu() {
   return subMenu("Opt~i~ons",
                  {menuItem("~C~olors...", cmColors, 0, hcColorDialog),
-                  menuItem("~M~ouse...", cmMouseOptions, 0, hcMouseOptions),
-                  menuSeparator(),
+                  menuItem("~M~ouse...", cmMouseOptions, 0, hcMouseOptions), menuSeparator(),
                   menuItem("~S~ave desktop", cmSaveDesktop, 0, hcSaveDesktop),
                   menuItem("~R~estore desktop", cmRestoreDesktop, 0, hcRestoreDesktop)},
                  hcOptionsMenu);
@@ -77,8 +71,7 @@ tui::MenuItem OptionsMenu() {
 
 tui::MenuItem HelpMenu() {
   return subMenu("~H~elp",
-                 {menuItem("~H~elp on this window", tui::cmHelp, kbF1, hcHelpWindow, "F1"),
-                  menuSeparator(),
+                 {menuItem("~H~elp on this window", tui::cmHelp, kbF1, hcHelpWindow, "F1"), menuSeparator(),
                   menuItem("~A~bout Calvora...", cmAbout, 0, hcAboutDialog)},
                  hcHelpWindow);
 }

@@ -12,8 +12,8 @@
 #include "shell/help_contexts.h"
 #include "tui/alt_keys.h"
 #include "tui/button.h"
-#include "tui/label.h"
 #include "tui/commands.h"
+#include "tui/label.h"
 
 namespace calvora::resources {
 namespace {
@@ -35,8 +35,10 @@ struct Walk {
     for (const tui::MenuItem& it : m.items) {
       if (it.isSeparator()) continue;
       char c = Shortcut(it.name);
-      if (c == 0) faults.push_back(where + it.name + ": no shortcut letter");
-      else if (!letters.insert(c).second) faults.push_back(where + it.name + ": letter taken");
+      if (c == 0)
+        faults.push_back(where + it.name + ": no shortcut letter");
+      else if (!letters.insert(c).second)
+        faults.push_back(where + it.name + ": letter taken");
       if (it.helpCtx == 0) faults.push_back(where + it.name + ": no help context");
       if (it.subMenu) {
         menu(*it.subMenu, where + it.name + " > ");
@@ -56,12 +58,14 @@ TEST(PlannerMenuBar, BindsEveryCommandOnceWithLettersAndContexts) {
   Walk w;
   w.menu(*bar->menu, "");
   EXPECT_TRUE(w.faults.empty()) << ::testing::PrintToString(w.faults);
-  for (uint16_t c : {cmToDoWindow, cmExpenseWindow, cmWorkLogWindow, cmAppointmentWindows, cmProjectWindow,
-                     cmNameWindow, cmSelectDate, cmDailyReport, cmExpenseReport, cmToDoReport, cmProjectReport,
-                     cmWorkReport, cmTimeReport, cmWeeklyReport, cmOpenFile, cmAbout, cmCalendar, cmCalculator,
-                     cmMouseOptions, cmColors, cmDosShell, cmSaveDesktop, cmRestoreDesktop, tui::cmQuit,
-                     tui::cmTile, tui::cmCascade, tui::cmResize, tui::cmZoom, tui::cmNext, tui::cmPrev,
-                     tui::cmClose}) {
+  for (uint16_t c :
+       {cmToDoWindow,    cmExpenseWindow, cmWorkLogWindow,  cmAppointmentWindows, cmProjectWindow,
+        cmNameWindow,    cmSelectDate,    cmDailyReport,    cmExpenseReport,      cmToDoReport,
+        cmProjectReport, cmWorkReport,    cmTimeReport,     cmWeeklyReport,       cmOpenFile,
+        cmAbout,         cmCalendar,      cmCalculator,     cmMouseOptions,       cmColors,
+        cmDosShell,      cmSaveDesktop,   cmRestoreDesktop, tui::cmQuit,          tui::cmTile,
+        tui::cmCascade,  tui::cmResize,   tui::cmZoom,      tui::cmNext,          tui::cmPrev,
+        tui::cmClose}) {
     EXPECT_TRUE(w.commands.count(c)) << "command " << c << " has no menu item";
   }
 }
@@ -71,9 +75,9 @@ TEST(PlannerMenuBar, KeysUsersExpect) {
   Walk w;
   w.menu(*bar->menu, "");
   const std::map<uint16_t, uint16_t> keys = {
-      {tui::cmQuit, kbAltX},  {tui::cmClose, kbAltF3}, {tui::cmZoom, kbF5},
-      {tui::cmNext, kbF6},    {tui::cmPrev, kbShiftF6}, {tui::cmResize, kbCtrlF5},
-      {tui::cmHelp, kbF1},    {cmToDoWindow, kbF2},     {cmAppointmentWindows, kbF3},
+      {tui::cmQuit, kbAltX}, {tui::cmClose, kbAltF3},  {tui::cmZoom, kbF5},
+      {tui::cmNext, kbF6},   {tui::cmPrev, kbShiftF6}, {tui::cmResize, kbCtrlF5},
+      {tui::cmHelp, kbF1},   {cmToDoWindow, kbF2},     {cmAppointmentWindows, kbF3},
   };
   for (const auto& [command, key] : keys) {
     ASSERT_TRUE(w.commands.count(command)) << command;

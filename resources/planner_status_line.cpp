@@ -21,8 +21,11 @@ const StatusItem kMenu{"~F10~ Menu", kbF10, tui::cmMenu};
 
 // Keys of the desktop's windows, bound without a text.
 Items WindowKeys() {
-  return {{"", kbAltF3, tui::cmClose}, {"", kbF5, tui::cmZoom}, {"", kbCtrlF5, tui::cmResize},
-          {"", kbF6, tui::cmNext},     {"", kbShiftF6, tui::cmPrev}};
+  return {{"", kbAltF3, tui::cmClose},
+          {"", kbF5, tui::cmZoom},
+          {"", kbCtrlF5, tui::cmResize},
+          {"", kbF6, tui::cmNext},
+          {"", kbShiftF6, tui::cmPrev}};
 }
 
 Items Join(Items shown, const Items& hidden) {
@@ -35,12 +38,13 @@ StatusDef Def(uint16_t min, uint16_t max, Items items) { return StatusDef{min, m
 // Esc is shown but not bound: each modal view reads the key itself (a
 // history list or the help window is not a dialog and ignores cmCancel); a
 // click on the text cancels.
-Items DialogKeys() {
-  return {kHelp, {"~Esc~ Cancel", 0, tui::cmCancel}, {"", kbCtrlF5, tui::cmResize}};
-}
+Items DialogKeys() { return {kHelp, {"~Esc~ Cancel", 0, tui::cmCancel}, {"", kbCtrlF5, tui::cmResize}}; }
 
 Items RecordKeys(StatusItem edit) {
-  return Join({kHelp, {"~Ins~ Add", kbIns, cmBrowseAdd}, std::move(edit), {"~Del~ Delete", kbDel, cmBrowseDelete},
+  return Join({kHelp,
+               {"~Ins~ Add", kbIns, cmBrowseAdd},
+               std::move(edit),
+               {"~Del~ Delete", kbDel, cmBrowseDelete},
                {"", kbF10, tui::cmMenu}},
               WindowKeys());
 }

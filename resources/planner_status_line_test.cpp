@@ -6,10 +6,10 @@
 #include "resources/help_context_list.h"
 #include "shell/help_contexts.h"
 #include "shell/status_hints.h"
+#include "tui/application.h"
 #include "tui/commands.h"
 #include "tui/headless_screen.h"
 #include "tui/menu_bar.h"
-#include "tui/application.h"
 
 namespace calvora::resources {
 namespace {
@@ -83,7 +83,8 @@ TEST_F(PlannerStatusLineTest, AHighlightedMenuItemSaysWhatItDoes) {
   std::string row = Shown(shell::hcToDoWindow);
   tui::MenuView::tracking = nullptr;
   EXPECT_NE(row.find("\xB3 " + shell::MenuHint(shell::hcToDoWindow)), std::string::npos) << row;
-  EXPECT_NE(Shown(shell::hcToDoWindow).find("\xB3 " + shell::StatusHint(shell::hcToDoWindow)), std::string::npos);
+  EXPECT_NE(Shown(shell::hcToDoWindow).find("\xB3 " + shell::StatusHint(shell::hcToDoWindow)),
+            std::string::npos);
 }
 
 TEST(StatusHints, MenuItemsSayWhatTheyDo) {

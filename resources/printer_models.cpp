@@ -55,27 +55,24 @@ struct Model {
 
 const Model kModels[] = {
     {"Generic / text only", "", "", 8.5, 11, "", "", 80, 80, 80, "", "", "", "", "", "", ""},
-    {"LaserJet II", ESC "&l1O" ESC "(10U", ESC "&l0O" ESC "(10U", 8.5, 11, ESC "&l6D",
-     ESC "&l8D", 80, 88, 132, ESC "(s3B", ESC "(s0B", ESC "&dD", ESC "&d@", ESC "(s10H",
-     ESC "(s12H", ESC "(s16.66H"},
-    {"LaserJet III/4 PCL 5 letter", PCL_LAND, ESC "&l2A" ESC "&l0O" ESC "(10U", 8.5, 11,
-     PCL_CODES, 80, 96, 132, PCL_STYLE, PCL_PITCH},
-    {"LaserJet III/4 PCL 5 A4", PCL_LAND, ESC "&l26A" ESC "&l0O" ESC "(10U", 8.27, 11.69,
-     PCL_CODES, 78, 93, 130, PCL_STYLE, PCL_PITCH},
-    {"LaserJet III/4 PCL 5 legal", PCL_LAND, ESC "&l3A" ESC "&l0O" ESC "(10U", 8.5, 14,
-     PCL_CODES, 80, 96, 132, PCL_STYLE, PCL_PITCH},
-    {"DeskJet 500", PCL_LAND, ESC "&l0O" ESC "(10U", 8.5, 11, PCL_CODES, 80, 96, 132,
+    {"LaserJet II", ESC "&l1O" ESC "(10U", ESC "&l0O" ESC "(10U", 8.5, 11, ESC "&l6D", ESC "&l8D", 80, 88,
+     132, ESC "(s3B", ESC "(s0B", ESC "&dD", ESC "&d@", ESC "(s10H", ESC "(s12H", ESC "(s16.66H"},
+    {"LaserJet III/4 PCL 5 letter", PCL_LAND, ESC "&l2A" ESC "&l0O" ESC "(10U", 8.5, 11, PCL_CODES, 80, 96,
+     132, PCL_STYLE, PCL_PITCH},
+    {"LaserJet III/4 PCL 5 A4", PCL_LAND, ESC "&l26A" ESC "&l0O" ESC "(10U", 8.27, 11.69, PCL_CODES, 78, 93,
+     130, PCL_STYLE, PCL_PITCH},
+    {"LaserJet III/4 PCL 5 legal", PCL_LAND, ESC "&l3A" ESC "&l0O" ESC "(10U", 8.5, 14, PCL_CODES, 80, 96,
+     132, PCL_STYLE, PCL_PITCH},
+    {"DeskJet 500", PCL_LAND, ESC "&l0O" ESC "(10U", 8.5, 11, PCL_CODES, 80, 96, 132, PCL_STYLE, ESC "(s10H",
+     ESC "(s12H", ESC "(s16.67H"},
+    {"DeskJet 500 A4", PCL_LAND, ESC "&l26A" ESC "&l0O" ESC "(10U", 8.27, 11.69, PCL_CODES, 78, 93, 130,
      PCL_STYLE, ESC "(s10H", ESC "(s12H", ESC "(s16.67H"},
-    {"DeskJet 500 A4", PCL_LAND, ESC "&l26A" ESC "&l0O" ESC "(10U", 8.27, 11.69, PCL_CODES, 78,
-     93, 130, PCL_STYLE, ESC "(s10H", ESC "(s12H", ESC "(s16.67H"},
-    {"Epson FX-80 9-pin ESC/P", "", ESC "@", 8.5, 11, ESCP_LINES, 80, 96, 137, ESCP_STYLE,
+    {"Epson FX-80 9-pin ESC/P", "", ESC "@", 8.5, 11, ESCP_LINES, 80, 96, 137, ESCP_STYLE, ESCP_PITCH},
+    {"Epson FX-1050 9-pin wide", "", ESC "@", 14, 11, ESCP_LINES, 136, 163, 233, ESCP_STYLE, ESCP_PITCH},
+    {"Epson LQ-850 24-pin ESC/P", "", ESC "@" ESC "x1", 8.5, 11, ESCP_LINES, 80, 96, 137, ESCP_STYLE,
      ESCP_PITCH},
-    {"Epson FX-1050 9-pin wide", "", ESC "@", 14, 11, ESCP_LINES, 136, 163, 233, ESCP_STYLE,
+    {"Epson LQ-1050 24-pin wide", "", ESC "@" ESC "x1", 14, 11, ESCP_LINES, 136, 163, 233, ESCP_STYLE,
      ESCP_PITCH},
-    {"Epson LQ-850 24-pin ESC/P", "", ESC "@" ESC "x1", 8.5, 11, ESCP_LINES, 80, 96, 137,
-     ESCP_STYLE, ESCP_PITCH},
-    {"Epson LQ-1050 24-pin wide", "", ESC "@" ESC "x1", 14, 11, ESCP_LINES, 136, 163, 233,
-     ESCP_STYLE, ESCP_PITCH},
     {"IBM Proprinter II", "", "", 8.5, 11, PRO_LINES, 80, 96, 137, PRO_STYLE, PRO_PITCH},
     {"IBM Proprinter X24", "", "", 8.5, 11, PRO_LINES, 80, 96, 137, PRO_STYLE, PRO_PITCH},
 };
@@ -84,11 +81,11 @@ PrinterDefinition Definition(const Model& m) {
   PrinterDefinition d;
   d.SetPrinterName(m.name);
   const std::pair<PrinterCode, Code> codes[] = {
-      {PrinterCode::Landscape, m.landscape}, {PrinterCode::Portrait, m.portrait},
-      {PrinterCode::SixLpi, m.sixLpi},       {PrinterCode::EightLpi, m.eightLpi},
-      {PrinterCode::BoldOn, m.boldOn},       {PrinterCode::BoldOff, m.boldOff},
+      {PrinterCode::Landscape, m.landscape},     {PrinterCode::Portrait, m.portrait},
+      {PrinterCode::SixLpi, m.sixLpi},           {PrinterCode::EightLpi, m.eightLpi},
+      {PrinterCode::BoldOn, m.boldOn},           {PrinterCode::BoldOff, m.boldOff},
       {PrinterCode::UnderlineOn, m.underlineOn}, {PrinterCode::UnderlineOff, m.underlineOff},
-      {PrinterCode::Pitch10, m.pitch10},     {PrinterCode::Pitch12, m.pitch12},
+      {PrinterCode::Pitch10, m.pitch10},         {PrinterCode::Pitch12, m.pitch12},
       {PrinterCode::Pitch16, m.pitch16},
   };
   for (const auto& [which, text] : codes) d.SetCode(which, std::string(text));
@@ -120,7 +117,8 @@ int WriteSetupRez(const std::string& path, const tui::StreamRegistry& registry, 
   int info = 0;
   const int status = writer.save(path, &info);
   if (status != tui::stOk) {
-    *error = "cannot write " + path + " (status " + std::to_string(status) + ", " + std::to_string(info) + ")";
+    *error =
+        "cannot write " + path + " (status " + std::to_string(status) + ", " + std::to_string(info) + ")";
   }
   return status;
 }

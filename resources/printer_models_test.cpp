@@ -72,11 +72,15 @@ TEST(CalvsetRez, CodesOfTheirCommandSets) {
       {"LaserJet III/4 PCL 5 A4", PrinterCode::Portrait, "\x1b&l26A\x1b&l0O\x1b(10U"},
       {"LaserJet III/4 PCL 5 letter", PrinterCode::UnderlineOn, "\x1b&d0D"},
       {"DeskJet 500", PrinterCode::Pitch16, "\x1b(s16.67H"},
-      {"Epson FX-80 9-pin ESC/P", PrinterCode::BoldOn, "\x1b" "E"},
+      {"Epson FX-80 9-pin ESC/P", PrinterCode::BoldOn,
+       "\x1b"
+       "E"},
       {"Epson FX-80 9-pin ESC/P", PrinterCode::Pitch16, "\x1bP\x0f"},
       {"Epson FX-80 9-pin ESC/P", PrinterCode::Landscape, ""},
       {"Epson LQ-850 24-pin ESC/P", PrinterCode::Portrait, "\x1b@\x1bx1"},
-      {"Epson LQ-850 24-pin ESC/P", PrinterCode::EightLpi, "\x1b" "0"},
+      {"Epson LQ-850 24-pin ESC/P", PrinterCode::EightLpi,
+       "\x1b"
+       "0"},
       {"IBM Proprinter II", PrinterCode::UnderlineOff, std::string("\x1b-\0", 3)},
       {"IBM Proprinter X24", PrinterCode::Pitch12, "\x1b:"},
   };

@@ -64,7 +64,8 @@ int WriteRez(const std::string& path, const tui::StreamRegistry& registry, std::
   int info = 0;
   status = writer.save(path, &info);
   if (status != tui::stOk) {
-    *error = "cannot write " + path + " (status " + std::to_string(status) + ", " + std::to_string(info) + ")";
+    *error =
+        "cannot write " + path + " (status " + std::to_string(status) + ", " + std::to_string(info) + ")";
   }
   return status;
 }

@@ -56,10 +56,10 @@ TEST(CalvoraRez, EveryEntryReadsBackAsItsKind) {
 
 TEST(CalvoraRez, ApplicationKeysHoldTheirKinds) {
   const std::map<std::string, std::string> expected = {
-      {shell::kMenuBarKey, "MenuBar"},         {shell::kStatusLineKey, "StatusLine"},
-      {shell::kAboutDialogKey, "Dialog"},      {shell::kFileOpenDialogKey, "FileDialog"},
-      {shell::kCalculatorKey, "Calculator"},   {shell::kColorSelectDialogKey, "ColorDialog"},
-      {shell::kGoResDialogKey, "Dialog"},      {shell::kUnloadDialogKey, "Dialog"},
+      {shell::kMenuBarKey, "MenuBar"},       {shell::kStatusLineKey, "StatusLine"},
+      {shell::kAboutDialogKey, "Dialog"},    {shell::kFileOpenDialogKey, "FileDialog"},
+      {shell::kCalculatorKey, "Calculator"}, {shell::kColorSelectDialogKey, "ColorDialog"},
+      {shell::kGoResDialogKey, "Dialog"},    {shell::kUnloadDialogKey, "Dialog"},
   };
   auto rez = tui::ResourceFile::open(CALVORA_REZ, Registry());
   ASSERT_TRUE(rez->ok());

@@ -36,7 +36,7 @@ TEST(OtherParmsRecord, FilledFromTheDeliveredBlockAndTakenBack) {
 
 TEST(HotKeyOfText, DigitsWeighedByPosition) {
   const std::pair<const char*, uint16_t> cases[] = {
-      {"080f", 0x080F}, {"080F", 0x080F}, {"80F", 0x80F0}, {"080F99", 0x080F},
+      {"080f", 0x080F}, {"080F", 0x080F}, {"80F", 0x80F0},  {"080F99", 0x080F},
       {"", 0},          {"0A0b", 0x0A0B}, {"FFFF", 0xFFFF}, {"0", 0},
   };
   for (const auto& [text, key] : cases) EXPECT_EQ(HotKeyOfText(text), key) << text;

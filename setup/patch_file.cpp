@@ -102,8 +102,9 @@ bool PatchFile::CheckWritable() {
   if (::access(name_.c_str(), W_OK) != 0 && errno != ETXTBSY) {
     return Fail(kDosAccessDenied,
                 mine ? name_ + " is write-protected: make it writable (chmod u+w) and try again."
-                     : name_ + " belongs to another user: run calvset as that user, or copy the "
-                               "program to a directory of your own and set that copy up.");
+                     : name_ +
+                           " belongs to another user: run calvset as that user, or copy the "
+                           "program to a directory of your own and set that copy up.");
   }
   const std::string dir = DirectoryOf(name_);
   if (::access(dir.c_str(), W_OK | X_OK) != 0) {
@@ -117,8 +118,7 @@ bool PatchFile::CheckWritable() {
 
 bool PatchFile::ReadChunk(int64_t pos, uint32_t count, uint32_t* got) {
   *got = 0;
-  if (DosError e = FileReadAt(handle_, static_cast<uint32_t>(pos), buffer_.data(), count, got);
-      e != kDosOk) {
+  if (DosError e = FileReadAt(handle_, static_cast<uint32_t>(pos), buffer_.data(), count, got); e != kDosOk) {
     return Fail(static_cast<uint16_t>(kPatchErrorBase + e), "");
   }
   return true;
@@ -230,8 +230,8 @@ bool PatchFile::ReplaceWith(const std::string& temp, int tempHandle) {
 bool PatchFile::StillAtPath() {
   struct stat open {};
   struct stat there {};
-  if (::fstat(handle_, &open) != 0 || ::stat(name_.c_str(), &there) != 0 ||
-      open.st_dev != there.st_dev || open.st_ino != there.st_ino) {
+  if (::fstat(handle_, &open) != 0 || ::stat(name_.c_str(), &there) != 0 || open.st_dev != there.st_dev ||
+      open.st_ino != there.st_ino) {
     return Fail(kPatchErrorBase + kDosFileNotFound,
                 "Nothing was changed: " + name_ +
                     " was replaced or removed since calvset read it; start calvset again.");

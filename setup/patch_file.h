@@ -31,9 +31,9 @@ namespace calvora::setup {
 
 // What Close does to the file's modification time.
 enum class StampRule : uint8_t {
-  Restore = 0,       // back to the stamp read at open
-  TodayKeepTime = 1, // today's date, the time of day read at open
-  Leave = 2,         // as the last change left it
+  Restore = 0,        // back to the stamp read at open
+  TodayKeepTime = 1,  // today's date, the time of day read at open
+  Leave = 2,          // as the last change left it
 };
 
 inline constexpr uint16_t kPatchErrorBase = 10000;

@@ -83,7 +83,7 @@ TEST_F(PatchFileTest, TheShortLastStepJoinsNoUnrelatedBytes) {
   const uint32_t size = PatchFile::kDefaultBufferSize + 1000;  // first chunk starts at 1000
   std::vector<uint8_t> bytes = Filler(size);
   const uint32_t step = PatchFile::kDefaultBufferSize - kIdSize;
-  std::memcpy(bytes.data() + step - 9, Id(), 9);       // the text's head before `step`
+  std::memcpy(bytes.data() + step - 9, Id(), 9);            // the text's head before `step`
   std::memcpy(bytes.data() + 1000, Id() + 9, kIdSize - 9);  // its tail where the chunk began
   Put(bytes);
   PatchFile f;

@@ -30,8 +30,8 @@ size_t CodeOffset(size_t i) { return kFirstCode + i * kCodeSize; }
 bool LooksDecimal(std::string_view s) {
   if (s.empty()) return false;
   for (char c : s) {
-    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '+' && c != '-' &&
-        c != 'e' && c != 'E') {
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '+' && c != '-' && c != 'e' &&
+        c != 'E') {
       return false;
     }
   }

@@ -49,10 +49,9 @@ static_assert(kFirstCode + kControlCodeCount * kCodeSize == kPrinterDefRecordSiz
 
 // The codes in the order the record holds them.
 inline constexpr std::array<ControlCode, kControlCodeCount> kRecordCodeOrder = {
-    ControlCode::Landscape, ControlCode::Portrait,    ControlCode::SixLpi,
-    ControlCode::EightLpi,  ControlCode::BoldOn,      ControlCode::BoldOff,
-    ControlCode::UnderlineOn, ControlCode::UnderlineOff, ControlCode::Pitch10,
-    ControlCode::Pitch12,   ControlCode::Pitch16,
+    ControlCode::Landscape, ControlCode::Portrait, ControlCode::SixLpi,      ControlCode::EightLpi,
+    ControlCode::BoldOn,    ControlCode::BoldOff,  ControlCode::UnderlineOn, ControlCode::UnderlineOff,
+    ControlCode::Pitch10,   ControlCode::Pitch12,  ControlCode::Pitch16,
 };
 
 std::vector<uint8_t> PrinterDefRecord(const ConfigBlock& block);

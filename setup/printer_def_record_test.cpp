@@ -47,8 +47,8 @@ TEST_F(PrinterDefRecordTest, AnUnchangedRecordLeavesEveryByte) {
 TEST_F(PrinterDefRecordTest, TextsAreDecodedCutAndConverted) {
   std::vector<uint8_t> r = PrinterDefRecord(block);
   PutTextField(r.data() + kName, 80, std::string(40, 'N'));
-  PutTextField(r.data() + kFirstCode, 80, "/027E");                   // landscape
-  PutTextField(r.data() + kFirstCode + kCodeSize, 80, "a//b");        // portrait
+  PutTextField(r.data() + kFirstCode, 80, "/027E");                               // landscape
+  PutTextField(r.data() + kFirstCode + kCodeSize, 80, "a//b");                    // portrait
   PutTextField(r.data() + kFirstCode + 4 * kCodeSize, 80, std::string(50, 'x'));  // bold on
   PutTextField(r.data() + kPaperWidth, 6, "8.27");
   PutTextField(r.data() + kPaperLength, 6, "eleven");
@@ -56,7 +56,9 @@ TEST_F(PrinterDefRecordTest, TextsAreDecodedCutAndConverted) {
   PutTextField(r.data() + kColumns12, 4, "9x");
   TakePrinterDefRecord(r.data(), block);
   EXPECT_EQ(block.PrinterName(), std::string(30, 'N'));
-  EXPECT_EQ(block.LandscapeCode(), "\x1b" "E");
+  EXPECT_EQ(block.LandscapeCode(),
+            "\x1b"
+            "E");
   EXPECT_EQ(block.PortraitCode(), "a/b");
   EXPECT_EQ(block.BoldOnCode(), std::string(40, 'x'));
   EXPECT_NEAR(block.PaperWidth(), 8.27, 1e-9);
@@ -77,13 +79,14 @@ TEST_F(PrinterDefRecordTest, TheFirstNumberFieldThatIsNoNumberIsNamed) {
 
 TEST(DecimalNumbers, OnlyWholeDecimalTextsConvert) {
   const std::pair<const char*, std::optional<double>> reals[] = {
-      {"  8.50", 8.5}, {"11", 11.0}, {" -2.5 ", -2.5}, {"1e2", 100.0}, {"", std::nullopt},
-      {"8,5", std::nullopt}, {"0x10", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt},
-      {"8.5.1", std::nullopt}};
+      {"  8.50", 8.5},         {"11", 11.0},           {" -2.5 ", -2.5},       {"1e2", 100.0},
+      {"", std::nullopt},      {"8,5", std::nullopt},  {"0x10", std::nullopt}, {"inf", std::nullopt},
+      {"1e999", std::nullopt}, {"8.5.1", std::nullopt}};
   for (const auto& [text, v] : reals) EXPECT_EQ(DecimalReal(text), v) << text;
   const std::pair<const char*, std::optional<int16_t>> ints[] = {
-      {" 132", 132}, {"-5", -5}, {"+7", 7}, {"32767", 32767}, {"32768", std::nullopt},
-      {"8O", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"1.0", std::nullopt}};
+      {" 132", 132},           {"-5", -5},           {"+7", 7},          {"32767", 32767},
+      {"32768", std::nullopt}, {"8O", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
+      {"1.0", std::nullopt}};
   for (const auto& [text, v] : ints) EXPECT_EQ(DecimalInteger(text), v) << text;
 }
 

@@ -33,9 +33,9 @@ bool IsFile(const std::string& path) { return !path.empty() && FileExists(path);
 void CopyDefinition(const PrinterDefinition& from, ConfigBlock& to) {
   to.SetPrinterName(from.PrinterName());
   static constexpr PrinterCode kCodes[] = {
-      PrinterCode::Landscape, PrinterCode::Portrait, PrinterCode::SixLpi, PrinterCode::EightLpi,
-      PrinterCode::BoldOn, PrinterCode::BoldOff, PrinterCode::UnderlineOn, PrinterCode::UnderlineOff,
-      PrinterCode::Pitch10, PrinterCode::Pitch12, PrinterCode::Pitch16,
+      PrinterCode::Landscape, PrinterCode::Portrait, PrinterCode::SixLpi,      PrinterCode::EightLpi,
+      PrinterCode::BoldOn,    PrinterCode::BoldOff,  PrinterCode::UnderlineOn, PrinterCode::UnderlineOff,
+      PrinterCode::Pitch10,   PrinterCode::Pitch12,  PrinterCode::Pitch16,
   };
   for (size_t i = 0; i < std::size(kCodes); ++i) {
     to.SetCode(kRecordCodeOrder[i], from.Code(kCodes[i]));
@@ -56,9 +56,8 @@ std::string StreamErrorText(int status, int info) {
   return "Error in stream: Code = " + std::to_string(status) + " Info = " + std::to_string(info);
 }
 
-SetupApp::SetupApp(std::unique_ptr<tui::ResourceFile> resources,
-                   std::unique_ptr<tui::ResourceFile> printers, SetupTarget& target,
-                   tui::Screen* screen, uint16_t screenMode)
+SetupApp::SetupApp(std::unique_ptr<tui::ResourceFile> resources, std::unique_ptr<tui::ResourceFile> printers,
+                   SetupTarget& target, tui::Screen* screen, uint16_t screenMode)
     : resources_(std::move(resources)), printers_(std::move(printers)), target_(target) {
   onStreamError = [](int status, int info) {
     RunExitChain();  // the terminal first, so the line lands on the plain screen
@@ -67,7 +66,8 @@ SetupApp::SetupApp(std::unique_ptr<tui::ResourceFile> resources,
     std::exit(1);
   };
   for (tui::ResourceFile* f : {resources_.get(), printers_.get()}) {
-    if (f) f->stream().setErrorHook([this](const tui::Stream& s) { onStreamError(s.status(), s.errorInfo()); });
+    if (f)
+      f->stream().setErrorHook([this](const tui::Stream& s) { onStreamError(s.status(), s.errorInfo()); });
   }
   shell::SetPlannerResources(resources_.get());
   tui::messageBoxHelpCtx = shell::hcMessageBox;

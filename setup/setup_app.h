@@ -38,9 +38,8 @@ class SetupApp : public tui::Application {
  public:
   // `resources` is CALVORA.REZ, `printers` CALVSET.REZ (both opened and
   // checked); `screen` may be nullptr. The stream kinds are registered.
-  SetupApp(std::unique_ptr<tui::ResourceFile> resources,
-           std::unique_ptr<tui::ResourceFile> printers, SetupTarget& target, tui::Screen* screen,
-           uint16_t screenMode);
+  SetupApp(std::unique_ptr<tui::ResourceFile> resources, std::unique_ptr<tui::ResourceFile> printers,
+           SetupTarget& target, tui::Screen* screen, uint16_t screenMode);
   ~SetupApp() override;
   const char* kind() const override { return "SetupApp"; }
 

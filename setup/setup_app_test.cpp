@@ -132,7 +132,9 @@ TEST_F(SetupAppTest, PrinterDefinitionShowsTheCodesAndTakesThemBackOnOkOnly) {
   ConfigBlock c = target.config();
   EXPECT_EQ(c.PrinterName(), "My printer");
   EXPECT_NEAR(c.PaperWidth(), 8.27, 1e-9);
-  EXPECT_EQ(c.LandscapeCode(), "\x1b" "E");
+  EXPECT_EQ(c.LandscapeCode(),
+            "\x1b"
+            "E");
   EXPECT_EQ(c.PortraitCode(), "\x1b&l0O\x1b(10U");
   // Nothing reaches the file before a write.
   EXPECT_EQ(ReadBytes(dir / "calvora"), original);
@@ -195,7 +197,9 @@ TEST_F(SetupAppTest, SelectPrinterListsTheKeysAndCopiesAllButTheReservedBytes) {
   EXPECT_NE(shown.find("Select Printer"), std::string::npos);
   ConfigBlock c = target.config();
   EXPECT_EQ(c.PrinterName(), "Beta");
-  EXPECT_EQ(c.BoldOnCode(), "\x1b" "Beta");
+  EXPECT_EQ(c.BoldOnCode(),
+            "\x1b"
+            "Beta");
   EXPECT_EQ(c.LandscapeCode(), "");
   EXPECT_EQ(c.PaperWidth(), 14.0);
   EXPECT_EQ(c.Columns16Cpi(), 233);

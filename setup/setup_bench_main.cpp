@@ -39,8 +39,8 @@ void MakeProgram(const std::string& path, size_t size, size_t at) {
   std::vector<uint8_t> bytes(size, 0x90);
   std::copy_n(calvora::ConfigIdentification(), calvora::config_layout::kIdentificationSize,
               bytes.begin() + static_cast<long>(at));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Measure(size_t size) {

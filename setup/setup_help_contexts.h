@@ -7,7 +7,7 @@
 
 namespace calvora::setup {
 
-inline constexpr uint16_t hcSetupDesktop = 90;       // nothing focused
+inline constexpr uint16_t hcSetupDesktop = 90;  // nothing focused
 inline constexpr uint16_t hcPrinterDefDialog = 91;
 inline constexpr uint16_t hcOtherParmsDialog = 92;
 inline constexpr uint16_t hcPrintAboutDialog = 93;
@@ -16,7 +16,7 @@ inline constexpr uint16_t hcSetupQuit = 95;
 inline constexpr uint16_t hcSetupFileMenu = 96;
 inline constexpr uint16_t hcSetupPrinterMenu = 97;
 inline constexpr uint16_t hcSetupHelpMenu = 98;
-inline constexpr uint16_t hcSetupHelp = 99;          // the help command itself
+inline constexpr uint16_t hcSetupHelp = 99;  // the help command itself
 inline constexpr uint16_t hcSelectPrinter = 224;
 
 }  // namespace calvora::setup

@@ -120,8 +120,8 @@ SetupArgs ReadSetupArgs(const std::vector<std::string>& args) {
   return a;
 }
 
-int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable,
-                 PatchFile& file, SetupTarget& target, std::ostream& out) {
+int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable, PatchFile& file,
+                 SetupTarget& target, std::ostream& out) {
   out << "Locating " << kPlannerProgramName << "..." << std::endl;
   const std::string path = FindProgramFile(kPlannerProgramName, ownDirectory, pathVariable);
   if (path.empty()) {
@@ -136,8 +136,8 @@ int LocateTarget(const std::string& ownDirectory, const std::string& pathVariabl
   out << "Finding identification strings..." << std::endl;
   const uint8_t* id = ConfigIdentification();
   if (!file.FindBackward(id, config_layout::kIdentificationSize, 0)) {
-    out << "ID string (" << std::string(reinterpret_cast<const char*>(id) + 1, id[0])
-        << ") not found" << std::endl;
+    out << "ID string (" << std::string(reinterpret_cast<const char*>(id) + 1, id[0]) << ") not found"
+        << std::endl;
     return 1;
   }
   target.file = &file;
@@ -176,8 +176,8 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const char* pathVariable = std::getenv("PATH");
   PatchFile file;
   SetupTarget target;
-  if (LocateTarget(DirectoryOf(shell::ProgramPath()), pathVariable ? pathVariable : "", file,
-                   target, out) != 0) {
+  if (LocateTarget(DirectoryOf(shell::ProgramPath()), pathVariable ? pathVariable : "", file, target, out) !=
+      0) {
     return 1;
   }
   RegisterSetupStreams();

@@ -43,8 +43,8 @@ SetupArgs ReadSetupArgs(const std::vector<std::string>& args);
 // Start-up steps 1 to 6: finds the planner, opens it in `file`, finds the
 // block and reads its body into `target`. Returns 0, or 1 after the line
 // that says why.
-int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable,
-                 PatchFile& file, SetupTarget& target, std::ostream& out);
+int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable, PatchFile& file,
+                 SetupTarget& target, std::ostream& out);
 
 // The kinds the setup's resource files hold: the framework's views, the time
 // input line, the printer definition.

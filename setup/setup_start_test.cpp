@@ -89,8 +89,8 @@ TEST_F(LocateTargetTest, EachFailureIsOneLineAndCodeOne) {
   PatchFile again;
   out.str("");
   EXPECT_EQ(LocateTarget("", root / "bin", again, target, out), 1);
-  EXPECT_EQ(out.str(), "Locating calvora...\nFinding identification strings...\nError reading from " +
-                           path + "\n");
+  EXPECT_EQ(out.str(),
+            "Locating calvora...\nFinding identification strings...\nError reading from " + path + "\n");
 }
 
 // As an ordinary user (the superuser may change anything): the program

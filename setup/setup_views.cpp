@@ -56,9 +56,9 @@ struct CodeLabel {
 
 // In the record's order of the codes.
 constexpr CodeLabel kCodeLabels[] = {
-    {"~L~andscape"},   {"~P~ortrait"},      {"~6~ lines/inch"}, {"~8~ lines/inch"},
-    {"~B~old on"},     {"Bold o~f~f"},      {"~U~nderline on"}, {"Unde~r~line off"},
-    {"Pitch 1~0~"},    {"Pi~t~ch 12"},      {"Pitc~h~ 16.66"},
+    {"~L~andscape"}, {"~P~ortrait"}, {"~6~ lines/inch"}, {"~8~ lines/inch"},
+    {"~B~old on"},   {"Bold o~f~f"}, {"~U~nderline on"}, {"Unde~r~line off"},
+    {"Pitch 1~0~"},  {"Pi~t~ch 12"}, {"Pitc~h~ 16.66"},
 };
 
 }  // namespace
@@ -94,10 +94,9 @@ std::unique_ptr<tui::Dialog> OtherParmsDialog() {
 std::unique_ptr<tui::Dialog> PrintAboutDialog() {
   auto d = Centred(46, 13, "About", hcPrintAboutDialog);
   d->add<tui::StaticText>(Rect(2, 2, 44, 9),
-                          C "Calvora Printer Setup" BR C "Version " CALVORA_VERSION BR BR
-                          C "Sets the printer codes, the day's" BR
-                          C "first and last slot, the hot key and" BR
-                          C "the swap directory inside calvora.");
+                          C "Calvora Printer Setup" BR C "Version " CALVORA_VERSION BR BR C
+                            "Sets the printer codes, the day's" BR C
+                            "first and last slot, the hot key and" BR C "the swap directory inside calvora.");
   d->add<tui::Button>(Rect(17, 10, 27, 12), " ~O~K ", tui::cmOK, tui::bfDefault);
   return d;
 }
@@ -108,18 +107,15 @@ std::unique_ptr<tui::MenuBar> PrintMenuBar() {
   menu->items = {
       tui::subMenu("~F~ile",
                    {menuItem("~W~rite to calvora", cmWriteProgram, kbF2, hcWriteProgram, "F2"),
-                    tui::menuSeparator(),
-                    menuItem("E~x~it", tui::cmQuit, kbAltX, hcSetupQuit, "Alt+X")},
+                    tui::menuSeparator(), menuItem("E~x~it", tui::cmQuit, kbAltX, hcSetupQuit, "Alt+X")},
                    hcSetupFileMenu),
       tui::subMenu("~P~rinter",
                    {menuItem("~D~efinition...", cmPrinterDefinition, kbF3, hcPrinterDefDialog, "F3"),
                     menuItem("~S~elect printer...", cmSelectPrinter, kbF4, hcSelectPrinter, "F4"),
-                    menuItem("~O~ther parameters...", cmOtherParameters, kbF5, hcOtherParmsDialog,
-                             "F5")},
+                    menuItem("~O~ther parameters...", cmOtherParameters, kbF5, hcOtherParmsDialog, "F5")},
                    hcSetupPrinterMenu),
       tui::subMenu("~H~elp",
-                   {menuItem("~H~elp", tui::cmHelp, kbF1, hcSetupHelp, "F1"),
-                    tui::menuSeparator(),
+                   {menuItem("~H~elp", tui::cmHelp, kbF1, hcSetupHelp, "F1"), tui::menuSeparator(),
                     menuItem("~A~bout...", cmPrintAbout, 0, hcPrintAboutDialog)},
                    hcSetupHelpMenu),
   };
@@ -134,7 +130,8 @@ std::unique_ptr<tui::StatusLine> PrintStatusLine() {
       {hcSelectPrinter, hcSelectPrinter, dialog},
       {shell::hcMessageBox, shell::hcMessageBox, dialog},
       {shell::hcHelpWindow, shell::hcHelpWindow, {}},
-      {0, 0xFFFF,
+      {0,
+       0xFFFF,
        {help,
         {"~F2~ Write", kbF2, cmWriteProgram},
         {"~F3~ Printer", kbF3, cmPrinterDefinition},
@@ -167,10 +164,8 @@ shell::ResourceEntries SetupResources() {
     return shell::ResourceEntry{key, [make] { return std::unique_ptr<tui::View>(make().release()); }};
   };
   return {
-      entry(kPrintMenuBarKey, PrintMenuBar),
-      entry(kPrintStatusLineKey, PrintStatusLine),
-      entry(kPrinterDefDialogKey, PrinterDefDialog),
-      entry(kOtherParmsDialogKey, OtherParmsDialog),
+      entry(kPrintMenuBarKey, PrintMenuBar),         entry(kPrintStatusLineKey, PrintStatusLine),
+      entry(kPrinterDefDialogKey, PrinterDefDialog), entry(kOtherParmsDialogKey, OtherParmsDialog),
       entry(kPrintAboutDialogKey, PrintAboutDialog),
   };
 }

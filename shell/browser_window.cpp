@@ -33,8 +33,7 @@ int FittedListWidth(const RecordHooks* list, int left) {
   return w;
 }
 
-tui::Button* AddButton(tui::Group& g, const tui::Rect& r, const char* text, uint16_t cmd,
-                       uint8_t grow) {
+tui::Button* AddButton(tui::Group& g, const tui::Rect& r, const char* text, uint16_t cmd, uint8_t grow) {
   auto* b = g.add<tui::Button>(r, text, cmd, tui::bfNormal);
   b->growMode = grow;
   return b;
@@ -83,8 +82,7 @@ void BrowserWindow::SetUp(tui::Rect& bounds, const std::string& aTitle, uint8_t 
   int W = size.x, H = size.y;
   if (opts & boAdd) AddButton(*this, {W - 11, 2, W - 2, 4}, " ~A~dd ", cmBrowseAdd, kRightEdge);
   if (opts & boEdit) AddButton(*this, {W - 12, 4, W - 2, 6}, " ~E~dit ", cmBrowseEdit, kRightEdge);
-  if (opts & boDelete)
-    AddButton(*this, {W - 14, 6, W - 2, 8}, " ~D~elete ", cmBrowseDelete, kRightEdge);
+  if (opts & boDelete) AddButton(*this, {W - 14, 6, W - 2, 8}, " ~D~elete ", cmBrowseDelete, kRightEdge);
   AddButton(*this, {1, H - 3, 9, H - 1}, " ~O~k ", tui::cmOK, kBottomEdge);
   AddButton(*this, {10, H - 3, 22, H - 1}, " ~C~ancel ", tui::cmCancel, kBottomEdge);
 }
@@ -226,8 +224,7 @@ void BrowserWindow::DeleteFocused() {
   tui::Object* item = list_->items().at(at);
   if (options & boConfirmDelete) {
     std::string text = "Delete: " + list_->itemText(at, list_width);
-    uint16_t answer =
-        tui::messageBox(text, tui::mfConfirmation | tui::mfYesButton | tui::mfNoButton);
+    uint16_t answer = tui::messageBox(text, tui::mfConfirmation | tui::mfYesButton | tui::mfNoButton);
     if (answer != tui::cmYes) return;
   }
   if (chosen_item == item) chosen_item = nullptr;
@@ -266,8 +263,8 @@ void LoadBrowserFields(tui::ObjStream& s, BrowserWindow& w) {
   w.search_row = s.getI16();
   w.search_text = s.readText();
   if (!s.ok()) return;
-  bool sane = w.chosen_index >= -1 && w.search_column >= 0 && w.search_column <= 1 &&
-              w.search_row >= 0 && w.search_row <= 1 && w.search_text.size() <= w.list_width;
+  bool sane = w.chosen_index >= -1 && w.search_column >= 0 && w.search_column <= 1 && w.search_row >= 0 &&
+              w.search_row <= 1 && w.search_text.size() <= w.list_width;
   if (!sane) s.fail(tui::stError, tui::siBadValue);
   if (w.list_box) w.list_box->newList(nullptr);
 }
@@ -285,15 +282,12 @@ void LoadBrowserWindow(tui::ObjStream& s, BrowserWindow& w) {
 // --- the sorted variant ---
 
 SearchBrowserWindow::SearchBrowserWindow(tui::Rect bounds, std::string aTitle, uint8_t opts,
-                                         std::unique_ptr<SortedRecordList> list,
-                                         std::string heading)
+                                         std::unique_ptr<SortedRecordList> list, std::string heading)
     : BrowserWindow(bounds, std::move(aTitle), opts, std::move(list), std::move(heading)) {
   search_text.clear();
 }
 
-SortedRecordList* SearchBrowserWindow::sorted() const {
-  return static_cast<SortedRecordList*>(list());
-}
+SortedRecordList* SearchBrowserWindow::sorted() const { return static_cast<SortedRecordList*>(list()); }
 
 void SearchBrowserWindow::draw() {
   BrowserWindow::draw();

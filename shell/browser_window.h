@@ -55,7 +55,7 @@ inline constexpr uint8_t kSearchTextColor = 28;
 
 // The 6-byte data record in memory.
 struct BrowserData {
-  uint32_t item_ref = 0;    // 1 + position, 0 none
+  uint32_t item_ref = 0;  // 1 + position, 0 none
   int16_t index = -1;
 };
 void PutBrowserData(uint8_t* rec, const BrowserData& d);
@@ -66,8 +66,8 @@ class BrowserWindow : public tui::Dialog {
   BrowserWindow() = default;  // for loading
   // `bounds` is widened as set-up says; the window takes `list` (may be
   // nullptr: a list comes later through SetList).
-  BrowserWindow(tui::Rect bounds, std::string title, uint8_t options,
-                std::unique_ptr<RecordHooks> list, std::string heading);
+  BrowserWindow(tui::Rect bounds, std::string title, uint8_t options, std::unique_ptr<RecordHooks> list,
+                std::string heading);
   ~BrowserWindow() override;
   const char* kind() const override { return "BrowserWindow"; }
 
@@ -99,7 +99,7 @@ class BrowserWindow : public tui::Dialog {
   tui::Object* chosen_item = nullptr;
   int16_t chosen_index = -1;
   uint8_t list_width = 0;
-  BrowserList* list_box = nullptr;   // one of the sub-views
+  BrowserList* list_box = nullptr;  // one of the sub-views
   int16_t search_column = 0;
   int16_t search_row = 0;
   std::string search_text;

@@ -25,18 +25,17 @@ tui::Button* ButtonOf(const BrowserWindow& w, const std::string& title) {
 
 std::unique_ptr<BrowserWindow> Browser(std::vector<std::string> texts, uint8_t opts,
                                        Rect bounds = Rect(0, 0, 10, 5), std::string heading = "") {
-  return std::make_unique<BrowserWindow>(bounds, "Test", opts,
-                                         std::make_unique<TextRecordList>(std::move(texts)),
-                                         std::move(heading));
+  return std::make_unique<BrowserWindow>(
+      bounds, "Test", opts, std::make_unique<TextRecordList>(std::move(texts)), std::move(heading));
 }
 
 TextRecordList& ListOf(BrowserWindow& w) { return *static_cast<TextRecordList*>(w.list()); }
 
 struct GeometryCase {
-  int text_length;   // the longest line
+  int text_length;  // the longest line
   uint8_t options;
   Rect bounds;
-  Point size;        // after set-up
+  Point size;  // after set-up
   int list_width;
 };
 
@@ -78,15 +77,15 @@ constexpr uint8_t kAll = boAdd | boEdit | boDelete;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrowserGeometry,
-    ::testing::Values(
-        GeometryCase{9, kAll, Rect(0, 0, 10, 5), Point(29, 10), 11},       // 9 becomes 11
-        GeometryCase{10, kAll, Rect(0, 0, 10, 5), Point(28, 10), 10},      // 10 stays
-        GeometryCase{0, kAll, Rect(0, 0, 10, 5), Point(29, 10), 11},       // empty list
-        GeometryCase{9, 0, Rect(0, 0, 10, 5), Point(16, 10), 11},          // no buttons: + 5
-        GeometryCase{12, boDelete, Rect(3, 2, 20, 4), Point(30, 10), 12},  // one button is enough
-        GeometryCase{20, kAll | boHeading, Rect(0, 0, 10, 5), Point(38, 11), 20},
-        GeometryCase{20, kAll, Rect(0, 0, 60, 20), Point(60, 20), 20},     // larger stays
-        GeometryCase{30, kAll, Rect(60, 0, 70, 5), Point(38, 10), 20}));   // kept on the desktop
+    ::testing::Values(GeometryCase{9, kAll, Rect(0, 0, 10, 5), Point(29, 10), 11},   // 9 becomes 11
+                      GeometryCase{10, kAll, Rect(0, 0, 10, 5), Point(28, 10), 10},  // 10 stays
+                      GeometryCase{0, kAll, Rect(0, 0, 10, 5), Point(29, 10), 11},   // empty list
+                      GeometryCase{9, 0, Rect(0, 0, 10, 5), Point(16, 10), 11},      // no buttons: + 5
+                      GeometryCase{12, boDelete, Rect(3, 2, 20, 4), Point(30, 10),
+                                   12},  // one button is enough
+                      GeometryCase{20, kAll | boHeading, Rect(0, 0, 10, 5), Point(38, 11), 20},
+                      GeometryCase{20, kAll, Rect(0, 0, 60, 20), Point(60, 20), 20},    // larger stays
+                      GeometryCase{30, kAll, Rect(60, 0, 70, 5), Point(38, 10), 20}));  // kept on the desktop
 
 TEST_F(ShellTest, ButtonsFollowTheRightEdgeAndOkTheBottom) {
   auto w = Browser({"a"}, kAll);
@@ -111,7 +110,7 @@ struct DeleteCase {
   std::vector<std::string> texts;
   int focus;
   uint8_t options;
-  uint16_t answer_key;     // typed at the confirmation box (0: none shown)
+  uint16_t answer_key;  // typed at the confirmation box (0: none shown)
   std::vector<std::string> left;
   int focus_after;
 };
@@ -143,13 +142,12 @@ constexpr uint8_t kConfirm = kAll | boConfirmDelete;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrowserDelete,
-    ::testing::Values(
-        DeleteCase{{"a", "b", "c"}, 2, kAll, 0, {"a", "b"}, 1},               // last: new last
-        DeleteCase{{"a", "b", "c"}, 1, kAll, 0, {"a", "c"}, 1},               // same index
-        DeleteCase{{"a"}, 0, kAll, 0, {}, 0},                                 // only item
-        DeleteCase{{"a", "b"}, 1, kConfirm, kbAltY, {"a"}, 0},                // Yes
-        DeleteCase{{"a", "b"}, 1, kConfirm, kbAltN, {"a", "b"}, 1},           // No
-        DeleteCase{{"a", "b"}, 0, kConfirm, kbEsc, {"a", "b"}, 0}));          // box closed
+    ::testing::Values(DeleteCase{{"a", "b", "c"}, 2, kAll, 0, {"a", "b"}, 1},       // last: new last
+                      DeleteCase{{"a", "b", "c"}, 1, kAll, 0, {"a", "c"}, 1},       // same index
+                      DeleteCase{{"a"}, 0, kAll, 0, {}, 0},                         // only item
+                      DeleteCase{{"a", "b"}, 1, kConfirm, kbAltY, {"a"}, 0},        // Yes
+                      DeleteCase{{"a", "b"}, 1, kConfirm, kbAltN, {"a", "b"}, 1},   // No
+                      DeleteCase{{"a", "b"}, 0, kConfirm, kbEsc, {"a", "b"}, 0}));  // box closed
 
 TEST_F(ShellTest, DeleteAndEditOnAnEmptyListDoNothing) {
   auto w = Browser({}, kConfirm);
@@ -307,8 +305,8 @@ std::vector<uint8_t> StoredForm(const tui::View& v) {
 }
 
 TEST_F(ShellTest, StoredFormRoundTripsWithoutTheListAndIsReproducible) {
-  auto w = Browser({"alpha", "beta", "gamma"}, kConfirm | boHeading | boChooseMovesOn,
-                   Rect(2, 1, 40, 15), "~H~eading");
+  auto w = Browser({"alpha", "beta", "gamma"}, kConfirm | boHeading | boChooseMovesOn, Rect(2, 1, 40, 15),
+                   "~H~eading");
   w->ShowList(1);
   tui::Event ok = tui::Event::command(tui::cmOK);
   w->handleEvent(ok);  // records an item: its reference must not reach the bytes
@@ -359,9 +357,8 @@ TEST_F(ShellTest, StoredFormWithBadFieldsIsRefused) {
 // --- the sorted variant ---
 
 std::unique_ptr<SearchBrowserWindow> Searcher(std::vector<std::string> texts) {
-  return std::make_unique<SearchBrowserWindow>(
-      Rect(0, 0, 10, 5), "Search", kAll | boHeading,
-      std::make_unique<TextSortedList>(std::move(texts)), "~F~ruit");
+  return std::make_unique<SearchBrowserWindow>(Rect(0, 0, 10, 5), "Search", kAll | boHeading,
+                                               std::make_unique<TextSortedList>(std::move(texts)), "~F~ruit");
 }
 
 TEST_F(ShellTest, TypeAheadFocusesTheFirstItemNotBelowTheText) {

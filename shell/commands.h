@@ -53,7 +53,7 @@ inline constexpr uint16_t cmItemChosen = 8196;
 inline constexpr uint8_t boAdd = 0x01;
 inline constexpr uint8_t boDelete = 0x02;
 inline constexpr uint8_t boEdit = 0x04;
-inline constexpr uint8_t boHeading = 0x08;        // used while building; never stored
+inline constexpr uint8_t boHeading = 0x08;  // used while building; never stored
 inline constexpr uint8_t boConfirmDelete = 0x10;
 inline constexpr uint8_t boChooseMovesOn = 0x20;
 

@@ -125,8 +125,7 @@ void DatePicker::draw() {
   tui::DrawBuffer b(kGridWidth);
 
   std::string name = month >= 1 && month <= 12 ? MonthNames[month - 1] : std::string();
-  std::string title = PadRight(name, 10) + PadLeft(std::to_string(year), 4) + ' ' + '\x1E' +
-                      "  " + '\x1F';
+  std::string title = PadRight(name, 10) + PadLeft(std::to_string(year), 4) + ' ' + '\x1E' + "  " + '\x1F';
   b.moveChar(0, ' ', text, kGridWidth);
   b.moveStr(0, title, text);
   writeLine(1, kTitleRow, kGridWidth, 1, b);
@@ -155,8 +154,7 @@ bool DatePicker::handleMouse(const tui::Event& event) {
     nextMonth();
   } else if (at.y == kTitleRow && at.x == kDownX) {
     previousMonth();
-  } else if (at.y >= kFirstWeekRow && at.y < kFirstWeekRow + kWeekRows && at.x >= 1 &&
-             at.x <= kGridWidth) {
+  } else if (at.y >= kFirstWeekRow && at.y < kFirstWeekRow + kWeekRows && at.x >= 1 && at.x <= kGridWidth) {
     // Column 21, the blank after Saturday, is still Saturday's cell.
     pickCell(at.y - 2, std::min(at.x / 3, 6));
   } else {
@@ -223,8 +221,7 @@ void LoadDatePicker(tui::ObjStream& s, DatePicker& p) {
 }  // namespace
 
 void RegisterDatePickerKind(tui::StreamRegistry& registry) {
-  registry.add<tui::View, DatePicker>(kDatePickerKind, "DatePicker", LoadDatePicker,
-                                      StoreDatePicker);
+  registry.add<tui::View, DatePicker>(kDatePickerKind, "DatePicker", LoadDatePicker, StoreDatePicker);
 }
 
 }  // namespace calvora::shell

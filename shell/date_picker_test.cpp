@@ -40,8 +40,8 @@ TEST_F(DatePickerTest, MarchNineteenNinetyTwoLayout) {
     heading = screen.text(X(1), Y(2), 20);
     week1 = screen.text(X(1), Y(3), 21);
     week3 = screen.text(X(1), Y(5), 21);
-    high = screen.attr(X(1), Y(5));     // the 15th: Sunday of week 3
-    normal = screen.attr(X(4), Y(5));   // the 16th
+    high = screen.attr(X(1), Y(5));    // the 15th: Sunday of week 3
+    normal = screen.attr(X(4), Y(5));  // the 16th
     dayColor = picker()->mapColor(8);
     textColor = picker()->mapColor(6);
   });
@@ -61,7 +61,7 @@ TEST_F(DatePickerTest, ClicksPickDaysBlankCellsPickTheNearestEnd) {
   struct Case {
     int r, c, day;
   };
-  const Case cases[] = {{1, 0, 1}, {1, 2, 1}, {1, 3, 1}, {1, 6, 4}, {2, 0, 5},
+  const Case cases[] = {{1, 0, 1},  {1, 2, 1},  {1, 3, 1},  {1, 6, 4}, {2, 0, 5},
                         {5, 5, 31}, {5, 6, 31}, {6, 0, 31}, {6, 6, 31}};
   for (const Case& c : cases) {
     p.pickCell(c.r, c.c);
@@ -97,11 +97,11 @@ TEST_F(DatePickerTest, KeysMoveAcrossMonthsAndYears) {
     int ed, em, ey;
   };
   const Case cases[] = {
-      {31, 12, 1992, kbRight, 1, 1, 1993},  {1, 1, 1993, kbLeft, 31, 12, 1992},
-      {3, 3, 1993, kbUp, 24, 2, 1993},      {3, 3, 1992, kbUp, 25, 2, 1992},
-      {28, 2, 1992, kbDown, 6, 3, 1992},    {31, 1, 1992, kbPgDn, 29, 2, 1992},
-      {31, 3, 1992, '-', 29, 2, 1992},      {15, 12, 1992, '+', 15, 1, 1993},
-      {15, 1, 1992, kbPgUp, 15, 12, 1991},  {1, 1, 1600, kbLeft, 1, 1, 1600},
+      {31, 12, 1992, kbRight, 1, 1, 1993},   {1, 1, 1993, kbLeft, 31, 12, 1992},
+      {3, 3, 1993, kbUp, 24, 2, 1993},       {3, 3, 1992, kbUp, 25, 2, 1992},
+      {28, 2, 1992, kbDown, 6, 3, 1992},     {31, 1, 1992, kbPgDn, 29, 2, 1992},
+      {31, 3, 1992, '-', 29, 2, 1992},       {15, 12, 1992, '+', 15, 1, 1993},
+      {15, 1, 1992, kbPgUp, 15, 12, 1991},   {1, 1, 1600, kbLeft, 1, 1, 1600},
       {31, 12, 3999, kbRight, 31, 12, 3999},
   };
   for (const Case& c : cases) {
@@ -111,8 +111,7 @@ TEST_F(DatePickerTest, KeysMoveAcrossMonthsAndYears) {
     tui::Event e = tui::Event::key(c.key, 0);
     p.handleEvent(e);
     app->desktop->remove(&p).release();
-    EXPECT_EQ(date(p), std::to_string(c.ed) + "/" + std::to_string(c.em) + "/" +
-                           std::to_string(c.ey))
+    EXPECT_EQ(date(p), std::to_string(c.ed) + "/" + std::to_string(c.em) + "/" + std::to_string(c.ey))
         << c.d << "/" << c.m << "/" << c.y << " key " << c.key;
   }
 }

@@ -24,8 +24,10 @@ class DateTimeValid : public ::testing::TestWithParam<ValidCase> {};
 TEST_P(DateTimeValid, RefusesTextsThatGiveNoDateOrTime) {
   const ValidCase& c = GetParam();
   std::unique_ptr<tui::InputLine> line;
-  if (c.date) line = std::make_unique<DateInputLine>(tui::Rect(0, 0, 12, 1), 10);
-  else line = std::make_unique<TimeInputLine>(tui::Rect(0, 0, 12, 1), 10);
+  if (c.date)
+    line = std::make_unique<DateInputLine>(tui::Rect(0, 0, 12, 1), 10);
+  else
+    line = std::make_unique<TimeInputLine>(tui::Rect(0, 0, 12, 1), 10);
   line->setText(c.text);
   EXPECT_EQ(line->valid(c.command), c.valid);
   EXPECT_EQ(line->data, c.after.empty() ? c.text : c.after);
@@ -36,25 +38,18 @@ TEST_P(DateTimeValid, RefusesTextsThatGiveNoDateOrTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeValid,
-    ::testing::Values(ValidCase{false, "25:00 am", tui::cmOK, false},
-                      ValidCase{false, "10:30 am", tui::cmOK, true},
-                      ValidCase{false, "25:00 am", tui::cmCancel, true},
-                      ValidCase{false, "25:00 am", tui::cmValid, true},
-                      ValidCase{false, "garbage", tui::cmClose, false},
-                      ValidCase{true, "02/30/92", tui::cmOK, false},
-                      ValidCase{true, "02/29/92", tui::cmOK, true},
-                      ValidCase{true, "  /  /  ", tui::cmOK, false},
-                      ValidCase{true, "", tui::cmOK, false},
-                      ValidCase{true, "   ", tui::cmOK, false},
-                      ValidCase{true, "1/5/92", tui::cmOK, true, "01/05/92"},
-                      ValidCase{true, " 12/5/26 ", tui::cmOK, true, "12/05/26"},
-                      ValidCase{true, "1/5/92", tui::cmCancel, true},
-                      ValidCase{true, "1/5/1992", tui::cmOK, false},
-                      ValidCase{false, "9:00 am", tui::cmOK, true, "09:00 am"},
-                      ValidCase{false, "9:05pm", tui::cmOK, true, "09:05 pm"},
-                      ValidCase{false, "9:5 pm", tui::cmOK, false},
-                      ValidCase{false, "13:30 pm", tui::cmOK, false},
-                      ValidCase{true, "02/30/92", tui::cmCancel, true}));
+    ::testing::Values(
+        ValidCase{false, "25:00 am", tui::cmOK, false}, ValidCase{false, "10:30 am", tui::cmOK, true},
+        ValidCase{false, "25:00 am", tui::cmCancel, true}, ValidCase{false, "25:00 am", tui::cmValid, true},
+        ValidCase{false, "garbage", tui::cmClose, false}, ValidCase{true, "02/30/92", tui::cmOK, false},
+        ValidCase{true, "02/29/92", tui::cmOK, true}, ValidCase{true, "  /  /  ", tui::cmOK, false},
+        ValidCase{true, "", tui::cmOK, false}, ValidCase{true, "   ", tui::cmOK, false},
+        ValidCase{true, "1/5/92", tui::cmOK, true, "01/05/92"},
+        ValidCase{true, " 12/5/26 ", tui::cmOK, true, "12/05/26"},
+        ValidCase{true, "1/5/92", tui::cmCancel, true}, ValidCase{true, "1/5/1992", tui::cmOK, false},
+        ValidCase{false, "9:00 am", tui::cmOK, true, "09:00 am"},
+        ValidCase{false, "9:05pm", tui::cmOK, true, "09:05 pm"}, ValidCase{false, "9:5 pm", tui::cmOK, false},
+        ValidCase{false, "13:30 pm", tui::cmOK, false}, ValidCase{true, "02/30/92", tui::cmCancel, true}));
 
 class DateDialogTest : public ShellTest {
  protected:

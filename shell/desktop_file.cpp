@@ -88,8 +88,8 @@ void SaveDesktop(tui::Application& app, const std::string& path) {
     out.close();
   }
   if (out.ok()) return;
-  const std::string text = "Error " + std::to_string(out.status()) + " (" +
-                           std::to_string(out.errorInfo()) + ") saving desktop.";
+  const std::string text =
+      "Error " + std::to_string(out.status()) + " (" + std::to_string(out.errorInfo()) + ") saving desktop.";
   out.close();
   if (created) FileDelete(path);
   tui::messageBox(text, tui::mfError | tui::mfOKButton);

@@ -99,8 +99,7 @@ TEST_F(DesktopFileTest, DamagedFilesAreToldAndNeverCrash) {
   };
   for (const Case& c : cases) {
     WriteBytes(kDesktopFileName, c.bytes);
-    EXPECT_TRUE(BoxShown("Error reading desktop file", [&] { Command(cmRestoreDesktop); }))
-        << c.what;
+    EXPECT_TRUE(BoxShown("Error reading desktop file", [&] { Command(cmRestoreDesktop); })) << c.what;
     EXPECT_EQ(Windows().size(), c.windowsLeft) << c.what;
   }
 }
@@ -114,8 +113,8 @@ TEST_F(DesktopFileTest, FailedSaveIsToldAndLeavesNoFile) {
   EXPECT_TRUE(BoxShown("Error -6 (0) saving desktop.", [&] { Command(cmSaveDesktop); }));
   EXPECT_FALSE(fs::exists(kDesktopFileName));
   // A directory that does not exist: the create fails, and that is told too.
-  EXPECT_TRUE(BoxShown("Error -2 (3) saving desktop.",
-                       [&] { SaveDesktop(*app, "no/such/dir/CALVORA.DSK"); }));
+  EXPECT_TRUE(
+      BoxShown("Error -2 (3) saving desktop.", [&] { SaveDesktop(*app, "no/such/dir/CALVORA.DSK"); }));
 }
 
 TEST_F(DesktopFileTest, AWindowThatRefusesToCloseKeepsTheDesktop) {

@@ -38,8 +38,7 @@ std::string DialogRecord::NextText(int max) {
   size_t field = 1 + static_cast<size_t>(std::max(max, 0));
   if (at_ + field > bytes_.size()) return std::string();
   size_t n = std::min<size_t>(bytes_[at_], field - 1);
-  std::string t(bytes_.begin() + static_cast<long>(at_ + 1),
-                bytes_.begin() + static_cast<long>(at_ + 1 + n));
+  std::string t(bytes_.begin() + static_cast<long>(at_ + 1), bytes_.begin() + static_cast<long>(at_ + 1 + n));
   at_ += field;
   return t;
 }

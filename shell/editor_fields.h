@@ -28,10 +28,10 @@
 
 namespace calvora::shell {
 
-std::string DateField(DayNumber day);            // "mm/dd/yy"; NoDate "  /  /  "
-DayNumber DateOfField(std::string_view text);    // NoDate when no date
-std::string TimeField(DaySeconds time);          // "hh:mm te"
-DaySeconds TimeOfField(std::string_view text);   // NoTime when no time
+std::string DateField(DayNumber day);           // "mm/dd/yy"; NoDate "  /  /  "
+DayNumber DateOfField(std::string_view text);   // NoDate when no date
+std::string TimeField(DaySeconds time);         // "hh:mm te"
+DaySeconds TimeOfField(std::string_view text);  // NoTime when no time
 inline uint16_t YesNoField(bool value) { return value ? 0 : 1; }
 inline bool YesNoOfField(uint16_t value) { return value == 0; }
 
@@ -62,8 +62,8 @@ class DialogRecord {
 std::unique_ptr<tui::Dialog> MakeEditorDialog(tui::Point origin, std::string title, int height);
 // Inserts `control` at `bounds` and its label (text with "~" around the
 // shortcut letter) on the row above, at the same column. Returns the control.
-tui::View* AddField(tui::Dialog& dialog, std::unique_ptr<tui::View> control,
-                    const tui::Rect& bounds, const std::string& label);
+tui::View* AddField(tui::Dialog& dialog, std::unique_ptr<tui::View> control, const tui::Rect& bounds,
+                    const std::string& label);
 // " ~O~k " and " ~C~ancel " on row `y`, neither the default button.
 void AddEditorButtons(tui::Dialog& dialog, int y);
 // The radio buttons "~Y~es", "~N~o" at `bounds`.

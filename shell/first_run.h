@@ -5,8 +5,7 @@
 
 namespace calvora::shell {
 
-inline constexpr const char* kFirstRunHint =
-    "First run: F3 appointments, F2 to do, F10 menu, F1 help";
+inline constexpr const char* kFirstRunHint = "First run: F3 appointments, F2 to do, F10 menu, F1 help";
 inline constexpr int kFirstRunHintMs = 60000;
 
 // True when no table's data file (NAME.DAT) is in the current directory.

@@ -18,7 +18,7 @@ inline constexpr uint16_t hcColorDialog = 5;
 inline constexpr uint16_t hcAboutDialog = 6;
 inline constexpr uint16_t hcGoResDialog = 7;
 inline constexpr uint16_t hcUnloadDialog = 8;
-inline constexpr uint16_t hcDesktop = 9;          // nothing focused: the desktop
+inline constexpr uint16_t hcDesktop = 9;  // nothing focused: the desktop
 inline constexpr uint16_t hcMouseOptions = 35;
 
 // Menus and their commands (a menu item carries the context of what it does).

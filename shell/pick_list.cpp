@@ -35,8 +35,7 @@ tui::Point ScreenSize() {
 
 }  // namespace
 
-tui::Rect PickList::BrowserBox(tui::Point position, tui::Point offset, int rows, int w,
-                               tui::Point screen) {
+tui::Rect PickList::BrowserBox(tui::Point position, tui::Point offset, int rows, int w, tui::Point screen) {
   tui::Point c(2 * position.x + offset.x, 2 * position.y + offset.y);
   tui::Rect r;
   r.a = c;
@@ -45,9 +44,8 @@ tui::Rect PickList::BrowserBox(tui::Point position, tui::Point offset, int rows,
   return r;
 }
 
-PickList::PickList(tui::Point position, tui::Point offset, int rows, std::string title,
-                   uint8_t opts, std::unique_ptr<RecordHooks> new_list, std::string heading,
-                   bool is_sorted)
+PickList::PickList(tui::Point position, tui::Point offset, int rows, std::string title, uint8_t opts,
+                   std::unique_ptr<RecordHooks> new_list, std::string heading, bool is_sorted)
     : tui::InputLine(tui::Rect(position.x, position.y, 0, position.y + 1), 0) {
   int w = std::min(new_list ? new_list->LongestText() : 0, 250);
   setBounds(tui::Rect(position.x, position.y, position.x + w + 4, position.y + 1));

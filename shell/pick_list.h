@@ -36,9 +36,8 @@ class PickList : public tui::InputLine {
   // `list` goes to the browser, which owns it. With `sorted` and a
   // SortedRecordList the browser is a SearchBrowserWindow (any other list
   // gets a plain browser and the flag is cleared).
-  PickList(tui::Point position, tui::Point offset, int rows, std::string title,
-           uint8_t options, std::unique_ptr<RecordHooks> list, std::string heading,
-           bool sorted);
+  PickList(tui::Point position, tui::Point offset, int rows, std::string title, uint8_t options,
+           std::unique_ptr<RecordHooks> list, std::string heading, bool sorted);
   ~PickList() override;
   const char* kind() const override { return "PickList"; }
 
@@ -57,8 +56,7 @@ class PickList : public tui::InputLine {
 
   // The rectangle the browser starts from: corner 2 * position + offset,
   // w + 13 by rows - 1, fitted inside `screen` columns by `screen` rows - 2.
-  static tui::Rect BrowserBox(tui::Point position, tui::Point offset, int rows, int w,
-                              tui::Point screen);
+  static tui::Rect BrowserBox(tui::Point position, tui::Point offset, int rows, int w, tui::Point screen);
 
   // Fields (public for the stored form).
   uint8_t width = 0;

@@ -33,18 +33,16 @@ TEST_P(PickBox, CornerIsTwiceThePositionPlusTheOffsetFittedToTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PickBox,
-    ::testing::Values(
-        BoxCase{{2, 10}, {10, -16}, 7, 10, Rect(14, 4, 37, 10)},   // fits as it is
-        BoxCase{{30, 10}, {10, -16}, 7, 10, Rect(57, 4, 80, 10)},  // moved left to end at 80
-        BoxCase{{2, 10}, {10, -16}, 7, 100, Rect(0, 4, 80, 10)},   // wider than the screen
-        BoxCase{{2, 20}, {10, -16}, 7, 10, Rect(14, 17, 37, 23)},  // moved up to end at 23
-        BoxCase{{2, 3}, {10, -16}, 7, 10, Rect(14, 0, 37, 6)},     // kept on the screen
-        BoxCase{{0, 0}, {0, 0}, 30, 10, Rect(0, 0, 23, 23)}));      // taller than the screen
+    ::testing::Values(BoxCase{{2, 10}, {10, -16}, 7, 10, Rect(14, 4, 37, 10)},   // fits as it is
+                      BoxCase{{30, 10}, {10, -16}, 7, 10, Rect(57, 4, 80, 10)},  // moved left to end at 80
+                      BoxCase{{2, 10}, {10, -16}, 7, 100, Rect(0, 4, 80, 10)},   // wider than the screen
+                      BoxCase{{2, 20}, {10, -16}, 7, 10, Rect(14, 17, 37, 23)},  // moved up to end at 23
+                      BoxCase{{2, 3}, {10, -16}, 7, 10, Rect(14, 0, 37, 6)},     // kept on the screen
+                      BoxCase{{0, 0}, {0, 0}, 30, 10, Rect(0, 0, 23, 23)}));     // taller than the screen
 
 std::unique_ptr<PickList> Pick(std::vector<std::string> texts, Point at = Point(2, 10)) {
   return std::make_unique<PickList>(at, Point(10, -16), 7, "Project", boAdd | boEdit,
-                                    std::make_unique<TextRecordList>(std::move(texts)),
-                                    "Projects", false);
+                                    std::make_unique<TextRecordList>(std::move(texts)), "Projects", false);
 }
 
 int16_t DataOf(const PickList& p) {
@@ -88,9 +86,8 @@ TEST_P(PickTyped, GetDataMatchesATypedPrefixWhenNothingWasChosen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickTyped,
-                         ::testing::Values(TypedCase{"bet", 0, 1},    // first that starts so
-                                           TypedCase{"bet", -1, 1},
-                                           TypedCase{"gam", 0, 3},
+                         ::testing::Values(TypedCase{"bet", 0, 1},  // first that starts so
+                                           TypedCase{"bet", -1, 1}, TypedCase{"gam", 0, 3},
                                            TypedCase{"zz", 0, -1},    // none matches
                                            TypedCase{"", 0, 0},       // nothing typed
                                            TypedCase{"alpha", 2, 2},  // chosen already
@@ -188,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OpenCase{kbRight, {kbDown, kbEnter}, 1, "beta"},
                       OpenCase{kbLeft, {kbDown, kbDown, kbAltO}, 2, "gamma"},
                       OpenCase{kbIns, {kbEnd, kbEnter}, 2, "gamma"},
-                      OpenCase{kbCtrlF2, {kbDown, kbEsc}, 0, "alpha"},   // cancelled: unchanged
-                      OpenCase{kbF2, {}, 0, "alpha"}));                  // not an opener
+                      OpenCase{kbCtrlF2, {kbDown, kbEsc}, 0, "alpha"},  // cancelled: unchanged
+                      OpenCase{kbF2, {}, 0, "alpha"}));                 // not an opener
 
 TEST_F(ShellTest, BrowserOpensOnTheChosenItem) {
   auto p = Pick({"a", "b", "c"});

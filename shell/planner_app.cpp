@@ -13,8 +13,8 @@
 #include "shell/date_view.h"
 #include "shell/desktop_file.h"
 #include "shell/dos_shell.h"
-#include "shell/help_contexts.h"
 #include "shell/first_run.h"
+#include "shell/help_contexts.h"
 #include "shell/notice_line.h"
 #include "shell/planner_resources.h"
 #include "shell/report_commands.h"
@@ -152,8 +152,7 @@ void PlannerApp::insertGadgets() {
   auto m = std::make_unique<tui::HeapView>(tui::Rect(w - 1 - kHeapWidth, h - 1, w - 1, h));
   m->growMode = tui::gfGrowAll;
   heap = static_cast<tui::HeapView*>(insert(std::move(m)));
-  auto d = std::make_unique<DateView>(
-      tui::Rect(w - 2 * kDateWidth, 0, w - kDateWidth, 1));
+  auto d = std::make_unique<DateView>(tui::Rect(w - 2 * kDateWidth, 0, w - kDateWidth, 1));
   d->growMode = tui::gfGrowLoX | tui::gfGrowHiX;
   dateView = static_cast<DateView*>(insert(std::move(d)));
   clock->update();
@@ -309,8 +308,7 @@ void PlannerApp::colors() {
   record[0] = static_cast<uint8_t>(n);
   std::copy_n(palette.begin(), n, record.begin() + 1);
   if (executeDialog(dialog.get(), record.data()) == tui::cmCancel) return;
-  const size_t back = std::min({size_t{record[0]}, room - 1, palette.size(),
-                                size_t{tui::kAppPaletteSize}});
+  const size_t back = std::min({size_t{record[0]}, room - 1, palette.size(), size_t{tui::kAppPaletteSize}});
   std::copy_n(record.begin() + 1, back, palette.begin());
   redrawScreen();
 }

@@ -56,8 +56,7 @@ class PlannerApp : public tui::Application {
   // `resources` is the opened CALVORA.REZ (its index already checked);
   // `screen` may be nullptr (then nothing modal can run). Every stream kind
   // must be registered before.
-  PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen* screen,
-             const PlannerStart& start);
+  PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen* screen, const PlannerStart& start);
   ~PlannerApp() override;
   const char* kind() const override { return "PlannerApp"; }
 

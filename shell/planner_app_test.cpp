@@ -11,10 +11,10 @@
 #include "shell/notice_line.h"
 #include "shell/planner_test_support.h"
 #include "shell/status_hints.h"
-#include "tui/message_box.h"
 #include "shell/working_date.h"
 #include "tui/help_file.h"
 #include "tui/help_window.h"
+#include "tui/message_box.h"
 #include "tui/std_calendar.h"
 #include "tui/std_color_dialog.h"
 #include "tui/std_file_viewer.h"
@@ -111,10 +111,9 @@ TEST_F(PlannerAppTest, AboutDialogOnlyInTheForeground) {
 
 TEST_F(PlannerAppTest, RecordWindowCommandsOpenOnceAndBringTheOpenOneForward) {
   Start();
-  const uint16_t commands[] = {cmToDoWindow, cmExpenseWindow, cmWorkLogWindow, cmProjectWindow,
-                               cmNameWindow};
-  const char* keys[] = {kToDoWindowKey, kExpenseWindowKey, kWorkLogWindowKey,
-                        kProjectWindowKey, kNameWindowKey};
+  const uint16_t commands[] = {cmToDoWindow, cmExpenseWindow, cmWorkLogWindow, cmProjectWindow, cmNameWindow};
+  const char* keys[] = {kToDoWindowKey, kExpenseWindowKey, kWorkLogWindowKey, kProjectWindowKey,
+                        kNameWindowKey};
   for (int i = 0; i < 5; ++i) {
     Command(commands[i]);
     ASSERT_EQ(Windows().size(), size_t(i + 1));

@@ -4,9 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/temp_dir.h"
 #include "shell/commands.h"
@@ -39,8 +39,10 @@ class FakeRecordWindow : public tui::Window {
   void handleEvent(tui::Event& event) override {
     tui::Window::handleEvent(event);
     if (event.what != tui::evBroadcast) return;
-    if (event.message.command == findCommand) clearEvent(event);
-    else if (event.message.command == cmReloadRecords) ++reloads;
+    if (event.message.command == findCommand)
+      clearEvent(event);
+    else if (event.message.command == cmReloadRecords)
+      ++reloads;
   }
   uint16_t findCommand = 0;
   int reloads = 0;
@@ -90,12 +92,9 @@ inline std::unique_ptr<tui::ResourceFile> TestResources() {
     const char* key;
     uint16_t find;
   };
-  const Win wins[] = {{kToDoWindowKey, cmFindToDoWindow},
-                      {kExpenseWindowKey, cmFindExpenseWindow},
-                      {kWorkLogWindowKey, cmFindWorkLogWindow},
-                      {kApptWindowKey, cmFindAppointmentWindow},
-                      {kTimeWindowKey, cmFindTimeWindow},
-                      {kProjectWindowKey, cmFindProjectWindow},
+  const Win wins[] = {{kToDoWindowKey, cmFindToDoWindow},       {kExpenseWindowKey, cmFindExpenseWindow},
+                      {kWorkLogWindowKey, cmFindWorkLogWindow}, {kApptWindowKey, cmFindAppointmentWindow},
+                      {kTimeWindowKey, cmFindTimeWindow},       {kProjectWindowKey, cmFindProjectWindow},
                       {kNameWindowKey, cmFindNameWindow}};
   int y = 1;
   for (const Win& win : wins) {

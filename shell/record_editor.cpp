@@ -14,9 +14,7 @@ constexpr size_t kNameTagOffset = 21;
 constexpr size_t kDatedTagOffset = 25;
 constexpr size_t kTagMax = 8;
 
-size_t TagOffsetOf(TableId table) {
-  return table == TableId::Names ? kNameTagOffset : kDatedTagOffset;
-}
+size_t TagOffsetOf(TableId table) { return table == TableId::Names ? kNameTagOffset : kDatedTagOffset; }
 
 // Ends a frame: its close status when the work itself went well.
 StoreStatus Finish(TableFrame& frame, StoreStatus work) {
@@ -27,10 +25,8 @@ StoreStatus Finish(TableFrame& frame, StoreStatus work) {
 StoreStatus ReadByWay(TableHandle h, TableId table, ReadWay way, const RecordVisitor& visit) {
   size_t tag_at = TagOffsetOf(table);
   switch (way) {
-    case ReadWay::Day:
-      return ReadDay(h, table, WorkingDate(), visit);
-    case ReadWay::Key1:
-      return ReadTable(h, 1, visit);
+    case ReadWay::Day: return ReadDay(h, table, WorkingDate(), visit);
+    case ReadWay::Key1: return ReadTable(h, 1, visit);
     case ReadWay::Key1Tagged:
       return ReadTable(h, 1, [&](uint32_t n, std::span<const uint8_t> r) {
         return TagAt(r, tag_at) != "CMP" || visit(n, r);

@@ -62,10 +62,10 @@ void LoadRecordItem(tui::ObjStream& s, Item& item) {
 
 // How a list is read from its table.
 enum class ReadWay {
-  Day,            // the records of the working date, through key 2
-  Key1,           // every record in key-1 order
-  Key1Tagged,     // the same, skipping records whose Tag is not "CMP"
-  Key2UntilTag,   // key-2 order, ending at the first Tag that is not "CMP"
+  Day,           // the records of the working date, through key 2
+  Key1,          // every record in key-1 order
+  Key1Tagged,    // the same, skipping records whose Tag is not "CMP"
+  Key2UntilTag,  // key-2 order, ending at the first Tag that is not "CMP"
 };
 
 // --- table steps, each in its own table frame, checked ---
@@ -90,8 +90,7 @@ class TableRecordList : public RecordList {
  public:
   using Record = typename Item::Record;
 
-  TableRecordList(TableId table, ReadWay way, int limit = kRecordListLimit,
-                  int delta = kRecordListDelta)
+  TableRecordList(TableId table, ReadWay way, int limit = kRecordListLimit, int delta = kRecordListDelta)
       : RecordList(limit, delta), table_(table), way_(way) {}
   TableId table() const { return table_; }
 
@@ -175,8 +174,10 @@ void TableRecordList<Item>::EditItem(tui::Point origin, tui::Object* object) {
   if (item == nullptr) return;
   Record edited = item->record;
   if (!RunEditor(origin, edited)) return;
-  if (StoreChange(item->record, edited)) item->record = edited;
-  else RequestReload();
+  if (StoreChange(item->record, edited))
+    item->record = edited;
+  else
+    RequestReload();
 }
 
 template <class Item>

@@ -12,9 +12,7 @@ std::unique_ptr<tui::Object> RecordHooks::NewItem(tui::Point origin) {
   return nullptr;
 }
 
-std::unique_ptr<tui::Object> RecordHooks::RemoveItem(tui::Object* item) {
-  return items().remove(item);
-}
+std::unique_ptr<tui::Object> RecordHooks::RemoveItem(tui::Object* item) { return items().remove(item); }
 
 void RecordHooks::EditItem(tui::Point origin, tui::Object* item) {
   (void)origin;
@@ -58,8 +56,7 @@ int SortedRecordList::compare(const tui::Object& a, const tui::Object& b) const 
 
 int SortedRecordList::SearchText(const std::string& text) const {
   int index = 0;
-  searchBy([this, &text](const tui::Object& item) { return ItemText(&item, 255).compare(text); },
-           &index);
+  searchBy([this, &text](const tui::Object& item) { return ItemText(&item, 255).compare(text); }, &index);
   int n = count();
   return n == 0 ? 0 : std::min(index, n - 1);
 }

@@ -62,9 +62,8 @@ bool HandleReportCommand(uint16_t command) {
 
 ResourceEntries ReportResources() {
   ResourceEntries entries;
-  for (ReportKind kind : {ReportKind::Daily, ReportKind::Weekly, ReportKind::Work,
-                          ReportKind::Time, ReportKind::Projects, ReportKind::ToDo,
-                          ReportKind::Expenses}) {
+  for (ReportKind kind : {ReportKind::Daily, ReportKind::Weekly, ReportKind::Work, ReportKind::Time,
+                          ReportKind::Projects, ReportKind::ToDo, ReportKind::Expenses}) {
     entries.push_back({ReportDialogKey(kind), [kind] { return MakeReportDialog(kind); }});
   }
   return entries;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/terminal/key_codes.h"
@@ -20,10 +20,10 @@
 #include "tui/check_boxes.h"
 #include "tui/dialog.h"
 #include "tui/frame.h"
-#include "tui/label.h"
-#include "tui/view_flags.h"
 #include "tui/headless_screen.h"
+#include "tui/label.h"
 #include "tui/stream_views.h"
+#include "tui/view_flags.h"
 
 namespace calvora::shell {
 namespace {
@@ -33,9 +33,9 @@ struct CommandCase {
   ReportKind kind;
 };
 const CommandCase kCommands[] = {
-    {cmDailyReport, ReportKind::Daily},      {cmExpenseReport, ReportKind::Expenses},
-    {cmToDoReport, ReportKind::ToDo},        {cmProjectReport, ReportKind::Projects},
-    {cmWorkReport, ReportKind::Work},        {cmTimeReport, ReportKind::Time},
+    {cmDailyReport, ReportKind::Daily},   {cmExpenseReport, ReportKind::Expenses},
+    {cmToDoReport, ReportKind::ToDo},     {cmProjectReport, ReportKind::Projects},
+    {cmWorkReport, ReportKind::Work},     {cmTimeReport, ReportKind::Time},
     {cmWeeklyReport, ReportKind::Weekly},
 };
 
@@ -294,8 +294,7 @@ TEST(ReportDialogs, EveryControlIsReachedByTabAndHasItsOwnLetter) {
     EXPECT_EQ(selectable, fields + 4) << ReportName(c.kind);
     std::vector<char> sorted = letters;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
-        << ReportName(c.kind);
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << ReportName(c.kind);
     EXPECT_EQ(std::count(letters.begin(), letters.end(), 0), 0) << ReportName(c.kind);
     // Tab visits every control once and comes back.
     tui::View* first = d->current;

@@ -9,8 +9,8 @@
 #include "shell/help_contexts.h"
 #include "tui/button.h"
 #include "tui/check_boxes.h"
-#include "tui/draw_buffer.h"
 #include "tui/commands.h"
+#include "tui/draw_buffer.h"
 #include "tui/input_line.h"
 #include "tui/label.h"
 #include "tui/static_text.h"
@@ -32,20 +32,19 @@ const std::array<ReportDialogInfo, 7> kDialogs = {{
     {ReportKind::Daily, cmDailyReport, kDailyReportDialogKey, "Daily Summary", hcDailyReport,
      "Open things to do, and the appointments, work, expenses and things done of the "
      "working date."},
-    {ReportKind::Weekly, cmWeeklyReport, kWeeklyReportDialogKey, "Weekly Overview",
-     hcWeeklyReport,
+    {ReportKind::Weekly, cmWeeklyReport, kWeeklyReportDialogKey, "Weekly Overview", hcWeeklyReport,
      "The week (Sunday to Saturday) around the date: the days before it list their work "
      "log, the date and the days after it their appointments."},
     {ReportKind::Work, cmWorkReport, kWorkReportDialogKey, "Work Report", hcWorkReport,
      "The work logged on the date and the things done that were due on it."},
     {ReportKind::Time, cmTimeReport, kTimeReportDialogKey, "Time Summary", hcTimeReport,
      "Hours of work per project and day of the month."},
-    {ReportKind::Projects, cmProjectReport, kProjectReportDialogKey, "Project Listing",
-     hcProjectReport, "Every project with its due date, remark and manager."},
+    {ReportKind::Projects, cmProjectReport, kProjectReportDialogKey, "Project Listing", hcProjectReport,
+     "Every project with its due date, remark and manager."},
     {ReportKind::ToDo, cmToDoReport, kToDoReportDialogKey, "Things To Do", hcToDoReport,
      "Every open thing to do, the oldest first."},
-    {ReportKind::Expenses, cmExpenseReport, kExpenseReportDialogKey, "Expense Report",
-     hcExpenseReport, "The month's expenses per project and category."},
+    {ReportKind::Expenses, cmExpenseReport, kExpenseReportDialogKey, "Expense Report", hcExpenseReport,
+     "The month's expenses per project and category."},
 }};
 
 const ReportDialogInfo& InfoOf(ReportKind kind) {
@@ -96,8 +95,7 @@ void PutText(std::vector<uint8_t>& out, const std::string& text, size_t max) {
 // Reads a text field at `at` and moves past it.
 std::string TakeText(std::span<const uint8_t> record, size_t& at, size_t max) {
   size_t n = std::min<size_t>(record[at], max);
-  std::string s(record.begin() + static_cast<long>(at) + 1,
-                record.begin() + static_cast<long>(at + 1 + n));
+  std::string s(record.begin() + static_cast<long>(at) + 1, record.begin() + static_cast<long>(at + 1 + n));
   at += 1 + max;
   return s;
 }
@@ -139,10 +137,10 @@ std::unique_ptr<tui::Dialog> MakeReportDialog(ReportKind kind) {
   d->add<tui::CheckBoxes>(tui::Rect(3, y, kDialogWidth - 3, y + 1),
                           std::vector<std::string>{"~N~o printer codes (plain text)"});
   y += 2;
-  d->add<tui::Button>(tui::Rect(kDialogWidth - 28, y, kDialogWidth - 17, y + 2), " ~O~K ",
-                      tui::cmOK, tui::bfDefault);
-  d->add<tui::Button>(tui::Rect(kDialogWidth - 15, y, kDialogWidth - 3, y + 2), " ~C~ancel ",
-                      tui::cmCancel, tui::bfNormal);
+  d->add<tui::Button>(tui::Rect(kDialogWidth - 28, y, kDialogWidth - 17, y + 2), " ~O~K ", tui::cmOK,
+                      tui::bfDefault);
+  d->add<tui::Button>(tui::Rect(kDialogWidth - 15, y, kDialogWidth - 3, y + 2), " ~C~ancel ", tui::cmCancel,
+                      tui::bfNormal);
   return d;
 }
 

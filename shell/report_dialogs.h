@@ -55,7 +55,6 @@ size_t ReportDialogRecordSize(ReportKind kind);
 std::vector<uint8_t> ReportDialogRecord(const ReportRequest& request);
 // The request a filled-in record asks for. The destination loses the blanks
 // at its ends. `record` holds ReportDialogRecordSize(kind) bytes.
-ReportRequest RequestOfDialogRecord(ReportKind kind, DayNumber working_date,
-                                    std::span<const uint8_t> record);
+ReportRequest RequestOfDialogRecord(ReportKind kind, DayNumber working_date, std::span<const uint8_t> record);
 
 }  // namespace calvora::shell

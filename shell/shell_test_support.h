@@ -40,7 +40,7 @@ class TextRecordList : public RecordList {
     return out;
   }
 
-  std::string next_new;   // what NewItem yields (nothing when empty)
+  std::string next_new;  // what NewItem yields (nothing when empty)
   std::vector<tui::Point> new_origins;
   std::vector<std::string> edited;
   int loads = 0;

@@ -26,8 +26,7 @@ constexpr std::array kHints = {
     Hint{hcFileViewer, "Arrows, PgUp/PgDn scroll", nullptr},
     Hint{hcCalculator, "Type digits and + - * / =" SEP "C clears", "A pocket calculator"},
     Hint{hcCalendar, "PgUp/PgDn or + - change the month", "A month calendar"},
-    Hint{hcColorDialog, "Group, item, then colors" SEP "Enter keeps them",
-         "Change the screen colors"},
+    Hint{hcColorDialog, "Group, item, then colors" SEP "Enter keeps them", "Change the screen colors"},
     Hint{hcAboutDialog, "Enter or Esc closes", "Version of the planner"},
     Hint{hcGoResDialog, "OK stays in memory" SEP "Cancel ends the planner", nullptr},
     Hint{hcUnloadDialog, "OK removes the planner from memory", nullptr},
@@ -57,8 +56,7 @@ constexpr std::array kHints = {
     Hint{hcProjectEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
     Hint{hcNameEditor, "Tab next field" SEP "Enter keeps" SEP "Esc drops", nullptr},
     Hint{hcProjectPick, "Enter chooses" SEP "Esc cancels" SEP "Alt+A adds", nullptr},
-    Hint{hcDatePicker, "Arrows move" SEP "PgUp/PgDn month" SEP "Enter choose",
-         nullptr},
+    Hint{hcDatePicker, "Arrows move" SEP "PgUp/PgDn month" SEP "Enter choose", nullptr},
     Hint{hcDailyReport, "Enter prints" SEP "Esc cancels", "Everything of the working date"},
     Hint{hcWeeklyReport, "Enter prints" SEP "Esc cancels", "The week around a date, day by day"},
     Hint{hcTimeReport, "Enter prints" SEP "Esc cancels", "Hours per project and day of a month"},
@@ -95,9 +93,7 @@ std::string MenuHint(uint16_t ctx) {
 }
 
 void InstallStatusHints(tui::StatusLine& line) {
-  line.hintSource = [](uint16_t ctx) {
-    return tui::MenuView::tracking ? MenuHint(ctx) : StatusHint(ctx);
-  };
+  line.hintSource = [](uint16_t ctx) { return tui::MenuView::tracking ? MenuHint(ctx) : StatusHint(ctx); };
   line.drawView();
 }
 

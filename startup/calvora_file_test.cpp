@@ -41,8 +41,7 @@ struct ProgramRun {
 
 // Runs `exe` with `arg` in a session of its own, so it has no terminal even
 // when the tests run in one; paths come from TempDir and hold no quote.
-ProgramRun RunProgram(const std::string& exe, const std::string& arg,
-                      const std::string& dir = ".") {
+ProgramRun RunProgram(const std::string& exe, const std::string& arg, const std::string& dir = ".") {
   const std::string cmd = "cd '" + dir + "' && setsid -w '" + exe + "' " + arg + " </dev/null 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   ProgramRun r{-1, ""};
@@ -75,7 +74,9 @@ TEST(CalvoraFileTest, PatchedCopyReportsThePatchedValues) {
   ConfigBlock block(file.data() + at[0]);
   block.SetDayStartTime(28800);
   block.SetPrinterName("DeskJet 500");
-  block.SetCode(ControlCode::BoldOn, "\x1b" "E");
+  block.SetCode(ControlCode::BoldOn,
+                "\x1b"
+                "E");
   TempDir dir;
   const std::string copy = dir / "calvora";
   std::ofstream(copy, std::ios::binary)

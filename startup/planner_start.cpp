@@ -9,21 +9,21 @@
 #include <optional>
 #include <sstream>
 
-#include "kinds/kinds.h"
 #include "config/config_block.h"
+#include "kinds/kinds.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_env.h"
 #include "resident/planner_image.h"
 #include "resident/resident_session.h"
 #include "shell/commands.h"
-#include "shell/planner_resources.h"
 #include "shell/data_files.h"
 #include "shell/date_picker.h"
 #include "shell/first_run.h"
 #include "shell/planner_app.h"
+#include "shell/planner_resources.h"
 #include "shell/planner_table_ui.h"
-#include "shell/shell_streams.h"
 #include "shell/printer_definition_kind.h"
+#include "shell/shell_streams.h"
 #include "startup/start_flags.h"
 #include "store/store.h"
 #include "tui/resource_file.h"
@@ -133,19 +133,19 @@ class PopupPlanner : public resident::PlannerSide {
 
   bool popup(std::vector<uint8_t>& image) override {
     return withApp(image, [&](shell::PlannerApp& app) {
-      app.run();
-      image = resident::SavePlannerImage(app);
-      return false;
-    }) >= 0;
+             app.run();
+             image = resident::SavePlannerImage(app);
+             return false;
+           }) >= 0;
   }
 
   bool confirmUnload(std::vector<uint8_t>& image) override {
     return withApp(image, [&](shell::PlannerApp& app) {
-      std::unique_ptr<tui::View> dialog = shell::LoadResourceView(shell::kUnloadDialogKey);
-      if (dialog && app.executeDialog(std::move(dialog)) == tui::cmOK) return true;
-      image = resident::SavePlannerImage(app);
-      return false;
-    }) == 1;
+             std::unique_ptr<tui::View> dialog = shell::LoadResourceView(shell::kUnloadDialogKey);
+             if (dialog && app.executeDialog(std::move(dialog)) == tui::cmOK) return true;
+             image = resident::SavePlannerImage(app);
+             return false;
+           }) == 1;
   }
 
  private:
@@ -209,9 +209,7 @@ int StayResident(uint8_t flags, std::vector<uint8_t> image, resident::ResidentSe
     case resident::ResidentSession::GoResult::SwapFailed:
       out << resident::kSwapErrorMessage << "\n";
       return kExitFailure;
-    case resident::ResidentSession::GoResult::NoShell:
-      err << "calvora: " << why << "\n";
-      break;
+    case resident::ResidentSession::GoResult::NoShell: err << "calvora: " << why << "\n"; break;
     case resident::ResidentSession::GoResult::NoSwap: break;
   }
   return GoResidentFailed(out);
@@ -253,8 +251,7 @@ int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, s
 
 // The checks before a resident start; the session, or nullptr after the
 // failure was told (exit code in `code`).
-std::unique_ptr<resident::ResidentSession> ResidentChecks(std::ostream& out, std::ostream& err,
-                                                          int& code) {
+std::unique_ptr<resident::ResidentSession> ResidentChecks(std::ostream& out, std::ostream& err, int& code) {
   code = kExitFailure;
   if (resident::FindResidentCopy(resident::kResidentName)) {
     out << "Calvora/TSR is already loaded. Aborting...\n";
@@ -266,8 +263,8 @@ std::unique_ptr<resident::ResidentSession> ResidentChecks(std::ostream& out, std
     err << "calvora: there is no terminal to run on (/dev/tty cannot be opened)\n";
     return nullptr;
   }
-  auto session = std::make_unique<resident::ResidentSession>(
-      tty, Config().HotKey(), detectEscDelay(TerminalEnv::fromProcess()));
+  auto session = std::make_unique<resident::ResidentSession>(tty, Config().HotKey(),
+                                                             detectEscDelay(TerminalEnv::fromProcess()));
   std::string why;
   if (!session->InitResidentKernel() || !session->RegisterResidentCopy(&why)) {
     out << "Unable to install TSR manager\n";

@@ -195,7 +195,7 @@ bool InsertInSubtree(TreeChange& op, const TreePlace& at, CarriedItem& up) {
   if (!Load(op, at.page, b)) return false;
   int high = 0;
   if (SearchPage(b->page, op.entry, Key(op.t, op.k).h.equal, high)) return true;  // present
-  const TreePlace below{b->page.child(high), at.page, high, at.level + 1};  // b may be reused
+  const TreePlace below{b->page.child(high), at.page, high, at.level + 1};        // b may be reused
   CarriedItem from_below;
   if (!InsertInSubtree(op, below, from_below)) return false;
   if (!from_below.carried) return true;
@@ -343,9 +343,7 @@ Item MakeEntry(std::string_view text, uint32_t record) {
   return it;
 }
 
-std::string EntryText(const Item& it) {
-  return std::string(reinterpret_cast<const char*>(it.text), it.len);
-}
+std::string EntryText(const Item& it) { return std::string(reinterpret_cast<const char*>(it.text), it.len); }
 
 int CompareEntries(const Item& a, const Item& b, bool equal_allowed) {
   const int n = std::min(a.len, b.len);

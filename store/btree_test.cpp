@@ -112,8 +112,8 @@ TEST_F(BTreeTest, EqualKeysOrderByRecordNumber) {
 
 TEST_F(BTreeTest, SeekStepAndPrefixOrder) {
   TableHandle h = Make(30, {{10, false}});
-  const std::vector<std::pair<std::string, uint32_t>> in = {
-      {"B", 1}, {"AB", 2}, {"A", 3}, {"", 4}, {"C\x80", 5}, {"C", 6}};
+  const std::vector<std::pair<std::string, uint32_t>> in = {{"B", 1}, {"AB", 2},    {"A", 3},
+                                                            {"", 4},  {"C\x80", 5}, {"C", 6}};
   for (const auto& [t, r] : in) ASSERT_TRUE(StoreInsertKey(h, 1, r, t).ok());
   using E = std::vector<std::pair<std::string, uint32_t>>;
   EXPECT_EQ(Entries(h, 1), (E{{"", 4}, {"A", 3}, {"AB", 2}, {"B", 1}, {"C", 6}, {"C\x80", 5}}));
@@ -123,7 +123,9 @@ TEST_F(BTreeTest, SeekStepAndPrefixOrder) {
     std::string text;
     uint32_t record;
     std::string next;
-  } cases[] = {{"AA", 0, "AB", 2, "B"}, {"A", 0, "A", 3, "AB"}, {"C\x7f", 0, "C\x80", 5, ""},
+  } cases[] = {{"AA", 0, "AB", 2, "B"},
+               {"A", 0, "A", 3, "AB"},
+               {"C\x7f", 0, "C\x80", 5, ""},
                {"D", kErrSeekNotFound, "D", 0, ""}};
   for (const Case& c : cases) {
     std::string text = c.seek;

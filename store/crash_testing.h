@@ -63,8 +63,8 @@ struct CutRun {
   int writes = 0;  // the change's writes, 1..writes are cut in turn
   std::vector<WriteCut> cuts = {WriteCut::Crash, WriteCut::TornCrash};
   uint32_t cut_bytes = 3;
-  std::function<void()> restore;  // puts the files back before each cut run
-  std::function<void()> prepare;  // in the cut run, before its faults are armed
+  std::function<void()> restore;   // puts the files back before each cut run
+  std::function<void()> prepare;   // in the cut run, before its faults are armed
   std::function<void()> arm_also;  // further faults armed with the cut
   std::function<void()> change;
   std::function<void(const CutPoint&)> check;  // after each cut run, faults reset

@@ -122,9 +122,7 @@ bool FileRecord::ZeroFill(uint32_t pos, uint32_t count) {
 
 bool FileRecord::Commit() { return Check(FileStep::Other, FileCommit(handle_)); }
 
-bool FileRecord::Truncate(uint32_t length) {
-  return Check(FileStep::Other, FileTruncate(handle_, length));
-}
+bool FileRecord::Truncate(uint32_t length) { return Check(FileStep::Other, FileTruncate(handle_, length)); }
 
 bool FileRecord::Lock(bool exclusive, int wait_ms) {
   return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms));

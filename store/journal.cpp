@@ -157,8 +157,7 @@ bool UndoDataHeader(TableBlock& t, const uint8_t* img, int32_t relink) {
   if (d.record_length != t.data.record_length) return Fail(kErrCorrupt);
   if (relink != kNoRelink) {
     if (d.first_free <= 0) return Fail(kErrCorrupt);
-    if (!WriteLink(t.data_file, uint64_t{static_cast<uint32_t>(d.first_free)} * d.record_length,
-                   relink)) {
+    if (!WriteLink(t.data_file, uint64_t{static_cast<uint32_t>(d.first_free)} * d.record_length, relink)) {
       return false;
     }
   }

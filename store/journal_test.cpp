@@ -298,14 +298,15 @@ TEST_F(JournalTest, DiskFullAndDriveNotReadyAreUndone) {
   for (const auto& fail : {std::function<void(int)>(full), std::function<void(int)>(not_ready)}) {
     FailEveryWrite([](TableHandle t) { return StoreInsertKey(t, 1, 63, Text(63)).code(); },
                    kErrInsertKeyUndone, fail);
-    FailEveryWrite([](TableHandle t) { return StoreRemoveKey(t, 1, 0, Text(9)).code(); },
-                   kErrRemoveKeyUndone, fail);
-    FailEveryWrite([](TableHandle t) {
-      uint32_t r = 0;
-      return StoreInsertRecord(t, r, Record(kRl, "n")).code();
-    }, kErrInsertRecordUndone, fail);
-    FailEveryWrite([](TableHandle t) { return StoreFreeRecord(t, 3).code(); },
-                   kErrFreeRecordUndone, fail);
+    FailEveryWrite([](TableHandle t) { return StoreRemoveKey(t, 1, 0, Text(9)).code(); }, kErrRemoveKeyUndone,
+                   fail);
+    FailEveryWrite(
+        [](TableHandle t) {
+          uint32_t r = 0;
+          return StoreInsertRecord(t, r, Record(kRl, "n")).code();
+        },
+        kErrInsertRecordUndone, fail);
+    FailEveryWrite([](TableHandle t) { return StoreFreeRecord(t, 3).code(); }, kErrFreeRecordUndone, fail);
   }
 }
 
@@ -319,7 +320,11 @@ TEST_F(JournalTest, ModifiedMarkBracketsAGroupOfChanges) {
     const char* name;
     std::function<StoreStatus(TableHandle)> first;
   } cases[] = {
-      {"record insertion", [](TableHandle t) { uint32_t r = 0; return StoreInsertRecord(t, r, Record(kRl, "new")); }},
+      {"record insertion",
+       [](TableHandle t) {
+         uint32_t r = 0;
+         return StoreInsertRecord(t, r, Record(kRl, "new"));
+       }},
       {"key insertion", [](TableHandle t) { return StoreInsertKey(t, 2, 1, "other"); }},
       {"record rewrite", [](TableHandle t) { return StoreWriteRecord(t, 2, Record(kRl, "again")); }},
   };
@@ -428,11 +433,11 @@ TEST_F(JournalTest, JournalRecordCutShortByAFullDiskIsUndone) {
     uint16_t undone;
   };
   const Case cases[] = {
-      {"insert key", 2, kErrInsertKeyUndone},        {"insert key", 6, kErrInsertKeyUndone},
-      {"insert key", 10, kErrInsertKeyUndone},       {"insert key", page + 6, kErrInsertKeyUndone},
+      {"insert key", 2, kErrInsertKeyUndone},         {"insert key", 6, kErrInsertKeyUndone},
+      {"insert key", 10, kErrInsertKeyUndone},        {"insert key", page + 6, kErrInsertKeyUndone},
       {"remove key", page + 20, kErrRemoveKeyUndone}, {"remove key", 10, kErrRemoveKeyUndone},
-      {"insert record", 6, kErrInsertRecordUndone},  {"insert record", 20, kErrInsertRecordUndone},
-      {"free record", 6, kErrFreeRecordUndone},      {"free record", 20, kErrFreeRecordUndone},
+      {"insert record", 6, kErrInsertRecordUndone},   {"insert record", 20, kErrInsertRecordUndone},
+      {"free record", 6, kErrFreeRecordUndone},       {"free record", 20, kErrFreeRecordUndone},
   };
   const auto snap = Snapshot();
   for (const Case& c : cases) {
@@ -483,8 +488,7 @@ TEST_F(JournalTest, UndoneInsertionStaysGoneAfterARebuild) {
     kd.Set(1, 16, false);
     kd.Set(2, 30, true);
     return StoreRebuildTable(Name(), kRl, 2, kd, [](std::span<const uint8_t> r, int k) {
-      return k == 1 ? std::string(reinterpret_cast<const char*>(r.data() + 4), 5)
-                    : std::string("same");
+      return k == 1 ? std::string(reinterpret_cast<const char*>(r.data() + 4), 5) : std::string("same");
     });
   };
   for (const Case& c : cases) {

@@ -158,16 +158,15 @@ TEST_P(ModelTest, RandomOperationsMatchTheModel) {
   ASSERT_TRUE(StoreCloseTable(h).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, ModelTest,
-    ::testing::Values(Config{1, false, false, 4000}, Config{1, true, false, 6000},
-                      Config{16, false, false, 6000}, Config{16, true, false, 6000},
-                      Config{30, false, false, 6000}, Config{30, true, false, 6000},
-                      Config{16, true, true, 400}, Config{30, false, true, 400}),
-    [](const ::testing::TestParamInfo<Config>& i) {
-      return "L" + std::to_string(i.param.length) + (i.param.equal ? "Equal" : "Unique") +
-             (i.param.journal ? "Journal" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, ModelTest,
+                         ::testing::Values(Config{1, false, false, 4000}, Config{1, true, false, 6000},
+                                           Config{16, false, false, 6000}, Config{16, true, false, 6000},
+                                           Config{30, false, false, 6000}, Config{30, true, false, 6000},
+                                           Config{16, true, true, 400}, Config{30, false, true, 400}),
+                         [](const ::testing::TestParamInfo<Config>& i) {
+                           return "L" + std::to_string(i.param.length) +
+                                  (i.param.equal ? "Equal" : "Unique") + (i.param.journal ? "Journal" : "");
+                         });
 
 }  // namespace
 }  // namespace calvora

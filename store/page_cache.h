@@ -7,8 +7,8 @@
 //  2. A buffer with owner == nullptr is free: not dirty, not journaled.
 //  3. At most one buffer holds a given (owner, key, page).
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "store/index_format.h"

@@ -128,8 +128,8 @@ bool ClearMarker(FileRecord& save) {
 // Reads slots first..last of `f` in chunks of whole slots and hands each
 // full slot to `each(number, bytes)`; stops early at the end of the file.
 template <typename Each>
-bool ForEachSlot(FileRecord& f, uint32_t rl, uint32_t first, uint32_t last,
-                 std::vector<uint8_t>& chunk, Each each) {
+bool ForEachSlot(FileRecord& f, uint32_t rl, uint32_t first, uint32_t last, std::vector<uint8_t>& chunk,
+                 Each each) {
   const uint32_t per = static_cast<uint32_t>(chunk.size()) / rl;
   for (uint32_t r = first; r <= last;) {
     const uint64_t pos = uint64_t{r} * rl;
@@ -170,14 +170,14 @@ bool MergeIntoSave(FileRecord& data, FileRecord& save, uint32_t rl) {
   if (!save.Truncate(before)) return false;
   std::vector<uint8_t> chunk(std::max<uint32_t>(kCopyMax / rl, 1) * rl);
   uint32_t at = before;
-  const bool ok = ForEachSlot(data, rl, 1, UINT32_MAX / rl, chunk,
-                              [&](uint32_t, std::span<const uint8_t> slot) {
-                                if (get_u32le(slot.data()) != 0) return true;
-                                if (uint64_t{at} + rl > UINT32_MAX) return Fail(kErrWriteIncomplete);
-                                if (!save.WriteAt(at, slot.data(), rl)) return false;
-                                at += rl;
-                                return true;
-                              });
+  const bool ok =
+      ForEachSlot(data, rl, 1, UINT32_MAX / rl, chunk, [&](uint32_t, std::span<const uint8_t> slot) {
+        if (get_u32le(slot.data()) != 0) return true;
+        if (uint64_t{at} + rl > UINT32_MAX) return Fail(kErrWriteIncomplete);
+        if (!save.WriteAt(at, slot.data(), rl)) return false;
+        at += rl;
+        return true;
+      });
   if (!ok) return false;
   return save.Commit() && WriteMark(data) && ClearMarker(save);
 }
@@ -393,8 +393,8 @@ struct MessageFile {
       FileClose(h);
       if (!file.Open(OpenMode::ReadWrite)) return false;
     }
-    const std::string head = "Key " + text + "\r\nwith Number " + std::to_string(key) +
-                             " duplicate!\r\nDump follows\r\n";
+    const std::string head =
+        "Key " + text + "\r\nwith Number " + std::to_string(key) + " duplicate!\r\nDump follows\r\n";
     return WriteText(file, pos, head.data(), static_cast<uint32_t>(head.size())) &&
            WriteText(file, pos, record.data(), static_cast<uint32_t>(record.size()));
   }
@@ -403,15 +403,14 @@ struct MessageFile {
 // Step 6: copies every slot in use from the save file into the new table.
 bool CopyRecords(TableHandle t, FileRecord& save, uint32_t rl, std::vector<uint8_t>& chunk) {
   if (!save.Open(OpenMode::ReadOnly)) return false;
-  return ForEachSlot(save, rl, 1, UINT32_MAX / rl, chunk,
-                     [&](uint32_t, std::span<const uint8_t> slot) {
-                       if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);
-                       if (get_u32le(slot.data()) != 0) return true;
-                       uint32_t no = 0;
-                       if (!StoreInsertRecord(t, no, slot).ok()) return false;
-                       ++g_notes.records_copied;
-                       return true;
-                     });
+  return ForEachSlot(save, rl, 1, UINT32_MAX / rl, chunk, [&](uint32_t, std::span<const uint8_t> slot) {
+    if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);
+    if (get_u32le(slot.data()) != 0) return true;
+    uint32_t no = 0;
+    if (!StoreInsertRecord(t, no, slot).ok()) return false;
+    ++g_notes.records_copied;
+    return true;
+  });
 }
 
 std::string BuildKey(const KeyBuilder& build, std::span<const uint8_t> record, int key) {
@@ -439,8 +438,8 @@ bool DropRecord(TableHandle t, uint32_t r, int k, const std::string& text, const
 
 // Key k of every live record, in the key's order (texts as unsigned bytes,
 // then record numbers).
-bool CollectKey(TableHandle t, int k, uint32_t n, const KeyBuilder& build,
-                std::vector<uint8_t>& chunk, std::vector<Pending>& out) {
+bool CollectKey(TableHandle t, int k, uint32_t n, const KeyBuilder& build, std::vector<uint8_t>& chunk,
+                std::vector<Pending>& out) {
   out.clear();
   const bool ok = ForEachSlot(t->data_file, t->data.record_length, 1, n, chunk,
                               [&](uint32_t r, std::span<const uint8_t> rec) {
@@ -505,8 +504,8 @@ bool MarkTable(TableHandle t) {
   return true;
 }
 
-bool FillTable(TableHandle t, RebuildFiles& f, int key_count, const KeyBuilder& build,
-               uint32_t rl, MessageFile& msg) {
+bool FillTable(TableHandle t, RebuildFiles& f, int key_count, const KeyBuilder& build, uint32_t rl,
+               MessageFile& msg) {
   std::vector<uint8_t> chunk, rec;
   try {
     chunk.resize(std::max<uint32_t>(kCopyMax / rl, 1) * rl);

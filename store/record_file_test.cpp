@@ -15,8 +15,7 @@ TEST_F(RecordFileTest, NewDataFileIsOneHeaderSlot) {
   ASSERT_TRUE(StoreCreateTable(Name(), 40, 1, kd).ok());
   const std::vector<uint8_t> bytes = ReadFileBytes(Path("T.DAT"));
   std::vector<uint8_t> want(40, 0);
-  const uint8_t head[21] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,
-                            40,   0,    0,    0,    1, 0, 0, 0, 0};
+  const uint8_t head[21] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0};
   std::copy(head, head + 21, want.begin());
   EXPECT_EQ(bytes, want);
 }
@@ -31,8 +30,8 @@ TEST_F(RecordFileTest, FreedSlotsAreReusedLastFreedFirst) {
   ASSERT_TRUE(StoreFreeRecord(h, 3).ok());
   EXPECT_EQ(StoreLiveCount(h), 1u);
   const std::vector<uint8_t> bytes = ReadFileBytes(Path("T.DAT"));
-  EXPECT_EQ(get_i32le(bytes.data()), 3);          // first freed
-  EXPECT_EQ(get_u32le(bytes.data() + 4), 2u);     // freed count
+  EXPECT_EQ(get_i32le(bytes.data()), 3);           // first freed
+  EXPECT_EQ(get_u32le(bytes.data() + 4), 2u);      // freed count
   EXPECT_EQ(get_i32le(bytes.data() + 3 * 32), 1);  // slot 3 -> 1
   EXPECT_EQ(get_i32le(bytes.data() + 32), -1);     // slot 1 ends the chain
   uint32_t a = 0, b = 0, c = 0;

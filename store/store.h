@@ -43,13 +43,13 @@ class StoreStatus {
 };
 
 // Every code the store reports.
-inline constexpr uint16_t kErrTextFileBase = 9500;     // + text file error n (message file)
-inline constexpr uint16_t kErrPathNotFound = 9900;     // creating; renaming across drives
+inline constexpr uint16_t kErrTextFileBase = 9500;  // + text file error n (message file)
+inline constexpr uint16_t kErrPathNotFound = 9900;  // creating; renaming across drives
 inline constexpr uint16_t kErrTooManyFiles = 9901;
 inline constexpr uint16_t kErrFileNotFound = 9903;
-inline constexpr uint16_t kErrInvalidHandle = 9904;    // DOS handle
+inline constexpr uint16_t kErrInvalidHandle = 9904;  // DOS handle
 inline constexpr uint16_t kErrInvalidAccess = 9908;
-inline constexpr uint16_t kErrNoBuffers = 10000;       // fewer than 8 page buffers
+inline constexpr uint16_t kErrNoBuffers = 10000;  // fewer than 8 page buffers
 inline constexpr uint16_t kErrInsertRecordUndone = 10001;
 inline constexpr uint16_t kErrFreeRecordUndone = 10002;
 inline constexpr uint16_t kErrInsertKeyUndone = 10003;
@@ -61,7 +61,7 @@ inline constexpr uint16_t kErrTooManyKeys = 10050;
 inline constexpr uint16_t kErrBadKeyLength = 10055;    // at creation
 inline constexpr uint16_t kErrHeaderKeyCount = 10060;  // > 100 keys in a data file header
 inline constexpr uint16_t kErrReadPastEnd = 10070;
-inline constexpr uint16_t kErrWriteIncomplete = 10075; // disk full
+inline constexpr uint16_t kErrWriteIncomplete = 10075;  // disk full
 inline constexpr uint16_t kErrNotOpen = 10080;
 inline constexpr uint16_t kErrNoTableMemory = 10090;
 inline constexpr uint16_t kErrNoOpenMemory = 10100;
@@ -82,9 +82,9 @@ inline constexpr uint16_t kErrLookupNotFound = 10200;
 inline constexpr uint16_t kErrSeekNotFound = 10210;
 inline constexpr uint16_t kErrRemoveNotFound = 10220;
 inline constexpr uint16_t kErrDuplicateKey = 10230;
-inline constexpr uint16_t kErrCorrupt = 10240;         // a page or chain read from disk is damaged
+inline constexpr uint16_t kErrCorrupt = 10240;  // a page or chain read from disk is damaged
 inline constexpr uint16_t kErrStepEnd = 10250;
-inline constexpr uint16_t kErrNoSourceFile = 10410;    // rebuild: no data file, no save file
+inline constexpr uint16_t kErrNoSourceFile = 10410;  // rebuild: no data file, no save file
 inline constexpr uint16_t kErrRebuildMemory = 10411;
 inline constexpr uint16_t kErrRebuildRecordLength = 10412;
 inline constexpr uint16_t kErrRebuildStopped = 10415;  // an exit signal stopped it at a safe point
@@ -125,14 +125,14 @@ using KeyBuilder = std::function<std::string(std::span<const uint8_t> record, in
 
 // Figures of one key, for maintenance tools.
 struct KeyStats {
-  int length = 0;            // L
+  int length = 0;  // L
   bool equal_allowed = false;
-  uint32_t page_size = 0;    // 62 * L + 564
+  uint32_t page_size = 0;  // 62 * L + 564
   uint32_t entries = 0;
   uint32_t pages_taken = 0;  // highest page number used
   uint32_t free_pages = 0;
   uint32_t root = 0;
-  int depth = 0;             // levels from root to leaf; 0 when empty
+  int depth = 0;  // levels from root to leaf; 0 when empty
 };
 
 // ---- Store lifecycle ------------------------------------------------------------
@@ -191,12 +191,10 @@ StoreStatus StoreKeyInfo(TableHandle handle, int key, KeyStats& out);  // OUT: o
 // a stored record carries zero in its first 4 bytes.
 
 // Takes a slot (the last freed first) and writes the record. OUT: record_number.
-StoreStatus StoreInsertRecord(TableHandle handle, uint32_t& record_number,
-                              std::span<const uint8_t> record);
+StoreStatus StoreInsertRecord(TableHandle handle, uint32_t& record_number, std::span<const uint8_t> record);
 // Reads RecordLength bytes of a slot (slot 0 is the header). OUT: record.
 StoreStatus StoreReadRecord(TableHandle handle, uint32_t record_number, std::span<uint8_t> record);
-StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number,
-                             std::span<const uint8_t> record);
+StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number, std::span<const uint8_t> record);
 StoreStatus StoreFreeRecord(TableHandle handle, uint32_t record_number);
 // Record slots minus freed slots.
 uint32_t StoreLiveCount(TableHandle handle);
@@ -220,21 +218,17 @@ StoreStatus StoreClearModifiedMark(TableHandle handle);
 // ---- Keys ------------------------------------------------------------------------------
 // Key numbers run from 1 to the key count. Texts are bytes (CP437), cut to 30.
 
-StoreStatus StoreInsertKey(TableHandle handle, int key, uint32_t record_number,
-                           std::string_view text);
-StoreStatus StoreRemoveKey(TableHandle handle, int key, uint32_t record_number,
-                           std::string_view text);
+StoreStatus StoreInsertKey(TableHandle handle, int key, uint32_t record_number, std::string_view text);
+StoreStatus StoreRemoveKey(TableHandle handle, int key, uint32_t record_number, std::string_view text);
 // First entry whose text equals `text`. OUT: record_number.
-StoreStatus StoreLookupKey(TableHandle handle, int key, uint32_t& record_number,
-                           std::string_view text);
+StoreStatus StoreLookupKey(TableHandle handle, int key, uint32_t& record_number, std::string_view text);
 // First entry not below (text, 0). OUT: record_number, text (the entry's text).
 StoreStatus StoreSeekKey(TableHandle handle, int key, uint32_t& record_number, std::string& text);
 // Puts the cursor before the first entry.
 StoreStatus StoreResetCursor(TableHandle handle, int key);
 // Next entry after the cursor. IN: the last entry returned (used to reposition
 // after a change). OUT: record_number, text.
-StoreStatus StoreStepCursor(TableHandle handle, int key, uint32_t& record_number,
-                            std::string& text);
+StoreStatus StoreStepCursor(TableHandle handle, int key, uint32_t& record_number, std::string& text);
 
 // ---- Rebuild ---------------------------------------------------------------------------
 

@@ -27,11 +27,9 @@ bool SlotFits(const TableBlock& t, uint32_t no) {
 }
 
 // The record of an insertion goes to its slot; a failure gives back the slot.
-bool WriteNewRecord(TableBlock& t, uint32_t no, std::span<const uint8_t> record,
-                    int32_t old_first) {
+bool WriteNewRecord(TableBlock& t, uint32_t no, std::span<const uint8_t> record, int32_t old_first) {
   if (SlotFits(t, no) &&
-      t.data_file.WriteAt(static_cast<uint32_t>(SlotPos(t, no)), record.data(),
-                          t.data.record_length)) {
+      t.data_file.WriteAt(static_cast<uint32_t>(SlotPos(t, no)), record.data(), t.data.record_length)) {
     return true;
   }
   if (t.data.last_reused) {
@@ -72,8 +70,7 @@ bool FreeRecordSteps(TableBlock& t, uint32_t no) {
 // pages and headers, forces the index.
 bool FinishKeyChange(TableBlock& t) {
   if (!t.journal) return true;
-  return JournalHeader(t, kNoRelink) && CommitJournal(t) && WriteDirty(t) &&
-         t.index_file.Commit();
+  return JournalHeader(t, kNoRelink) && CommitJournal(t) && WriteDirty(t) && t.index_file.Commit();
 }
 
 bool PrepareKeyChange(TableHandle h, int key) {
@@ -91,20 +88,18 @@ void ReturnEntry(const Item& it, uint32_t& record_number, std::string& text) {
 
 }  // namespace
 
-StoreStatus StoreInsertRecord(TableHandle handle, uint32_t& record_number,
-                              std::span<const uint8_t> record) {
+StoreStatus StoreInsertRecord(TableHandle handle, uint32_t& record_number, std::span<const uint8_t> record) {
   ResetStatus();
   if (!ValidateHandle(handle) || !ValidateWritable(handle) || !CheckBuffer(*handle, record.size())) {
     return Result();
   }
   uint32_t no = 0;
   const bool ok = InsertRecordSteps(*handle, no, record);
-  if (EndChange(*handle, ok, kErrInsertRecordUndone) ) record_number = no;
+  if (EndChange(*handle, ok, kErrInsertRecordUndone)) record_number = no;
   return Result();
 }
 
-StoreStatus StoreReadRecord(TableHandle handle, uint32_t record_number,
-                            std::span<uint8_t> record) {
+StoreStatus StoreReadRecord(TableHandle handle, uint32_t record_number, std::span<uint8_t> record) {
   ResetStatus();
   if (!ValidateHandle(handle) || !CheckBuffer(*handle, record.size())) return Result();
   TableBlock& t = *handle;
@@ -112,13 +107,11 @@ StoreStatus StoreReadRecord(TableHandle handle, uint32_t record_number,
     Fail(kErrReadPastEnd);
     return Result();
   }
-  t.data_file.ReadAt(static_cast<uint32_t>(SlotPos(t, record_number)), record.data(),
-                     t.data.record_length);
+  t.data_file.ReadAt(static_cast<uint32_t>(SlotPos(t, record_number)), record.data(), t.data.record_length);
   return Result();
 }
 
-StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number,
-                             std::span<const uint8_t> record) {
+StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number, std::span<const uint8_t> record) {
   ResetStatus();
   if (!ValidateHandle(handle) || !ValidateWritable(handle)) return Result();
   if (record_number == 0) return (Fail(kErrWriteRecordZero), Result());
@@ -178,8 +171,7 @@ uint32_t StoreLiveCount(TableHandle handle) {
   return handle->data.slots - handle->data.free_count;
 }
 
-StoreStatus StoreInsertKey(TableHandle handle, int key, uint32_t record_number,
-                           std::string_view text) {
+StoreStatus StoreInsertKey(TableHandle handle, int key, uint32_t record_number, std::string_view text) {
   ResetStatus();
   if (!ValidateKey(handle, key) || !ValidateWritable(handle)) return Result();
   TableBlock& t = *handle;
@@ -198,8 +190,7 @@ StoreStatus StoreInsertKey(TableHandle handle, int key, uint32_t record_number,
   return Result();
 }
 
-StoreStatus StoreRemoveKey(TableHandle handle, int key, uint32_t record_number,
-                           std::string_view text) {
+StoreStatus StoreRemoveKey(TableHandle handle, int key, uint32_t record_number, std::string_view text) {
   ResetStatus();
   if (!PrepareKeyChange(handle, key)) return Result();
   TableBlock& t = *handle;
@@ -216,8 +207,7 @@ StoreStatus StoreRemoveKey(TableHandle handle, int key, uint32_t record_number,
   return Result();
 }
 
-StoreStatus StoreLookupKey(TableHandle handle, int key, uint32_t& record_number,
-                           std::string_view text) {
+StoreStatus StoreLookupKey(TableHandle handle, int key, uint32_t& record_number, std::string_view text) {
   ResetStatus();
   if (!ValidateKey(handle, key)) return Result();
   TableBlock& t = *handle;
@@ -270,8 +260,7 @@ StoreStatus StoreResetCursor(TableHandle handle, int key) {
   return Result();
 }
 
-StoreStatus StoreStepCursor(TableHandle handle, int key, uint32_t& record_number,
-                            std::string& text) {
+StoreStatus StoreStepCursor(TableHandle handle, int key, uint32_t& record_number, std::string& text) {
   ResetStatus();
   if (!ValidateKey(handle, key)) return Result();
   Item entry = MakeEntry(text, record_number);

@@ -77,7 +77,7 @@ TEST_F(StoreExitTest, SignalDuringAChangeEndsAfterIt) {
     StoreInsertRecord(p, no, Record(kLength, "last"));
     raise(SIGTERM);  // arrives during the next operation
     StoreInsertKey(p, 1, no, "last");
-    _exit(92);       // never reached
+    _exit(92);  // never reached
   });
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);

@@ -39,8 +39,7 @@ void Exercise(TableHandle h) {
     std::string text = "m";
     StoreSeekKey(h, k, r, text);
     StoreResetCursor(h, k);
-    for (int i = 0; i < 100 && StoreStepCursor(h, k, r, text).ok(); ++i) {
-    }
+    for (int i = 0; i < 100 && StoreStepCursor(h, k, r, text).ok(); ++i) {}
     StoreLookupKey(h, k, r, "b");
     KeyStats st;
     StoreKeyInfo(h, k, st);

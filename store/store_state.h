@@ -31,8 +31,8 @@ bool ValidateWritable(TableHandle h);
 // waiting up to lock_wait_ms for it (then kErrOtherDos).
 StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_count,
                         const KeyDescriptions& keys, bool marked, int lock_wait_ms);
-StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal,
-                      bool read_only, bool accept_marked);
+StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal, bool read_only,
+                      bool accept_marked);
 // Closes an open table without writing anything back: a failed rebuild keeps
 // its data file marked, so the next open asks for the rebuild again.
 void CloseWithoutWriteBack(TableHandle& handle);

@@ -39,7 +39,6 @@ bool CloseFiles(TableBlock& t) {
   return ok;
 }
 
-
 namespace {
 
 bool CreateDataFile(FileRecord& f, uint32_t record_length, int key_count, bool marked) {
@@ -103,8 +102,7 @@ StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_c
   // first (held until the old files are gone).
   FileRecord old_data;
   old_data.Prepare(data.path());
-  if (old_data.Exists() && old_data.Open(OpenMode::ReadOnly) &&
-      !old_data.Lock(true, lock_wait_ms)) {
+  if (old_data.Exists() && old_data.Open(OpenMode::ReadOnly) && !old_data.Lock(true, lock_wait_ms)) {
     CloseQuietly(old_data);
     return Result();
   }

@@ -43,13 +43,13 @@ struct KeyState {
 
 // Bookkeeping of the change in progress (journal on).
 struct ChangeState {
-  int key = 0;                        // 0: the data file header
+  int key = 0;  // 0: the data file header
   uint8_t header_copy[kKeyHeaderSize] = {};
   bool header_journaled = false;
   std::vector<uint32_t> journaled_pages;
-  int pages_taken = 0;                // pages taken from the chain or file
-  uint32_t freed_record = 0;          // record freeing: the slot being freed
-  uint32_t inserted_record = 0;       // record insertion: the slot added to the file
+  int pages_taken = 0;           // pages taken from the chain or file
+  uint32_t freed_record = 0;     // record freeing: the slot being freed
+  uint32_t inserted_record = 0;  // record insertion: the slot added to the file
 };
 
 struct NameParts {
@@ -79,8 +79,8 @@ struct TableBlock {
   bool mark_on_disk = false;
   bool journal = false;
   bool read_only = false;
-  uint32_t journal_pos = 1;       // end of the journal, buffered bytes included
-  uint32_t journal_written = 1;   // end of what is in the file
+  uint32_t journal_pos = 1;          // end of the journal, buffered bytes included
+  uint32_t journal_written = 1;      // end of what is in the file
   std::vector<uint8_t> journal_buf;  // records appended but not yet written
   store::ChangeState change;
 };

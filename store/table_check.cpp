@@ -20,8 +20,7 @@ std::string Slots(uint64_t n) { return std::to_string(n) + (n == 1 ? " slot" : "
 
 }  // namespace
 
-std::string DataHeaderFault(uint32_t slots, uint32_t free_count, uint32_t record_length,
-                            uint64_t file_size) {
+std::string DataHeaderFault(uint32_t slots, uint32_t free_count, uint32_t record_length, uint64_t file_size) {
   if (record_length < kMinRecordLength) {
     return "header gives record length " + std::to_string(record_length) + ", below 21";
   }
@@ -90,8 +89,7 @@ struct Checker {
       }
       ++n;
       uint8_t link[4];
-      if (!t.index_file.ReadAt(static_cast<uint32_t>(PagePos(t, ks, static_cast<uint32_t>(cur))),
-                               link, 4)) {
+      if (!t.index_file.ReadAt(static_cast<uint32_t>(PagePos(t, ks, static_cast<uint32_t>(cur))), link, 4)) {
         return Fault(KeyName(k) + "free page " + std::to_string(cur) + " unreadable");
       }
       cur = get_i32le(link);
@@ -134,8 +132,7 @@ struct Checker {
     }
     const bool root = depth == 1;
     if (pg.count > kMaxItems || (!root && pg.count < kMinItems) || pg.count == 0) {
-      Fault(KeyName(w.k) + "page " + std::to_string(no) + " holds " + std::to_string(pg.count) +
-            " items");
+      Fault(KeyName(w.k) + "page " + std::to_string(no) + " holds " + std::to_string(pg.count) + " items");
     }
     if (pg.leaf()) {
       if (w.leaf_depth == -1) w.leaf_depth = depth;
@@ -169,8 +166,9 @@ struct Checker {
             std::to_string(ks.h.entries));
     }
     if (used.size() != ks.h.pages_taken) {
-      Fault(KeyName(k) + std::to_string(ks.h.pages_taken - std::min<uint32_t>(
-                                            ks.h.pages_taken, static_cast<uint32_t>(used.size()))) +
+      Fault(KeyName(k) +
+            std::to_string(ks.h.pages_taken -
+                           std::min<uint32_t>(ks.h.pages_taken, static_cast<uint32_t>(used.size()))) +
             " pages neither in the tree nor free");
     }
   }

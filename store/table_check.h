@@ -14,8 +14,7 @@ namespace calvora {
 // Why a data file header's counts (record slots, freed slots, RecordLength)
 // cannot describe a data file of `file_size` bytes; empty when they can. The
 // one rule for every reader that judges a header: the checker and the tools.
-std::string DataHeaderFault(uint32_t slots, uint32_t free_count, uint32_t record_length,
-                            uint64_t file_size);
+std::string DataHeaderFault(uint32_t slots, uint32_t free_count, uint32_t record_length, uint64_t file_size);
 
 // Checks an open table (any mode). Empty when the table is sound.
 std::vector<std::string> CheckTable(TableHandle handle);

@@ -32,8 +32,7 @@ void WaitForRebuild(const std::string& save_path) {
 // Opens the data file and takes its lock. A rebuild may rename the file
 // while we wait; the lock must then be taken again on the file now named.
 // OUT: lock_refused when another process kept its lock past the wait.
-bool OpenLockedData(TableBlock& t, bool read_only, const std::string& save_path,
-                    bool& lock_refused) {
+bool OpenLockedData(TableBlock& t, bool read_only, const std::string& save_path, bool& lock_refused) {
   const OpenMode mode = read_only ? OpenMode::ReadOnly : OpenMode::ReadWrite;
   lock_refused = false;
   bool waited = false;
@@ -195,8 +194,8 @@ bool OpenSteps(TableBlock& t, bool use_journal, bool read_only, bool accept_mark
 
 }  // namespace
 
-StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal,
-                      bool read_only, bool accept_marked) {
+StoreStatus OpenTable(TableHandle& handle, std::string_view name, bool use_journal, bool read_only,
+                      bool accept_marked) {
   ResetStatus();
   if (!ValidateStarted()) return Result();
   TableBlock* t = new (std::nothrow) TableBlock;

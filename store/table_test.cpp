@@ -44,8 +44,8 @@ TEST_F(TableTest, CreateWritesHeadersOfBothFiles) {
   EXPECT_EQ(ReadFileBytes(Path("T.DAT")).size(), 50u);
   const std::vector<uint8_t> ix = ReadFileBytes(Path("T.IX"));
   ASSERT_EQ(ix.size(), 3980u);
-  const uint8_t key1[26] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x14, 0x06, 0, 0,
-                            0,    0,    0,    0,    0, 0, 0, 0, 0, 0};
+  const uint8_t key1[26] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0x14,
+                            0x06, 0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_TRUE(std::equal(key1, key1 + 26, ix.begin()));
   EXPECT_EQ(get_u32le(&ix[1556 + 12]), 2424u);
   EXPECT_EQ(ix[1556 + 20], 1);
@@ -101,7 +101,9 @@ TEST_F(TableTest, IndexOpenErrorsAndCreateFailures) {
   struct Case {
     int err;
     uint16_t code;
-  } cases[] = {{ENXIO, kErrDriveNotReady}, {EMFILE, kErrTooManyFiles}, {EACCES, kErrNeedsRebuild},
+  } cases[] = {{ENXIO, kErrDriveNotReady},
+               {EMFILE, kErrTooManyFiles},
+               {EACCES, kErrNeedsRebuild},
                {EIO, kErrNeedsRebuild}};
   for (const Case& c : cases) {
     FaultReset();

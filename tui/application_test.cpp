@@ -1,14 +1,14 @@
 #include "tui/application.h"
 
+#include "platform/terminal/input_event.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
+#include "tui/dialog.h"
 #include "tui/menu_bar.h"
 #include "tui/status_line.h"
 #include "tui/std_mouse_dialog.h"
 #include "tui/tui_test_fixture.h"
 #include "tui/window.h"
-#include "tui/dialog.h"
-#include "platform/terminal/input_event.h"
 
 namespace calvora::tui {
 namespace {
@@ -82,8 +82,10 @@ TEST_F(ApplicationMouseTest, ReversedButtonsSwapLeftAndRight) {
   struct Case {
     bool reverse;
     uint8_t pressed, seen;
-  } cases[] = {{false, mbRightButton, mbRightButton}, {true, mbRightButton, mbLeftButton},
-               {true, mbLeftButton, mbRightButton}, {true, 0x04, 0x04}};
+  } cases[] = {{false, mbRightButton, mbRightButton},
+               {true, mbRightButton, mbLeftButton},
+               {true, mbLeftButton, mbRightButton},
+               {true, 0x04, 0x04}};
   for (const Case& c : cases) {
     mouseOptions().reverseButtons = c.reverse;
     probe->presses.clear();

@@ -36,6 +36,8 @@ void StoreBackground(ObjStream& s, const Background& b) {
 
 }  // namespace
 
-void RegisterBackgroundKind(StreamRegistry& r) { r.add<View, Background>(kBackgroundKind, LoadBackground, StoreBackground); }
+void RegisterBackgroundKind(StreamRegistry& r) {
+  r.add<View, Background>(kBackgroundKind, LoadBackground, StoreBackground);
+}
 
 }  // namespace calvora::tui

@@ -41,10 +41,10 @@ void Button::drawState(bool down) {
   }
   uint8_t face = static_cast<uint8_t>(colors & 0xFF);
   uint8_t shadow = mapColor(6);
-  int s = size.x - 1;                        // the shadow column
-  int rows = size.y > 1 ? size.y - 1 : 1;    // face rows; the last row is the shadow
+  int s = size.x - 1;                      // the shadow column
+  int rows = size.y > 1 ? size.y - 1 : 1;  // face rows; the last row is the shadow
   int titleRow = (rows - 1) / 2;
-  int shift = down ? 1 : 0;                  // a pressed face moves onto its shadow
+  int shift = down ? 1 : 0;  // a pressed face moves onto its shadow
   DrawBuffer b(size.x);
   for (int y = 0; y < rows; ++y) {
     b.moveChar(0, ' ', shadow, size.x);

@@ -32,7 +32,7 @@ class Button : public View {
   virtual void press();
   void makeDefault(bool enable);
 
-  std::string title;      // control text
+  std::string title;  // control text
   uint16_t command = 0;
   uint8_t flags = bfNormal;
   bool amDefault = false;

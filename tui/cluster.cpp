@@ -11,7 +11,8 @@
 
 namespace calvora::tui {
 
-Cluster::Cluster(const Rect& bounds, std::vector<std::string> items) : View(bounds), strings(std::move(items)) {
+Cluster::Cluster(const Rect& bounds, std::vector<std::string> items)
+    : View(bounds), strings(std::move(items)) {
   options |= ofSelectable | ofFirstClick | ofPreProcess | ofPostProcess;
   state |= sfCursorVis;
 }
@@ -54,8 +55,8 @@ int Cluster::itemAt(Point p) const {
   if (!getExtent().contains(p)) return -1;
   int rows = std::max(1, size.y);
   for (int i = static_cast<int>(strings.size()) - 1; i >= 0; --i) {
-    if (row(i) == p.y && column(i) <= p.x && (i + rows >= static_cast<int>(strings.size()) ||
-                                              p.x < column(i + rows))) {
+    if (row(i) == p.y && column(i) <= p.x &&
+        (i + rows >= static_cast<int>(strings.size()) || p.x < column(i + rows))) {
       return i;
     }
   }
@@ -73,8 +74,9 @@ void Cluster::drawMultiBox(const char* icon, const char* marker) {
       if (row(i) != y) continue;
       int x = column(i);
       if (x >= size.x) break;
-      uint16_t colors = getState(sfDisabled) ? disabled
-                        : (i == sel && getState(sfSelected)) ? selected : normal;
+      uint16_t colors = getState(sfDisabled)                 ? disabled
+                        : (i == sel && getState(sfSelected)) ? selected
+                                                             : normal;
       int w = cstrLen(strings[i]) + 5;
       b.moveChar(x, ' ', static_cast<uint8_t>(colors & 0xFF), std::min(w, size.x - x));
       b.moveStr(x, icon, static_cast<uint8_t>(colors & 0xFF));

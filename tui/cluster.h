@@ -34,7 +34,7 @@ class Cluster : public View {
   int itemAt(Point local) const;  // -1 when none
 
   uint16_t value = 0;
-  int sel = 0;                     // the item with the cursor
+  int sel = 0;                       // the item with the cursor
   std::vector<std::string> strings;  // control texts
 
  protected:
@@ -45,6 +45,7 @@ class Cluster : public View {
   int row(int item) const { return size.y > 0 ? item % size.y : 0; }
 };
 
-// Stored form (see stream_views.h): View; value u16; sel i16; count u8; count texts (the base of the cluster kinds).
+// Stored form (see stream_views.h): View; value u16; sel i16; count u8; count texts (the base of the cluster
+// kinds).
 
 }  // namespace calvora::tui

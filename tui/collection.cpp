@@ -126,8 +126,7 @@ void Collection::load(ObjStream& s) {
   int delta = s.getU16();
   if (!s.ok()) return;
   uint64_t need = static_cast<uint64_t>(n) * static_cast<uint64_t>(minItemBytes());
-  if (n > limit || limit > kMaxCollectionSize || delta > kMaxCollectionSize ||
-      need > s.bytes().remaining()) {
+  if (n > limit || limit > kMaxCollectionSize || delta > kMaxCollectionSize || need > s.bytes().remaining()) {
     s.fail(stError, siBadCount);
     return;
   }
@@ -141,8 +140,7 @@ void Collection::load(ObjStream& s) {
   }
 }
 
-bool SortedCollection::searchBy(const std::function<int(const Object&)>& item_vs_key,
-                                 int* index) const {
+bool SortedCollection::searchBy(const std::function<int(const Object&)>& item_vs_key, int* index) const {
   int lo = 0;
   int hi = count();
   bool found = false;
@@ -238,8 +236,7 @@ std::unique_ptr<Object> TextCollection::loadItem(ObjStream& s) {
 
 void RegisterCollectionKinds(StreamRegistry& registry) {
   registry.add<Object, TextCollection>(
-      kTextCollectionKind, "TextCollection",
-      [](ObjStream& s, TextCollection& c) { c.load(s); },
+      kTextCollectionKind, "TextCollection", [](ObjStream& s, TextCollection& c) { c.load(s); },
       [](ObjStream& s, const TextCollection& c) { c.store(s); });
 }
 

@@ -80,8 +80,7 @@ TEST(SortedCollection, KeepsOrderSearchesAndRefusesDuplicates) {
   EXPECT_EQ(index, 1);
   EXPECT_FALSE(c.find("grape", &index));
   EXPECT_EQ(index, 2);
-  bool found = c.searchBy(
-      [](const Object& o) { return TextOf(&o).compare(0, 1, "k") < 0 ? -1 : 0; }, &index);
+  bool found = c.searchBy([](const Object& o) { return TextOf(&o).compare(0, 1, "k") < 0 ? -1 : 0; }, &index);
   EXPECT_TRUE(found);
   EXPECT_EQ(c.textAt(index), "kiwi");
 

@@ -27,7 +27,8 @@ bool Desktop::hasTileable() const { return firstThat(tileable) != nullptr; }
 
 void Desktop::cascade(const Rect& r) {
   std::vector<View*> wins;
-  for (View* v : subviews()) if (tileable(v)) wins.push_back(v);
+  for (View* v : subviews())
+    if (tileable(v)) wins.push_back(v);
   if (wins.empty()) return;
   int n = static_cast<int>(wins.size());
   Point mn, mx;
@@ -46,7 +47,8 @@ void Desktop::cascade(const Rect& r) {
 
 void Desktop::tile(const Rect& r) {
   std::vector<View*> wins;
-  for (View* v : subviews()) if (tileable(v)) wins.push_back(v);
+  for (View* v : subviews())
+    if (tileable(v)) wins.push_back(v);
   int n = static_cast<int>(wins.size());
   if (n == 0) return;
   // A grid as square as possible; the extra windows go to the last columns.
@@ -75,7 +77,8 @@ void Desktop::handleEvent(Event& event) {
       if (current && valid(cmReleasedFocus)) {
         View* cur = current;
         cur->putInFrontOf(background);
-        if (View* front = firstThat([](View* v) { return (v->options & ofSelectable) && v->getState(sfVisible); })) {
+        if (View* front =
+                firstThat([](View* v) { return (v->options & ofSelectable) && v->getState(sfVisible); })) {
           front->select();
         }
       }

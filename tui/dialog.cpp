@@ -35,8 +35,7 @@ void Dialog::handleEvent(Event& event) {
   } else if (event.what == evBroadcast && event.message.command == cmScreenChanged) {
     keepInView();
   } else if (event.what == evBroadcast && event.message.command == cmReceivedFocus &&
-             event.message.infoPtr != this && owner &&
-             (size.x > owner->size.x || size.y > owner->size.y)) {
+             event.message.infoPtr != this && owner && (size.x > owner->size.x || size.y > owner->size.y)) {
     // Larger than the screen: moved so the newly focused control shows.
     keepInView();
   } else if (event.what == evCommand) {

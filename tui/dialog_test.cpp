@@ -27,7 +27,8 @@ class DialogTest : public TuiTest {
     d->add<Label>(Rect(2, 2, 11, 3), "~N~ame", name);
     checks = d->add<CheckBoxes>(Rect(3, 5, 20, 7), std::vector<std::string>{"~B~old", "~I~talic"});
     d->add<Label>(Rect(2, 4, 12, 5), "~S~tyle", checks);
-    radios = d->add<RadioButtons>(Rect(22, 5, 40, 8), std::vector<std::string>{"~L~eft", "~C~entre", "~R~ight"});
+    radios =
+        d->add<RadioButtons>(Rect(22, 5, 40, 8), std::vector<std::string>{"~L~eft", "~C~entre", "~R~ight"});
     d->add<Label>(Rect(21, 4, 30, 5), "~A~lign", radios);
     bar = d->add<ScrollBar>(Rect(20, 9, 21, 13));
     list = d->add<ListBox>(Rect(3, 9, 20, 13), 1, bar);
@@ -94,9 +95,17 @@ TEST_F(DialogTest, EndsWithTheCommandOfItsButtons) {
       {"Esc cancels", [](HeadlessScreen& s, DialogTest&) { s.pushKey(kbEsc); }, cmCancel},
       {"Alt+O is OK's shortcut", [](HeadlessScreen& s, DialogTest&) { s.pushKey(kbAltO); }, cmOK},
       {"click on Cancel",
-       [](HeadlessScreen& s, DialogTest& t) { Point p = t.at(t.cancel, 3, 0); s.pushClick(p.x, p.y); }, cmCancel},
+       [](HeadlessScreen& s, DialogTest& t) {
+         Point p = t.at(t.cancel, 3, 0);
+         s.pushClick(p.x, p.y);
+       },
+       cmCancel},
       {"click on the close icon",
-       [](HeadlessScreen& s, DialogTest& t) { Point p = t.at(t.d.get(), 3, 0); s.pushClick(p.x, p.y); }, cmCancel},
+       [](HeadlessScreen& s, DialogTest& t) {
+         Point p = t.at(t.d.get(), 3, 0);
+         s.pushClick(p.x, p.y);
+       },
+       cmCancel},
       {"Enter on a focused Cancel presses Cancel",
        [](HeadlessScreen& s, DialogTest& t) {
          Point p = t.at(t.cancel, 3, 0);
@@ -105,7 +114,8 @@ TEST_F(DialogTest, EndsWithTheCommandOfItsButtons) {
          s.pushMouse(InputKind::MouseMove, p.x + 20, p.y);
          s.pushMouse(InputKind::MouseUp, p.x + 20, p.y);
          s.pushKey(kbEnter);
-       }, cmCancel},
+       },
+       cmCancel},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -116,13 +126,13 @@ TEST_F(DialogTest, EndsWithTheCommandOfItsButtons) {
 }
 
 TEST_F(DialogTest, ShortcutsAndLabelsFocusControls) {
-  screen.pushKey(kbTab);            // onto the check boxes: letters are no longer text
-  screen.pushKey('i');              // Italic by its letter
-  screen.pushKey(kbAltR);           // Right by Alt+letter
-  screen.pushKey(kbAltN);           // the Name label focuses the input line
+  screen.pushKey(kbTab);   // onto the check boxes: letters are no longer text
+  screen.pushKey('i');     // Italic by its letter
+  screen.pushKey(kbAltR);  // Right by Alt+letter
+  screen.pushKey(kbAltN);  // the Name label focuses the input line
   View* afterLabel = nullptr;
   screen.pushCall([&] { afterLabel = d->current; });
-  screen.pushText("Ann");           // typed into the line now
+  screen.pushText("Ann");  // typed into the line now
   screen.pushKey(kbEnter);
   ASSERT_EQ(exec(), cmOK);
   EXPECT_EQ(checks->value, 2);
@@ -132,16 +142,16 @@ TEST_F(DialogTest, ShortcutsAndLabelsFocusControls) {
 }
 
 TEST_F(DialogTest, ArrowsAndSpaceWorkInClusters) {
-  screen.pushKey(kbTab);      // check boxes
-  screen.pushKey(kbSpace);    // Bold on
+  screen.pushKey(kbTab);    // check boxes
+  screen.pushKey(kbSpace);  // Bold on
   screen.pushKey(kbDown);
-  screen.pushKey(kbSpace);    // Italic on
-  screen.pushKey(kbSpace);    // and off
-  screen.pushKey(kbTab);      // radio buttons: moving chooses
+  screen.pushKey(kbSpace);  // Italic on
+  screen.pushKey(kbSpace);  // and off
+  screen.pushKey(kbTab);    // radio buttons: moving chooses
   screen.pushKey(kbDown);
   screen.pushKey(kbDown);
-  screen.pushKey(kbDown);     // wraps to Left
-  screen.pushKey(kbUp);       // Right
+  screen.pushKey(kbDown);  // wraps to Left
+  screen.pushKey(kbUp);    // Right
   screen.pushKey(kbEsc);
   exec();
   EXPECT_EQ(checks->value, 1);
@@ -150,12 +160,15 @@ TEST_F(DialogTest, ArrowsAndSpaceWorkInClusters) {
 }
 
 TEST_F(DialogTest, MouseClicksReachEveryControl) {
-  auto click = [&](View* v, int x, int y) { Point p = at(v, x, y); screen.pushClick(p.x, p.y); };
-  click(checks, 1, 0);   // Bold
-  click(checks, 1, 1);   // Italic
-  click(checks, 1, 0);   // Bold off again
-  click(radios, 7, 1);   // Centre, on its text
-  click(list, 2, 2);     // "three"
+  auto click = [&](View* v, int x, int y) {
+    Point p = at(v, x, y);
+    screen.pushClick(p.x, p.y);
+  };
+  click(checks, 1, 0);  // Bold
+  click(checks, 1, 1);  // Italic
+  click(checks, 1, 0);  // Bold off again
+  click(radios, 7, 1);  // Centre, on its text
+  click(list, 2, 2);    // "three"
   click(name, 1, 0);
   screen.pushText("x");
   // A click on a label focuses its control.
@@ -176,10 +189,13 @@ TEST_F(DialogTest, ListScrollsWithKeysWheelAndBar) {
   for (int i = 0; i < 4; ++i) screen.pushKey(kbDown);  // past the last visible row
   int topAfterDown = -1;
   screen.pushCall([&] { topAfterDown = list->topItem; });
-  screen.pushKey(kbHome);    // the first item, not the first visible
+  screen.pushKey(kbHome);  // the first item, not the first visible
   int home = -1, homeTop = -1;
-  screen.pushCall([&] { home = list->focused; homeTop = list->topItem; });
-  screen.pushKey(kbEnd);     // the last item
+  screen.pushCall([&] {
+    home = list->focused;
+    homeTop = list->topItem;
+  });
+  screen.pushKey(kbEnd);  // the last item
   int end = -1;
   screen.pushCall([&] { end = list->focused; });
   screen.pushKey(kbHome);
@@ -250,12 +266,12 @@ TEST_F(DialogTest, DataRecordIsTheControlsInInsertionOrder) {
   std::vector<uint8_t> rec(d->dataSize());
   rec[0] = 3;
   std::memcpy(&rec[1], "Bob", 3);
-  rec[31] = 0x01;                      // Bold
-  rec[33] = 0x02;                      // Right
+  rec[31] = 0x01;  // Bold
+  rec[33] = 0x02;  // Right
   StringList other({"a", "b", "c"});
   ListSource* src = &other;
   std::memcpy(&rec[35], &src, sizeof src);
-  rec[35 + sizeof src] = 2;            // focus "c"
+  rec[35 + sizeof src] = 2;  // focus "c"
   d->setData(rec.data());
   EXPECT_EQ(name->data, "Bob");
   EXPECT_EQ(checks->value, 1);
@@ -296,7 +312,7 @@ TEST_F(DialogTest, ValidVetoesTheEndingCommand) {
   auto* picky = d->add<Picky>(Rect(12, 3, 32, 4), 10);
   picky->select();
   screen.pushText("no");
-  screen.pushKey(kbEnter);     // refused: still running
+  screen.pushKey(kbEnter);  // refused: still running
   bool running = false;
   screen.pushCall([&] { running = d->getState(sfModal); });
   screen.pushKey(kbCtrlY);

@@ -24,18 +24,35 @@ TEST(DrawBuffer, WritesOutsideTheLineAreDropped) {
     const char* expected;
   } cases[] = {
       {"putChar before", [](DrawBuffer& b, const Cell*) { b.putChar(-1, 'x'); }, "    "},
-      {"putChar after", [](DrawBuffer& b, const Cell*) { b.putChar(4, 'x'); b.putChar(INT_MAX, 'x'); }, "    "},
+      {"putChar after",
+       [](DrawBuffer& b, const Cell*) {
+         b.putChar(4, 'x');
+         b.putChar(INT_MAX, 'x');
+       },
+       "    "},
       {"putAttribute far", [](DrawBuffer& b, const Cell*) { b.putAttribute(INT_MIN, 0x1F); }, "    "},
       {"moveChar across the start", [](DrawBuffer& b, const Cell*) { b.moveChar(-2, 'x', 0, 4); }, "xx  "},
       {"moveChar huge", [](DrawBuffer& b, const Cell*) { b.moveChar(INT_MIN, 'x', 0, INT_MAX); }, "    "},
-      {"moveChar near INT_MAX", [](DrawBuffer& b, const Cell*) { b.moveChar(INT_MAX - 1, 'x', 0, INT_MAX); }, "    "},
+      {"moveChar near INT_MAX", [](DrawBuffer& b, const Cell*) { b.moveChar(INT_MAX - 1, 'x', 0, INT_MAX); },
+       "    "},
       {"moveChar negative count", [](DrawBuffer& b, const Cell*) { b.moveChar(1, 'x', 0, -3); }, "    "},
       {"moveStr past the end", [](DrawBuffer& b, const Cell*) { b.moveStr(INT_MAX, "abc", 0); }, "    "},
       {"moveStr across the start", [](DrawBuffer& b, const Cell*) { b.moveStr(-1, "abc", 0); }, "bc  "},
-      {"moveCStr past the end", [](DrawBuffer& b, const Cell*) { b.moveCStr(INT_MAX - 1, "~a~bc", 0); }, "    "},
-      {"moveBuf across both ends", [](DrawBuffer& b, const Cell* d) { b.moveBuf(-1, d, 4); b.moveBuf(3, d, INT_MAX); }, "...."},
+      {"moveCStr past the end", [](DrawBuffer& b, const Cell*) { b.moveCStr(INT_MAX - 1, "~a~bc", 0); },
+       "    "},
+      {"moveBuf across both ends",
+       [](DrawBuffer& b, const Cell* d) {
+         b.moveBuf(-1, d, 4);
+         b.moveBuf(3, d, INT_MAX);
+       },
+       "...."},
       {"moveBuf of nothing", [](DrawBuffer& b, const Cell*) { b.moveBuf(0, nullptr, 4); }, "    "},
-      {"index outside", [](DrawBuffer& b, const Cell*) { b[-1].ch = 'x'; b[4] = Cell{'y', 1}; }, "    "},
+      {"index outside",
+       [](DrawBuffer& b, const Cell*) {
+         b[-1].ch = 'x';
+         b[4] = Cell{'y', 1};
+       },
+       "    "},
   };
   for (const Case& c : cases) {
     DrawBuffer b(4);

@@ -37,11 +37,11 @@ inline constexpr uint8_t mbRightButton = 0x02;
 inline constexpr uint8_t mbMiddleButton = 0x04;
 
 struct MouseEvent {
-  Point where;           // screen coordinates (views use makeLocal)
-  uint8_t buttons = 0;   // held (down/move/auto) or released (up)
-  uint8_t shift = 0;     // shift-state bits of the terminal layer
+  Point where;          // screen coordinates (views use makeLocal)
+  uint8_t buttons = 0;  // held (down/move/auto) or released (up)
+  uint8_t shift = 0;    // shift-state bits of the terminal layer
   bool doubleClick = false;
-  int wheel = 0;         // evMouseWheel: -1 up, +1 down
+  int wheel = 0;  // evMouseWheel: -1 up, +1 down
 };
 
 struct KeyEvent {

@@ -27,8 +27,8 @@ class FuzzApp : public Application {
  public:
   void initMenuBar() override {
     auto m = std::make_shared<Menu>();
-    m->items = {subMenu("~F~ile", {menuItem("~D~ialog", 100, 0x3C00), menuItem("~B~ox", 101),
-                                   menuSeparator(), subMenu("~M~ore", {menuItem("~I~nput", 102)}),
+    m->items = {subMenu("~F~ile", {menuItem("~D~ialog", 100, 0x3C00), menuItem("~B~ox", 101), menuSeparator(),
+                                   subMenu("~M~ore", {menuItem("~I~nput", 102)}),
                                    menuItem("~W~indow", 103, 0x3D00), menuItem("E~x~it", cmQuit)}),
                 subMenu("~W~in", {menuItem("~T~ile", cmTile), menuItem("~C~ascade", cmCascade),
                                   menuItem("~Z~oom", cmZoom), menuItem("C~l~ose", cmClose)})};
@@ -39,7 +39,12 @@ class FuzzApp : public Application {
     if (e.what != evCommand) return;
     switch (e.message.command) {
       case 100: dialog(); break;
-      case 101: messageBox("\x03" "Sure?\rReally.", mfConfirmation | mfYesNoCancel); break;
+      case 101:
+        messageBox(
+            "\x03"
+            "Sure?\rReally.",
+            mfConfirmation | mfYesNoCancel);
+        break;
       case 102: {
         std::string t = "text";
         inputBox("In", "~T~ext", t, 12);
@@ -58,7 +63,9 @@ class FuzzApp : public Application {
     d.add<RadioButtons>(Rect(22, 4, 40, 7), std::vector<std::string>{"~X~", "~Y~", "~Z~"});
     auto* bar = d.add<ScrollBar>(Rect(20, 8, 21, 12));
     d.add<ListBox>(Rect(2, 8, 20, 12), 2, bar)->newList(&items);
-    d.add<StaticText>(Rect(22, 8, 46, 12), "\x03" "centred\rand wrapped text here");
+    d.add<StaticText>(Rect(22, 8, 46, 12),
+                      "\x03"
+                      "centred\rand wrapped text here");
     d.add<Button>(Rect(10, 15, 20, 17), "~O~K", cmOK, bfDefault);
     d.add<Button>(Rect(22, 15, 32, 17), "Cancel", cmCancel, bfNormal);
     executeDialog(&d);

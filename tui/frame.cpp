@@ -107,9 +107,7 @@ void Frame::draw() {
   if (size.y > 1) writeLine(0, size.y - 1, width, 1, bottom);
 }
 
-void Frame::setState(uint16_t aState, bool enable) {
-  View::setState(aState, enable);
-}
+void Frame::setState(uint16_t aState, bool enable) { View::setState(aState, enable); }
 
 void Frame::handleEvent(Event& event) {
   View::handleEvent(event);
@@ -121,8 +119,9 @@ void Frame::handleEvent(Event& event) {
       // Close when released over the icon.
       Event e = event;
       while (mouseEvent(e, evMouseMove)) {}
-      if (makeLocal(e.mouse.where) == Point(p.x, 0) || (makeLocal(e.mouse.where).y == 0 &&
-          makeLocal(e.mouse.where).x >= 2 && makeLocal(e.mouse.where).x <= 4)) {
+      if (makeLocal(e.mouse.where) == Point(p.x, 0) ||
+          (makeLocal(e.mouse.where).y == 0 && makeLocal(e.mouse.where).x >= 2 &&
+           makeLocal(e.mouse.where).x <= 4)) {
         putEvent(Event::command(cmClose, w));
       }
       clearEvent(event);

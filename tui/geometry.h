@@ -10,8 +10,16 @@ struct Point {
   int y = 0;
   constexpr Point() = default;
   constexpr Point(int ax, int ay) : x(ax), y(ay) {}
-  constexpr Point& operator+=(Point o) { x += o.x; y += o.y; return *this; }
-  constexpr Point& operator-=(Point o) { x -= o.x; y -= o.y; return *this; }
+  constexpr Point& operator+=(Point o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  constexpr Point& operator-=(Point o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
   friend constexpr Point operator+(Point p, Point q) { return {p.x + q.x, p.y + q.y}; }
   friend constexpr Point operator-(Point p, Point q) { return {p.x - q.x, p.y - q.y}; }
   friend constexpr bool operator==(Point, Point) = default;
@@ -27,18 +35,30 @@ struct Rect {
   constexpr int height() const { return b.y - a.y; }
   constexpr bool empty() const { return a.x >= b.x || a.y >= b.y; }
   constexpr bool contains(Point p) const { return p.x >= a.x && p.x < b.x && p.y >= a.y && p.y < b.y; }
-  constexpr Rect& move(int dx, int dy) { a += {dx, dy}; b += {dx, dy}; return *this; }
-  constexpr Rect& grow(int dx, int dy) { a -= {dx, dy}; b += {dx, dy}; return *this; }
+  constexpr Rect& move(int dx, int dy) {
+    a += {dx, dy};
+    b += {dx, dy};
+    return *this;
+  }
+  constexpr Rect& grow(int dx, int dy) {
+    a -= {dx, dy};
+    b += {dx, dy};
+    return *this;
+  }
   // Keeps the common part; an empty result has a == b.
   constexpr Rect& intersect(const Rect& r) {
-    a.x = std::max(a.x, r.a.x); a.y = std::max(a.y, r.a.y);
-    b.x = std::min(b.x, r.b.x); b.y = std::min(b.y, r.b.y);
+    a.x = std::max(a.x, r.a.x);
+    a.y = std::max(a.y, r.a.y);
+    b.x = std::min(b.x, r.b.x);
+    b.y = std::min(b.y, r.b.y);
     if (empty()) b = a;
     return *this;
   }
   constexpr Rect& unite(const Rect& r) {
-    a.x = std::min(a.x, r.a.x); a.y = std::min(a.y, r.a.y);
-    b.x = std::max(b.x, r.b.x); b.y = std::max(b.y, r.b.y);
+    a.x = std::min(a.x, r.a.x);
+    a.y = std::min(a.y, r.a.y);
+    b.x = std::max(b.x, r.b.x);
+    b.y = std::max(b.y, r.b.y);
     return *this;
   }
   friend constexpr bool operator==(const Rect&, const Rect&) = default;

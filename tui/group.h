@@ -52,8 +52,10 @@ class Group : public View {
   const std::vector<View*>& subviews() const { return views_; }  // front first
   View* firstView() const { return views_.empty() ? nullptr : views_.front(); }
   View* lastView() const { return views_.empty() ? nullptr : views_.back(); }
-  int indexOf(const View* v) const;   // z-order position, -1 when absent
-  View* at(int index) const { return index >= 0 && index < static_cast<int>(views_.size()) ? views_[index] : nullptr; }
+  int indexOf(const View* v) const;  // z-order position, -1 when absent
+  View* at(int index) const {
+    return index >= 0 && index < static_cast<int>(views_.size()) ? views_[index] : nullptr;
+  }
 
   // --- selection ---
   void setCurrent(View* view, bool asNormal = true);
@@ -63,7 +65,8 @@ class Group : public View {
   // The first view from the front matching the test.
   template <class F>
   View* firstThat(F&& test) const {
-    for (View* v : views_) if (test(v)) return v;
+    for (View* v : views_)
+      if (test(v)) return v;
     return nullptr;
   }
   bool focusNext(bool forwards);

@@ -58,7 +58,8 @@ void HeadlessScreen::pushKey(uint16_t code, uint8_t shift) {
 void HeadlessScreen::pushText(const std::string& text) {
   for (unsigned char c : text) {
     switch (c) {
-      case '\r': case '\n': pushKey(kbEnter); break;
+      case '\r':
+      case '\n': pushKey(kbEnter); break;
       case 0x1B: pushKey(kbEsc); break;
       case 0x08: pushKey(kbBack); break;
       case '\t': pushKey(kbTab); break;
@@ -101,9 +102,7 @@ std::string HeadlessScreen::text(int x, int y, int n) const {
   return s;
 }
 
-uint8_t HeadlessScreen::attr(int x, int y) const {
-  return cells_.contains(x, y) ? cells_.at(x, y).attr : 0;
-}
+uint8_t HeadlessScreen::attr(int x, int y) const { return cells_.contains(x, y) ? cells_.at(x, y).attr : 0; }
 
 bool HeadlessScreen::find(const std::string& needle, int* x, int* y) const {
   for (int r = 0; r < cells_.height(); ++r) {

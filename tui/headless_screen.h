@@ -43,7 +43,9 @@ class HeadlessScreen : public Screen {
   void pushResize(int width, int height);
   void pushCall(std::function<void()> fn) { script_.push_back(std::move(fn)); }
   // Moves the script clock on by ms when reached.
-  void pushWait(int ms) { pushCall([this, ms] { clockMs_ += ms; }); }
+  void pushWait(int ms) {
+    pushCall([this, ms] { clockMs_ += ms; });
+  }
   void setTrackMouse(bool v) { trackMouse_ = v; }
   const MouseTracker& mouse() const { return mouse_; }
   bool scriptEmpty() const { return script_.empty(); }
@@ -52,7 +54,7 @@ class HeadlessScreen : public Screen {
 
   // Output.
   const CellBuffer& cells() const { return cells_; }
-  std::string row(int y) const;               // the characters of a row
+  std::string row(int y) const;  // the characters of a row
   std::string text(int x, int y, int n) const;
   uint8_t attr(int x, int y) const;
   // First position of `needle` on the screen; false when absent. OUT: x, y.

@@ -136,8 +136,7 @@ TEST(HelpLayout, WrapsAtBlanksAndPlacesReferences) {
   t.refs = {{0, 2, 10, 1}};  // "cdefghij k": split over two lines
   HelpLayout split = LayoutHelpTopic(t, 4);
   EXPECT_EQ(split.lines, (std::vector<std::string>{"", "", "abcd", "efgh", "ij", "klm"}));
-  EXPECT_EQ(split.refs[0].spans,
-            (std::vector<HelpRefSpan>{{2, 2, 2}, {3, 0, 4}, {4, 0, 2}, {5, 0, 1}}));
+  EXPECT_EQ(split.refs[0].spans, (std::vector<HelpRefSpan>{{2, 2, 2}, {3, 0, 4}, {4, 0, 2}, {5, 0, 1}}));
 }
 
 }  // namespace

@@ -12,13 +12,13 @@ struct Place {
 
 // Appends the lines of one paragraph. OUT: places[i] = where character i went
 // (a blank dropped at a break keeps line -1).
-void LayOut(const HelpParagraph& p, int width, std::vector<std::string>* lines,
-            std::vector<Place>* places) {
+void LayOut(const HelpParagraph& p, int width, std::vector<std::string>* lines, std::vector<Place>* places) {
   const std::string& t = p.text;
   places->assign(t.size(), Place{-1, 0});
   size_t w = static_cast<size_t>(width);
   if (!p.wrap || t.size() <= w) {
-    for (size_t i = 0; i < t.size(); ++i) (*places)[i] = {static_cast<int>(lines->size()), static_cast<int>(i)};
+    for (size_t i = 0; i < t.size(); ++i)
+      (*places)[i] = {static_cast<int>(lines->size()), static_cast<int>(i)};
     lines->push_back(t);
     return;
   }
@@ -30,7 +30,8 @@ void LayOut(const HelpParagraph& p, int width, std::vector<std::string>* lines,
       size_t blank = t.rfind(' ', end);
       if (blank != std::string::npos && blank > i) end = next = blank;
     }
-    for (size_t k = i; k < end; ++k) (*places)[k] = {static_cast<int>(lines->size()), static_cast<int>(k - i)};
+    for (size_t k = i; k < end; ++k)
+      (*places)[k] = {static_cast<int>(lines->size()), static_cast<int>(k - i)};
     lines->push_back(t.substr(i, end - i));
     i = next;
     while (i < t.size() && t[i] == ' ') ++i;

@@ -235,7 +235,8 @@ bool Compiler::append_with_refs(std::string_view text) {
     size_t colon = inner.rfind(':');
     std::string_view shown = colon == std::string_view::npos ? inner : inner.substr(0, colon);
     std::string_view target = colon == std::string_view::npos ? inner : inner.substr(colon + 1);
-    if (shown.empty() || shown.size() > 255) return fail("cross reference text must be 1 to 255 characters"), false;
+    if (shown.empty() || shown.size() > 255)
+      return fail("cross reference text must be 1 to 255 characters"), false;
     cur_->refs.push_back({para, out.size(), shown.size(), std::string(Trim(target)), line_});
     out += shown;
     i = close;
@@ -261,8 +262,7 @@ std::string Lower(const std::string& s) {
 void Compiler::build_index() {
   if (by_name_.count(index_name_) || by_number_.count(index_number_)) {
     line_ = index_line_;
-    fail("the index topic " + index_name_ + "=" + std::to_string(index_number_) +
-         " clashes with a topic");
+    fail("the index topic " + index_name_ + "=" + std::to_string(index_number_) + " clashes with a topic");
     return;
   }
   std::vector<const SourceTopic*> order;

@@ -25,9 +25,9 @@
 namespace calvora::tui {
 
 struct HelpCompileResult {
-  std::vector<uint8_t> file;         // the help file, empty when errors is not
-  std::string header;                // C++ constants hcNAME = NUMBER
-  std::vector<std::string> errors;   // "name:line: message"
+  std::vector<uint8_t> file;        // the help file, empty when errors is not
+  std::string header;               // C++ constants hcNAME = NUMBER
+  std::vector<std::string> errors;  // "name:line: message"
   bool ok() const { return errors.empty(); }
 };
 

@@ -33,9 +33,9 @@ TEST(HelpCompiler, TopicsParagraphsAndCrossReferences) {
   auto keys = TopicOf(r, 10);
   ASSERT_TRUE(keys);
   EXPECT_EQ(keys->title, "Keyboard");
-  EXPECT_EQ(keys->paragraphs, (std::vector<HelpParagraph>{{"Line one joins line two.", true},
-                                                          {"", false},
-                                                          {"  F1   Help {not a ref}", false}}));
+  EXPECT_EQ(keys->paragraphs,
+            (std::vector<HelpParagraph>{
+                {"Line one joins line two.", true}, {"", false}, {"  F1   Help {not a ref}", false}}));
   EXPECT_EQ(TopicOf(r, 11), keys);  // the alias took the next number
   auto none = TopicOf(r, 0);
   ASSERT_TRUE(none);

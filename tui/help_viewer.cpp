@@ -122,7 +122,8 @@ void HelpViewer::draw() {
     size_t line = static_cast<size_t>(delta.y + y);
     if (line < layout.lines.size()) {
       const std::string& text = layout.lines[line];
-      if (static_cast<size_t>(delta.x) < text.size()) b.moveStr(0, std::string_view(text).substr(static_cast<size_t>(delta.x)), normal);
+      if (static_cast<size_t>(delta.x) < text.size())
+        b.moveStr(0, std::string_view(text).substr(static_cast<size_t>(delta.x)), normal);
       for (size_t r = 0; r < layout.refs.size(); ++r) {
         for (const HelpRefSpan& s : layout.refs[r].spans) {
           if (s.line != static_cast<int>(line)) continue;
@@ -166,8 +167,10 @@ bool HelpViewer::handleKey(Event& event) {
     case kbDown: scrollTo({delta.x, delta.y + 1}); break;
     case kbPgUp: scrollTo({delta.x, delta.y - page}); break;
     case kbPgDn: scrollTo({delta.x, delta.y + page}); break;
-    case kbCtrlPgUp: case kbHome: scrollTo({0, 0}); break;
-    case kbCtrlPgDn: case kbEnd: scrollTo({0, static_cast<int>(layout.lines.size())}); break;
+    case kbCtrlPgUp:
+    case kbHome: scrollTo({0, 0}); break;
+    case kbCtrlPgDn:
+    case kbEnd: scrollTo({0, static_cast<int>(layout.lines.size())}); break;
     case kbLeft: scrollTo({delta.x - 1, delta.y}); break;
     case kbRight: scrollTo({delta.x + 1, delta.y}); break;
     default: return false;
@@ -201,16 +204,17 @@ void HelpViewer::handleEvent(Event& event) {
       if (event.message.command == cmScrollBarChanged &&
           (event.message.infoPtr == vScrollBar || event.message.infoPtr == hScrollBar)) {
         Point d = delta;  // only the bar that moved: the other may not be synced yet
-        if (event.message.infoPtr == vScrollBar) d.y = vScrollBar->value;
-        else d.x = hScrollBar->value;
+        if (event.message.infoPtr == vScrollBar)
+          d.y = vScrollBar->value;
+        else
+          d.x = hScrollBar->value;
         if (d != delta) {
           delta = d;
           drawView();
         }
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -30,8 +30,7 @@ inline constexpr size_t kHelpHistory = 64;
 class HelpViewer : public View {
  public:
   HelpViewer() = default;
-  HelpViewer(const Rect& bounds, ScrollBar* hBar, ScrollBar* vBar, HelpFile* file,
-             uint16_t context);
+  HelpViewer(const Rect& bounds, ScrollBar* hBar, ScrollBar* vBar, HelpFile* file, uint16_t context);
   const char* kind() const override { return "HelpViewer"; }
 
   // Shows the topic of context; `remember` puts the current one on history.
@@ -57,8 +56,8 @@ class HelpViewer : public View {
   ScrollBar* hScrollBar = nullptr;
   ScrollBar* vScrollBar = nullptr;
   uint16_t context = 0;
-  int selected = 0;      // index into layout.refs; 0 when there are none
-  Point delta;           // first column and line shown
+  int selected = 0;  // index into layout.refs; 0 when there are none
+  Point delta;       // first column and line shown
   HelpLayout layout;
   std::vector<Place> history;
 

@@ -40,7 +40,7 @@ TEST_F(HelpWindowTest, ShowsTheTopicWithItsReferencesHighlighted) {
   uint8_t text = screen.attr(x, y);
   uint8_t selected = screen.attr(x + 11, y);  // "the calendar"
   uint8_t keyword = screen.attr(x + 27, y);   // "keys"
-  EXPECT_EQ(text, 0x30);  // the help window's entries of the colour palette
+  EXPECT_EQ(text, 0x30);                      // the help window's entries of the colour palette
   EXPECT_EQ(selected, 0x1E);
   EXPECT_EQ(keyword, 0x3E);
   EXPECT_TRUE(screen.find("Help"));

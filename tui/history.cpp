@@ -18,7 +18,8 @@ constexpr int kListRows = 7;
 
 }  // namespace
 
-History::History(const Rect& bounds, InputLine* aLink, uint8_t id) : View(bounds), link(aLink), historyId(id) {
+History::History(const Rect& bounds, InputLine* aLink, uint8_t id)
+    : View(bounds), link(aLink), historyId(id) {
   construct();
 }
 
@@ -75,9 +76,8 @@ bool History::openList() {
 
 void History::handleEvent(Event& event) {
   View::handleEvent(event);
-  bool open = event.what == evMouseDown ||
-              (event.what == evKeyDown && event.keyDown.keyCode == kbDown && link &&
-               link->getState(sfFocused));
+  bool open = event.what == evMouseDown || (event.what == evKeyDown && event.keyDown.keyCode == kbDown &&
+                                            link && link->getState(sfFocused));
   if (open) {
     clearEvent(event);
     openList();

@@ -28,7 +28,8 @@ void HistoryStore::add(uint8_t id, const std::string& text) {
 }
 
 int HistoryStore::count(uint8_t id) const {
-  return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; }));
+  return static_cast<int>(
+      std::count_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; }));
 }
 
 std::string HistoryStore::text(uint8_t id, int index) const {

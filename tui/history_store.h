@@ -32,7 +32,10 @@ class HistoryStore {
   int count(uint8_t id) const;
   std::string text(uint8_t id, int index) const;
   std::vector<std::string> texts(uint8_t id) const;
-  void clear() { entries_.clear(); used_ = 0; }
+  void clear() {
+    entries_.clear();
+    used_ = 0;
+  }
   size_t used() const { return used_; }
   size_t capacity() const { return capacity_; }
 

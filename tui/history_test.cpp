@@ -28,10 +28,10 @@ TEST(HistoryStore, MostRecentFirstWithoutDuplicatesPerId) {
 
 TEST(HistoryStore, BoundedByDroppingTheOldestOfAnyId) {
   HistoryStore h(20);
-  h.add(1, "aaaa");   // 6 bytes each
+  h.add(1, "aaaa");  // 6 bytes each
   h.add(2, "bbbb");
   h.add(1, "cccc");
-  h.add(2, "dddd");   // 24 > 20: "aaaa" goes
+  h.add(2, "dddd");  // 24 > 20: "aaaa" goes
   EXPECT_EQ(h.texts(1), (Texts{"cccc"}));
   EXPECT_EQ(h.texts(2), (Texts{"dddd", "bbbb"}));
   EXPECT_LE(h.used(), 20u);
@@ -113,8 +113,10 @@ TEST_F(HistoryTest, EscapeOrAClickOutsideLeavesTheTextAlone) {
   Point button = history->makeGlobal({1, 0});
   for (bool byClick : {false, true}) {
     screen.pushClick(button.x, button.y);
-    if (byClick) screen.pushClick(0, 24);
-    else screen.pushKey(kbEsc);
+    if (byClick)
+      screen.pushClick(0, 24);
+    else
+      screen.pushKey(kbEsc);
     pump();
     EXPECT_EQ(line->data, "mine") << byClick;
     EXPECT_EQ(dialog->indexOf(dialog->current), dialog->indexOf(line)) << byClick;

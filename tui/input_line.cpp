@@ -252,9 +252,11 @@ void loadInputLine(ObjStream& s, InputLine& l) {
   l.selEnd = s.getI16();
   int n = static_cast<int>(l.data.size());
   checkStored(s, inRange(l.curPos, 0, n) && inRange(l.firstPos, 0, n) && inRange(l.selStart, 0, n) &&
-                 inRange(l.selEnd, l.selStart, n));
+                     inRange(l.selEnd, l.selStart, n));
 }
 
-void RegisterInputLineKind(StreamRegistry& r) { r.add<View, InputLine>(kInputLineKind, loadInputLine, storeInputLine); }
+void RegisterInputLineKind(StreamRegistry& r) {
+  r.add<View, InputLine>(kInputLineKind, loadInputLine, storeInputLine);
+}
 
 }  // namespace calvora::tui

@@ -34,10 +34,10 @@ class InputLine : public View {
   void setText(const std::string& t);
   bool hasSelection() const { return selStart < selEnd; }
 
-  std::string data;     // CP437, at most maxLen bytes
+  std::string data;  // CP437, at most maxLen bytes
   int maxLen = 0;
   int curPos = 0;
-  int firstPos = 0;     // first shown character
+  int firstPos = 0;  // first shown character
   int selStart = 0;
   int selEnd = 0;
   bool overwrite = false;

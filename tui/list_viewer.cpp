@@ -34,7 +34,8 @@ void ListViewer::syncBars() {
       vScrollBar->setParams(focused, 0, std::max(0, range - 1), page, std::max(1, size.y));
     }
   }
-  if (hScrollBar) hScrollBar->setParams(hScrollBar->value, 0, hScrollBar->maxVal, hScrollBar->pgStep, hScrollBar->arStep);
+  if (hScrollBar)
+    hScrollBar->setParams(hScrollBar->value, 0, hScrollBar->maxVal, hScrollBar->pgStep, hScrollBar->arStep);
 }
 
 void ListViewer::setRange(int aRange) {
@@ -187,8 +188,18 @@ void ListViewer::key(Event& event) {
   switch (code) {
     case kbUp: item -= 1; break;
     case kbDown: item += 1; break;
-    case kbRight: if (numCols > 1) item += size.y; else return; break;
-    case kbLeft: if (numCols > 1) item -= size.y; else return; break;
+    case kbRight:
+      if (numCols > 1)
+        item += size.y;
+      else
+        return;
+      break;
+    case kbLeft:
+      if (numCols > 1)
+        item -= size.y;
+      else
+        return;
+      break;
     case kbPgDn: item += numCols == 1 ? size.y : page; break;
     case kbPgUp: item -= numCols == 1 ? size.y : page; break;
     case kbHome:
@@ -249,8 +260,8 @@ void loadListViewer(ObjStream& s, ListViewer& l) {
   l.focused = s.getI32();
   l.range = s.getI32();
   checkStored(s, inRange(l.numCols, 1, kMaxListColumns) && inRange(l.range, 0, kMaxCollectionSize) &&
-                 inRange(l.topItem, 0, std::max(l.range - 1, 0)) &&
-                 inRange(l.focused, 0, std::max(l.range - 1, 0)));
+                     inRange(l.topItem, 0, std::max(l.range - 1, 0)) &&
+                     inRange(l.focused, 0, std::max(l.range - 1, 0)));
 }
 
 }  // namespace calvora::tui

@@ -52,7 +52,7 @@ class ListViewer : public View {
  protected:
   int itemAt(Point local) const;  // -1 outside the items
   void syncBars();
-  void mouse(Event& event);       // a press: tracks until the release
+  void mouse(Event& event);  // a press: tracks until the release
   void key(Event& event);
   void broadcast(Event& event);
 };

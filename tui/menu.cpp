@@ -2,8 +2,7 @@
 
 namespace calvora::tui {
 
-MenuItem menuItem(std::string name, uint16_t command, uint16_t keyCode, uint16_t helpCtx,
-                  std::string param) {
+MenuItem menuItem(std::string name, uint16_t command, uint16_t keyCode, uint16_t helpCtx, std::string param) {
   MenuItem it;
   it.name = std::move(name);
   it.command = command;

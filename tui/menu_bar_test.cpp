@@ -30,9 +30,10 @@ class MenuBarTest : public TuiTest {
     TuiTest::SetUp();
     auto menu = std::make_shared<Menu>();
     menu->items = {
-        subMenu("~F~ile", {menuItem("~O~pen", cmOpen, kbF3, 0, "F3"), menuItem("~S~ave", cmSave, kbF2, 0, "F2"),
-                           menuSeparator(), subMenu("~M~ore", {menuItem("~D~eep", cmDeep)}),
-                           menuItem("O~f~f", cmOff, kbF4, 0, "F4")}),
+        subMenu("~F~ile",
+                {menuItem("~O~pen", cmOpen, kbF3, 0, "F3"), menuItem("~S~ave", cmSave, kbF2, 0, "F2"),
+                 menuSeparator(), subMenu("~M~ore", {menuItem("~D~eep", cmDeep)}),
+                 menuItem("O~f~f", cmOff, kbF4, 0, "F4")}),
         subMenu("~H~elp", {menuItem("~A~bout", cmAbout)}),
     };
     app->remove(app->menuBar);  // the unique_ptr deletes it
@@ -53,7 +54,9 @@ TEST_F(MenuBarTest, KeyboardPathsChooseCommands) {
   const Case cases[] = {
       {"F10 then Enter opens File; Enter takes Open", {kbF10, kbEnter, kbEnter}, {cmOpen}},
       {"Alt+F and the item letter", {kbAltF, 's'}, {cmSave}},
-      {"Down skips the separator; Right opens the sub-menu", {kbAltF, kbDown, kbDown, kbRight, kbEnter}, {cmDeep}},
+      {"Down skips the separator; Right opens the sub-menu",
+       {kbAltF, kbDown, kbDown, kbRight, kbEnter},
+       {cmDeep}},
       {"Right moves to the next title", {kbAltF, kbRight, kbEnter}, {cmAbout}},
       {"Left wraps to the last title", {kbF10, kbLeft, kbEnter, 'a'}, {cmAbout}},
       {"a letter on the bar opens that title", {kbF10, 'h', kbEnter}, {cmAbout}},
@@ -112,7 +115,10 @@ TEST_F(MenuBarTest, MouseOpensTitlesAndChoosesItems) {
   // "File" is at columns 1-6, "Help" at 7-12.
   screen.pushClick(3, 0);
   std::string box;
-  screen.pushCall([&] { app->flush(); box = row(2); });
+  screen.pushCall([&] {
+    app->flush();
+    box = row(2);
+  });
   screen.pushClick(4, 3);  // "Save" (box row 2 = screen row 3)
   pump();
   EXPECT_NE(box.find("Open"), std::string::npos) << box;
@@ -144,7 +150,10 @@ TEST_F(MenuBarTest, DrawsTitlesAndHighlight) {
   EXPECT_NE(screen.attr(2, 0), normal);  // the shortcut letter F
   screen.pushKey(kbF10);
   uint8_t highlighted = 0;
-  screen.pushCall([&] { app->flush(); highlighted = screen.attr(3, 0); });
+  screen.pushCall([&] {
+    app->flush();
+    highlighted = screen.attr(3, 0);
+  });
   screen.pushKey(kbEsc);
   pump();
   EXPECT_NE(highlighted, normal);

@@ -78,7 +78,8 @@ void MenuBox::draw() {
     if (it.subMenu) {
       b.putChar(size.x - 3, kSubMark);
     } else if (!it.param.empty()) {
-      b.moveStr(size.x - 3 - static_cast<int>(it.param.size()), it.param, static_cast<uint8_t>(colors & 0xFF));
+      b.moveStr(size.x - 3 - static_cast<int>(it.param.size()), it.param,
+                static_cast<uint8_t>(colors & 0xFF));
     }
     writeLine(0, y, size.x, 1, b);
   }
@@ -102,8 +103,8 @@ MenuTrack MenuBox::choose(int index) {
   }
   Point at(origin.x + size.x - 3, origin.y + index + 1);
   Rect limits = owner->getExtent();
-  auto* sub = static_cast<MenuBox*>(owner->insert(
-      std::make_unique<MenuBox>(Rect(at, at + Point(1, 1)), it.subMenu, this, limits)));
+  auto* sub = static_cast<MenuBox*>(
+      owner->insert(std::make_unique<MenuBox>(Rect(at, at + Point(1, 1)), it.subMenu, this, limits)));
   MenuTrack t = sub->track();
   owner->remove(sub);
   tracking = this;
@@ -166,16 +167,28 @@ MenuTrack MenuBox::key(Event& e, bool* done) {
   *done = true;
   uint16_t k = e.keyDown.keyCode;
   switch (k) {
-    case kbUp: step(-1); *done = false; return t;
-    case kbDown: step(1); *done = false; return t;
-    case kbHome: current = -1; step(1); *done = false; return t;
-    case kbEnd: current = -1; step(-1); *done = false; return t;
+    case kbUp:
+      step(-1);
+      *done = false;
+      return t;
+    case kbDown:
+      step(1);
+      *done = false;
+      return t;
+    case kbHome:
+      current = -1;
+      step(1);
+      *done = false;
+      return t;
+    case kbEnd:
+      current = -1;
+      step(-1);
+      *done = false;
+      return t;
     case kbEnter: break;
     case kbEsc: t.kind = MenuTrack::Close; return t;
     case kbF10: t.kind = MenuTrack::CloseAll; return t;
-    case kbLeft:
-      t.kind = (parentMenu && parentMenu->isBar()) ? MenuTrack::Left : MenuTrack::Close;
-      return t;
+    case kbLeft: t.kind = (parentMenu && parentMenu->isBar()) ? MenuTrack::Left : MenuTrack::Close; return t;
     case kbRight:
       if (selectable(current) && menu->items[current].subMenu) break;
       t.kind = MenuTrack::Right;

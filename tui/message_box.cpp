@@ -73,8 +73,8 @@ uint16_t inputBox(const std::string& title, const std::string& label, std::strin
   return inputBoxRect(centredOnDesktop(60, 8), title, label, text, limit);
 }
 
-uint16_t inputBoxRect(const Rect& r, const std::string& title, const std::string& label,
-                      std::string& text, int limit) {
+uint16_t inputBoxRect(const Rect& r, const std::string& title, const std::string& label, std::string& text,
+                      int limit) {
   Application* app = Application::instance();
   if (!app) return cmCancel;
   Dialog d(r, title);

@@ -33,9 +33,8 @@ uint16_t messageBoxRect(const Rect& r, const std::string& msg, uint16_t options)
 
 // A dialog with a label and an input line of at most `limit` characters.
 // On cmOK, `text` holds the entered text. Returns the ending command.
-uint16_t inputBox(const std::string& title, const std::string& label, std::string& text,
-                  int limit);
-uint16_t inputBoxRect(const Rect& r, const std::string& title, const std::string& label,
-                      std::string& text, int limit);
+uint16_t inputBox(const std::string& title, const std::string& label, std::string& text, int limit);
+uint16_t inputBoxRect(const Rect& r, const std::string& title, const std::string& label, std::string& text,
+                      int limit);
 
 }  // namespace calvora::tui

@@ -19,11 +19,19 @@ TEST(LayoutText, CentresBreaksAndWraps) {
   };
   const Case cases[] = {
       {"one\rtwo", 10, {"one", "two"}, {false, false}},
-      {"\x03" "mid\rleft", 10, {"mid", "left"}, {true, false}},
+      {"\x03"
+       "mid\rleft",
+       10,
+       {"mid", "left"},
+       {true, false}},
       {"alpha beta gamma", 11, {"alpha beta", "gamma"}, {false, false}},
       {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}, {false, false, false}},
       {"a\r\nb\n\rc", 5, {"a", "b", "", "c"}, {false, false, false, false}},
-      {"\x03" "long centred text", 8, {"long", "centred", "text"}, {true, true, true}},
+      {"\x03"
+       "long centred text",
+       8,
+       {"long", "centred", "text"},
+       {true, true, true}},
   };
   for (const Case& c : cases) {
     std::vector<bool> centred;
@@ -54,7 +62,11 @@ TEST_F(MessageBoxTest, ShowsKindTextAndButtonsAndReturnsTheAnswer) {
       for (int y = 0; y < 25; ++y) screenText += row(y) + "\n";
     });
     screen.pushKey(c.key);
-    EXPECT_EQ(messageBox("\x03" "Centred line\rsecond line", c.options), c.expected) << c.title;
+    EXPECT_EQ(messageBox("\x03"
+                         "Centred line\rsecond line",
+                         c.options),
+              c.expected)
+        << c.title;
     EXPECT_NE(screenText.find(c.title), std::string::npos) << c.title;
     EXPECT_NE(screenText.find(c.buttons), std::string::npos) << c.title;
     // 40 columns wide, centred on the desktop: text area columns 23-57.

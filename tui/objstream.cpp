@@ -59,8 +59,7 @@ void* ObjStream::readKind(std::type_index root) {
   return obj;
 }
 
-ObjStream::GroupWriteScope::GroupWriteScope(ObjStream& s, std::vector<const void*> members)
-    : s_(s) {
+ObjStream::GroupWriteScope::GroupWriteScope(ObjStream& s, std::vector<const void*> members) : s_(s) {
   s_.write_groups_.push_back(std::move(members));
 }
 

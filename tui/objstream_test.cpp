@@ -45,8 +45,15 @@ StreamRegistry& TestRegistry() {
   static StreamRegistry r;
   if (r.size() == 0) {
     r.add<Object, Pair>(
-        7, "Pair", [](ObjStream& s, Pair& p) { p.a = s.getI16(); p.b = s.getI32(); },
-        [](ObjStream& s, const Pair& p) { s.putI16(p.a); s.putI32(p.b); });
+        7, "Pair",
+        [](ObjStream& s, Pair& p) {
+          p.a = s.getI16();
+          p.b = s.getI32();
+        },
+        [](ObjStream& s, const Pair& p) {
+          s.putI16(p.a);
+          s.putI32(p.b);
+        });
     r.add<Object, Box>(9, "Box", LoadBox, StoreBox);
   }
   return r;
@@ -71,8 +78,8 @@ TEST(ObjStream, NestedObjectsAndPeerReferencesRoundTrip) {
   out.writeObject<Object>(nullptr);
   ASSERT_TRUE(out.ok());
   // 9, count 2, [7, -3, 70000], [9, count 0, pick 0], pick 2; then 0.
-  EXPECT_EQ(m.bytes(), (std::vector<uint8_t>{9, 0, 2, 0, 7, 0, 0xFD, 0xFF, 0x70, 0x11, 0x01, 0,
-                                             9, 0, 0, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(m.bytes(), (std::vector<uint8_t>{9, 0, 2, 0, 7, 0, 0xFD, 0xFF, 0x70, 0x11, 0x01,
+                                             0, 9, 0, 0, 0, 0, 0,    2,    0,    0,    0}));
   m.seek(0);
   ObjStream in(m, TestRegistry());
   auto back = in.readObjectAs<Object, Box>();

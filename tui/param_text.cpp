@@ -14,11 +14,11 @@ constexpr size_t kTextParam = 256;
 constexpr int kMaxWidth = 255;
 
 struct Directive {
-  size_t end = 0;     // index after the directive
+  size_t end = 0;  // index after the directive
   bool left = false;
   bool zero = false;
   int width = 0;
-  char conv = 0;      // 0: not a directive
+  char conv = 0;  // 0: not a directive
 };
 
 // The directive at format[at] == '%'.
@@ -26,8 +26,10 @@ Directive Parse(const std::string& f, size_t at) {
   Directive d;
   size_t i = at + 1;
   for (; i < f.size() && (f[i] == '-' || f[i] == '0'); ++i) {
-    if (f[i] == '-') d.left = true;
-    else d.zero = true;
+    if (f[i] == '-')
+      d.left = true;
+    else
+      d.zero = true;
   }
   for (; i < f.size() && f[i] >= '0' && f[i] <= '9'; ++i) {
     d.width = d.width * 10 + (f[i] - '0');
@@ -42,7 +44,9 @@ Directive Parse(const std::string& f, size_t at) {
 
 size_t ParamSize(char conv) {
   switch (conv) {
-    case 'd': case 'u': case 'x': return 4;
+    case 'd':
+    case 'u':
+    case 'x': return 4;
     case 'c': return 1;
     case 's': return kTextParam;
     default: return 0;
@@ -76,7 +80,8 @@ std::string Convert(const Directive& d, const uint8_t* p) {
       return Pad(s, d, true);
     }
     case 'c': return Pad(std::string(1, static_cast<char>(p[0])), d, false);
-    case 's': return Pad(std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], 255)), d, false);
+    case 's':
+      return Pad(std::string(reinterpret_cast<const char*>(p + 1), std::min<size_t>(p[0], 255)), d, false);
     default: return "%";
   }
 }
@@ -171,6 +176,8 @@ void StoreParamText(ObjStream& s, const ParamText& t) {
 
 }  // namespace
 
-void RegisterParamTextKind(StreamRegistry& r) { r.add<View, ParamText>(kParamTextKind, LoadParamText, StoreParamText); }
+void RegisterParamTextKind(StreamRegistry& r) {
+  r.add<View, ParamText>(kParamTextKind, LoadParamText, StoreParamText);
+}
 
 }  // namespace calvora::tui

@@ -79,7 +79,9 @@ using ParamTextView = TuiTest;
 
 TEST_F(ParamTextView, DrawsTheFilledInTextAndFollowsSetData) {
   auto d = std::make_unique<Dialog>(Rect(0, 0, 40, 6), "Count");
-  auto* t = d->add<ParamText>(Rect(2, 2, 38, 3), "\x03" "%d of %d done");
+  auto* t = d->add<ParamText>(Rect(2, 2, 38, 3),
+                              "\x03"
+                              "%d of %d done");
   app->desktop->insert(std::move(d));
   auto rec = Record({Int(3), Int(12)});
   // A dialog's data record reaches the text through the group.
@@ -102,7 +104,10 @@ TEST(ParamTextStream, CountOrRecordThatDisagreesWithTheFormatIsDamage) {
   // Number (2), view (22), format (2 + 5), then the count and the record.
   const size_t count = 31;
   for (auto damage : {+[](std::vector<uint8_t>& b) { put_u16le(b.data() + count, 3); },
-                      +[](std::vector<uint8_t>& b) { put_u16le(b.data() + count + 2, 7); b.resize(b.size() - 1); }}) {
+                      +[](std::vector<uint8_t>& b) {
+                        put_u16le(b.data() + count + 2, 7);
+                        b.resize(b.size() - 1);
+                      }}) {
     auto damaged = bytes;
     damage(damaged);
     MemoryStream in(damaged);

@@ -16,10 +16,8 @@ ResourceFile::ResourceFile(std::unique_ptr<Stream> stream, const StreamRegistry&
   if (stream_->ok()) readIndex();
 }
 
-std::unique_ptr<ResourceFile> ResourceFile::open(const std::string& path,
-                                                 const StreamRegistry& registry) {
-  return std::make_unique<ResourceFile>(std::make_unique<FileStream>(path, FileStreamMode::Read),
-                                        registry);
+std::unique_ptr<ResourceFile> ResourceFile::open(const std::string& path, const StreamRegistry& registry) {
+  return std::make_unique<ResourceFile>(std::make_unique<FileStream>(path, FileStreamMode::Read), registry);
 }
 
 void ResourceFile::readIndex() {
@@ -94,8 +92,7 @@ int ResourceFile::find(std::string_view key) const {
   return it != entries_.end() && it->key == key ? static_cast<int>(it - entries_.begin()) : -1;
 }
 
-void ResourceFile::readEntry(std::string_view key,
-                              const std::function<void(ObjStream&)>& read) {
+void ResourceFile::readEntry(std::string_view key, const std::function<void(ObjStream&)>& read) {
   int i = find(key);
   if (i < 0 || !ok()) return;
   const Entry& e = entries_[static_cast<size_t>(i)];

@@ -91,8 +91,7 @@ class ResourceFile {
   // Builds a new resource file.
   class Writer {
    public:
-    explicit Writer(const StreamRegistry& registry = StreamRegistry::global())
-        : registry_(registry) {}
+    explicit Writer(const StreamRegistry& registry = StreamRegistry::global()) : registry_(registry) {}
     // Stores obj under key (1 to 255 bytes), replacing what the key held.
     // Returns the object stream's status (stPutError for an unregistered kind,
     // stError/siBadCount for a bad key); nothing is stored on failure.

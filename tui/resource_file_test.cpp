@@ -8,10 +8,10 @@
 #include <fstream>
 #include <random>
 
-#include "platform/temp_dir.h"
 #include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/file_faults.h"
+#include "platform/temp_dir.h"
 #include "tui/collection.h"
 #include "tui/stream_file.h"
 
@@ -62,7 +62,7 @@ TEST(ResourceFile, ManyKeysComeBackInKeyOrder) {
   EXPECT_EQ(texts->textAt(1), "value of MenuBar");
   EXPECT_EQ(f.get<Object>("NoSuchKey"), nullptr);
   EXPECT_EQ(f.get<Object>("menubar"), nullptr);  // keys are case-sensitive
-  EXPECT_TRUE(f.ok());                             // a missing key is no failure
+  EXPECT_TRUE(f.ok());                           // a missing key is no failure
 }
 
 TEST(ResourceFile, EmptyFileAndReplacedKey) {
@@ -153,7 +153,8 @@ TEST_F(ResourceFileDisk, SaveOpenAndAFullDiskKeepsTheOldFile) {
   EXPECT_EQ(f->keys(), std::vector<std::string>{"First"});
 
   auto big = std::make_unique<TextCollection>(200, 10);
-  for (int i = 0; i < 200; ++i) big->add(std::string(200, static_cast<char>('A' + i % 26)) + std::to_string(i));
+  for (int i = 0; i < 200; ++i)
+    big->add(std::string(200, static_cast<char>('A' + i % 26)) + std::to_string(i));
   w.put<Object>("Second", big.get());
   FaultReset();  // counts from here
   FaultShortWriteNth(1, 100);

@@ -61,11 +61,11 @@ int ScrollBar::partAt(Point p) const {
   int len = barLength();
   if (!getExtent().contains(p)) return -1;
   int base = vertical() ? sbUpArrow : sbLeftArrow;
-  if (at == 0) return base;                      // back arrow
-  if (at == len + 1) return base + 1;            // forward arrow
+  if (at == 0) return base;            // back arrow
+  if (at == len + 1) return base + 1;  // forward arrow
   int t = thumbPos();
   if (at == t) return sbIndicator;
-  return at < t ? base + 2 : base + 3;           // page back / forward
+  return at < t ? base + 2 : base + 3;  // page back / forward
 }
 
 int ScrollBar::scrollStep(int part) const {
@@ -200,6 +200,8 @@ void loadScrollBar(ObjStream& s, ScrollBar& b) {
   checkStored(s, bounded && b.minVal <= b.maxVal && inRange(b.value, b.minVal, b.maxVal));
 }
 
-void RegisterScrollBarKind(StreamRegistry& r) { r.add<View, ScrollBar>(kScrollBarKind, loadScrollBar, storeScrollBar); }
+void RegisterScrollBarKind(StreamRegistry& r) {
+  r.add<View, ScrollBar>(kScrollBarKind, loadScrollBar, storeScrollBar);
+}
 
 }  // namespace calvora::tui

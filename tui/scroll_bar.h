@@ -49,7 +49,7 @@ class ScrollBar : public View {
   bool keyboard = false;  // takes arrows/PgUp/PgDn from the owner (post-process)
 
  private:
-  int thumbPos() const;   // position of the thumb along the bar
+  int thumbPos() const;  // position of the thumb along the bar
   int barLength() const;
   int partAt(Point local) const;
   void dragThumb(Event& event);

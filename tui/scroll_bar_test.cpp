@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "platform/terminal/key_codes.h"
 #include "platform/terminal/input_event.h"
+#include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/dialog.h"
 #include "tui/tui_test_fixture.h"

@@ -110,7 +110,7 @@ void LoadScroller(ObjStream& s, Scroller& v) {
   v.delta = getPoint(s);
   v.limit = getPoint(s);
   checkStored(s, pointIn(v.limit, 0, 32767) && inRange(v.delta.x, 0, std::max(v.limit.x - v.size.x, 0)) &&
-                 inRange(v.delta.y, 0, std::max(v.limit.y - v.size.y, 0)));
+                     inRange(v.delta.y, 0, std::max(v.limit.y - v.size.y, 0)));
 }
 
 void StoreScroller(ObjStream& s, const Scroller& v) {
@@ -123,6 +123,8 @@ void StoreScroller(ObjStream& s, const Scroller& v) {
 
 }  // namespace
 
-void RegisterScrollerKind(StreamRegistry& r) { r.add<View, Scroller>(kScrollerKind, LoadScroller, StoreScroller); }
+void RegisterScrollerKind(StreamRegistry& r) {
+  r.add<View, Scroller>(kScrollerKind, LoadScroller, StoreScroller);
+}
 
 }  // namespace calvora::tui

@@ -64,9 +64,8 @@ TEST_F(ScrollerTest, KeysWheelAndBarsMoveTheView) {
     Point delta;
   };
   const Case cases[] = {
-      {kbDown, {0, 1}},  {kbPgDn, {0, 10}},   {kbRight, {1, 10}}, {kbEnd, {72, 10}},
-      {kbHome, {0, 10}}, {kbCtrlPgDn, {0, 30}}, {kbUp, {0, 29}},  {kbCtrlPgUp, {0, 0}},
-      {kbLeft, {0, 0}},
+      {kbDown, {0, 1}},      {kbPgDn, {0, 10}}, {kbRight, {1, 10}},   {kbEnd, {72, 10}}, {kbHome, {0, 10}},
+      {kbCtrlPgDn, {0, 30}}, {kbUp, {0, 29}},   {kbCtrlPgUp, {0, 0}}, {kbLeft, {0, 0}},
   };
   for (const Case& c : cases) {
     screen.pushKey(c.key);

@@ -5,8 +5,7 @@
 
 namespace calvora::tui {
 
-StaticText::StaticText(const Rect& bounds, std::string t) : View(bounds), text(std::move(t)) {
-}
+StaticText::StaticText(const Rect& bounds, std::string t) : View(bounds), text(std::move(t)) {}
 
 const Palette* StaticText::getPalette() const {
   static const Palette p = {6};
@@ -88,6 +87,8 @@ void loadStaticText(ObjStream& s, StaticText& t) {
   t.text = readLongText(s);
 }
 
-void RegisterStaticTextKind(StreamRegistry& r) { r.add<View, StaticText>(kStaticTextKind, loadStaticText, storeStaticText); }
+void RegisterStaticTextKind(StreamRegistry& r) {
+  r.add<View, StaticText>(kStaticTextKind, loadStaticText, storeStaticText);
+}
 
 }  // namespace calvora::tui

@@ -22,8 +22,7 @@ class StaticText : public View {
 
 // Lays text out as StaticText does, in lines of at most `width` columns.
 // centred[i] tells whether line i is centred.
-std::vector<std::string> layoutText(const std::string& text, int width,
-                                    std::vector<bool>* centred = nullptr);
+std::vector<std::string> layoutText(const std::string& text, int width, std::vector<bool>* centred = nullptr);
 
 class StreamRegistry;
 // Stored form (see stream_views.h): View; long text.

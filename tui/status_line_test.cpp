@@ -5,8 +5,8 @@
 #include "tui/dialog.h"
 #include "tui/objstream.h"
 #include "tui/stream_views.h"
-#include "tui/window.h"
 #include "tui/tui_test_fixture.h"
+#include "tui/window.h"
 
 namespace calvora::tui {
 namespace {
@@ -24,10 +24,11 @@ class StatusLineTest : public TuiTest {
   void SetUp() override {
     TuiTest::SetUp();
     StatusDef editing{5, 9, {{"~F2~ Save", kbF2, cmSave}, {"~Esc~ Cancel", kbEsc, cmCancel}}};
-    StatusDef normal{0, 0xFFFF, {{"~Alt+X~ Exit", kbAltX, cmQuit}, {"~F4~ Edit", kbF4, cmEdit}, {"", kbF9, cmSave}}};
+    StatusDef normal{
+        0, 0xFFFF, {{"~Alt+X~ Exit", kbAltX, cmQuit}, {"~F4~ Edit", kbF4, cmEdit}, {"", kbF9, cmSave}}};
     app->remove(app->statusLine);
-    app->statusLine = static_cast<StatusLine*>(
-        app->insert(std::make_unique<HintLine>(Rect(0, 24, 80, 25), std::vector<StatusDef>{editing, normal})));
+    app->statusLine = static_cast<StatusLine*>(app->insert(
+        std::make_unique<HintLine>(Rect(0, 24, 80, 25), std::vector<StatusDef>{editing, normal})));
     app->idle();
     app->flush();
   }
@@ -50,7 +51,11 @@ TEST_F(StatusLineTest, BindingsFollowTheHelpContext) {
   Dialog d(Rect(10, 5, 50, 15), "Edit");
   d.helpCtx = 7;
   std::string during;
-  screen.pushCall([&] { app->idle(); app->flush(); during = row(24); });
+  screen.pushCall([&] {
+    app->idle();
+    app->flush();
+    during = row(24);
+  });
   screen.pushKey(kbF2);  // bound only in contexts 5-9: a command to the dialog
   uint16_t got = 0;
   struct Ender : View {
@@ -77,17 +82,25 @@ TEST_F(StatusLineTest, BindingsFollowTheHelpContext) {
 // The hint of a new help context goes out in the same frame as the rest of
 // the key's changes, not in a second write once the program is idle.
 TEST_F(StatusLineTest, TheHintChangesWithTheKeysOwnFrame) {
-  auto* plain = static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(0, 0, 30, 8), "Plain", 1)));
-  auto* editing = static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(5, 5, 40, 15), "Edit", 2)));
+  auto* plain =
+      static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(0, 0, 30, 8), "Plain", 1)));
+  auto* editing =
+      static_cast<Window*>(app->desktop->insert(std::make_unique<Window>(Rect(5, 5, 40, 15), "Edit", 2)));
   editing->helpCtx = 7;
   (void)plain;
   int before = 0, afterF6 = 0, afterAlt2 = 0;
   std::string rowF6, rowAlt2;
   screen.pushCall([&] { before = screen.presents(); });
   screen.pushKey(kbF6);
-  screen.pushCall([&] { afterF6 = screen.presents(); rowF6 = row(24); });
+  screen.pushCall([&] {
+    afterF6 = screen.presents();
+    rowF6 = row(24);
+  });
   screen.pushKey(kbAlt2);
-  screen.pushCall([&] { afterAlt2 = screen.presents(); rowAlt2 = row(24); });
+  screen.pushCall([&] {
+    afterAlt2 = screen.presents();
+    rowAlt2 = row(24);
+  });
   pump();
   EXPECT_EQ(afterF6, before + 1);
   EXPECT_EQ(rowF6.find("Editing a record"), std::string::npos) << rowF6;
@@ -97,9 +110,9 @@ TEST_F(StatusLineTest, TheHintChangesWithTheKeysOwnFrame) {
 
 TEST_F(StatusLineTest, KeysAndClicksRunCommandsAndDisabledOnesDoNot) {
   auto* c = app->desktop->add<Catch>();
-  screen.pushKey(kbF9);       // a binding without text
-  screen.pushClick(15, 24);   // on "F4 Edit"
-  screen.pushClick(40, 24);   // on nothing
+  screen.pushKey(kbF9);      // a binding without text
+  screen.pushClick(15, 24);  // on "F4 Edit"
+  screen.pushClick(40, 24);  // on nothing
   pump();
   EXPECT_EQ(c->seen, (std::vector<uint16_t>{cmSave, cmEdit}));
   c->seen.clear();

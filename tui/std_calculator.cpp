@@ -85,8 +85,10 @@ void CalcDisplay::operatorKey(char key) {
       case '-': setDisplay(operand - r); break;
       case '*': setDisplay(operand * r); break;
       case '/':
-        if (r == 0) status = Status::Error;
-        else setDisplay(operand / r);
+        if (r == 0)
+          status = Status::Error;
+        else
+          setDisplay(operand / r);
         break;
       default: setDisplay(r); break;
     }
@@ -143,10 +145,14 @@ void CalcDisplay::handleEvent(Event& event) {
     uint16_t k = event.keyDown.keyCode;
     char ch = static_cast<char>(event.keyDown.charCode());
     char key = 0;
-    if (k == kbEnter) key = '=';
-    else if (k == kbBack) key = '\b';
-    else if (k == kbDel) key = 'C';
-    else if ((ch >= '0' && ch <= '9') || ch == '.' || IsOperator(ch) || ch == 'c' || ch == 'C' || ch == '_') key = ch;
+    if (k == kbEnter)
+      key = '=';
+    else if (k == kbBack)
+      key = '\b';
+    else if (k == kbDel)
+      key = 'C';
+    else if ((ch >= '0' && ch <= '9') || ch == '.' || IsOperator(ch) || ch == 'c' || ch == 'C' || ch == '_')
+      key = ch;
     if (key != 0) {
       calcKey(key);
       clearEvent(event);
@@ -159,8 +165,7 @@ void CalcDisplay::handleEvent(Event& event) {
   }
 }
 
-Calculator::Calculator(Point at)
-    : Dialog(Rect(at, at + Point(kDisplayWidth + 6, 16)), "Calculator") {
+Calculator::Calculator(Point at) : Dialog(Rect(at, at + Point(kDisplayWidth + 6, 16)), "Calculator") {
   options |= ofFirstClick;
   display = add<CalcDisplay>(Rect(3, 2, 3 + kDisplayWidth, 3));
   for (int row = 0; row < 5; ++row) {
@@ -175,7 +180,8 @@ Calculator::Calculator(Point at)
 
 void RegisterCalculatorKinds(StreamRegistry& r) {
   r.add<View, CalcDisplay>(
-      kCalcDisplayKind, [](ObjStream& s, CalcDisplay& d) {
+      kCalcDisplayKind,
+      [](ObjStream& s, CalcDisplay& d) {
         loadView(s, d);
         int st = s.getU8();
         d.number = s.readText();
@@ -200,7 +206,8 @@ void RegisterCalculatorKinds(StreamRegistry& r) {
         s.writeText(buf);
       });
   r.add<View, Calculator>(
-      kCalculatorKind, [](ObjStream& s, Calculator& c) {
+      kCalculatorKind,
+      [](ObjStream& s, Calculator& c) {
         loadWindow(s, c);
         readSubView(s, c, c.display);
       },

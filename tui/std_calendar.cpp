@@ -132,7 +132,8 @@ CalendarWindow::CalendarWindow(Point at)
 
 void RegisterCalendarKinds(StreamRegistry& r) {
   r.add<View, CalendarView>(
-      kCalendarViewKind, [](ObjStream& s, CalendarView& v) {
+      kCalendarViewKind,
+      [](ObjStream& s, CalendarView& v) {
         loadView(s, v);
         v.month = s.getU8();
         v.year = s.getI16();
@@ -147,7 +148,8 @@ void RegisterCalendarKinds(StreamRegistry& r) {
         s.putI16(static_cast<int16_t>(v.year));
       });
   r.add<View, CalendarWindow>(
-      kCalendarWindowKind, [](ObjStream& s, CalendarWindow& w) {
+      kCalendarWindowKind,
+      [](ObjStream& s, CalendarWindow& w) {
         loadWindow(s, w);
         readSubView(s, w, w.view);
       },

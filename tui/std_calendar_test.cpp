@@ -10,7 +10,7 @@ TEST(Calendar, MonthArithmetic) {
   struct Case {
     int y, m, days, first;  // first: weekday of the 1st, 0 = Sunday
   };
-  const Case cases[] = {{2024, 2, 29, 4}, {2023, 2, 28, 3}, {1900, 2, 28, 4},
+  const Case cases[] = {{2024, 2, 29, 4}, {2023, 2, 28, 3},  {1900, 2, 28, 4},
                         {2000, 2, 29, 2}, {2026, 12, 31, 2}, {1600, 1, 31, 6}};
   for (const auto& c : cases) {
     EXPECT_EQ(DaysInMonth(c.y, c.m), c.days) << c.y << "-" << c.m;

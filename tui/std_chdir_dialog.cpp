@@ -254,14 +254,16 @@ void RegisterChDirDialogKinds(StreamRegistry& r) {
       kDirCollectionKind, "DirCollection", [](ObjStream& s, DirCollection& c) { c.load(s); },
       [](ObjStream& s, const DirCollection& c) { c.store(s); });
   r.add<View, DirListBox>(
-      kDirListBoxKind, [](ObjStream& s, DirListBox& l) {
+      kDirListBoxKind,
+      [](ObjStream& s, DirListBox& l) {
         loadListViewer(s, l);
         l.range = l.focused = l.topItem = 0;
         if (s.ok()) l.newDirectory(WorkingDirectory());
       },
       [](ObjStream& s, const DirListBox& l) { storeListViewer(s, l); });
   r.add<View, ChDirDialog>(
-      kChDirDialogKind, [](ObjStream& s, ChDirDialog& d) {
+      kChDirDialogKind,
+      [](ObjStream& s, ChDirDialog& d) {
         loadWindow(s, d);
         readSubView(s, d, d.dirInput);
         readSubView(s, d, d.dirList);

@@ -108,7 +108,7 @@ class ChDirDialog : public Dialog {
   // Reads the working directory and shows it; it becomes Revert's target.
   void setUpDialog();
 
-  std::string startDirectory;  // what Revert goes back to
+  std::string startDirectory;     // what Revert goes back to
   InputLine* dirInput = nullptr;  // sub-views
   DirListBox* dirList = nullptr;
   Button* okButton = nullptr;

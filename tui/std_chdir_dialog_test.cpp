@@ -56,9 +56,15 @@ TEST_F(ChDirTest, TreeShowsTheParentsTheDirectoryAndItsSubDirectories) {
   EXPECT_EQ(texts[0], "/");
   EXPECT_EQ(current, static_cast<int>(depth + 1));
   std::string indent(2 * (depth + 1), ' ');
-  EXPECT_EQ(texts[current], std::string(2 * depth, ' ') + "\xC0\xC4" "work");
-  EXPECT_EQ(texts[current + 1], indent + "\xC3\xC4" "alpha");
-  EXPECT_EQ(texts[current + 2], indent + "\xC0\xC4" "beta");
+  EXPECT_EQ(texts[current], std::string(2 * depth, ' ') +
+                                "\xC0\xC4"
+                                "work");
+  EXPECT_EQ(texts[current + 1], indent +
+                                    "\xC3\xC4"
+                                    "alpha");
+  EXPECT_EQ(texts[current + 2], indent +
+                                    "\xC0\xC4"
+                                    "beta");
   EXPECT_EQ(tree->entry(current + 2)->directory, (dir / "work/beta").string());
   EXPECT_EQ(tree->entry(current - 1)->directory, dir.string());
 }
@@ -67,9 +73,9 @@ TEST_F(ChDirTest, OkChangesTheWorkingDirectoryToTheChosenOne) {
   ChDirDialog d(Point(2, 1));
   EXPECT_EQ(d.dirInput->data, (dir / "work").string());
   EXPECT_EQ(d.dirList->focusedEntry()->directory, (dir / "work").string());
-  screen.pushKey(kbTab);   // history button is skipped: to the tree
-  screen.pushKey(kbDown);  // alpha
-  screen.pushKey(kbEnter); // shown, not yet current
+  screen.pushKey(kbTab);    // history button is skipped: to the tree
+  screen.pushKey(kbDown);   // alpha
+  screen.pushKey(kbEnter);  // shown, not yet current
   screen.pushCall([&] {
     EXPECT_EQ(d.dirList->directory, (dir / "work/alpha").string());
     EXPECT_EQ(fs::current_path(), dir / "work");

@@ -25,7 +25,8 @@ void ClockView::update() { show(FormatClock(now())); }
 
 void RegisterClockKind(StreamRegistry& r) {
   r.add<View, ClockView>(
-      kClockViewKind, [](ObjStream& s, ClockView& v) {
+      kClockViewKind,
+      [](ObjStream& s, ClockView& v) {
         loadView(s, v);
         v.text = FormatClock(v.now());
       },

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "tui/stream_registry.h"
 #include "tui/std_gadget.h"
+#include "tui/stream_registry.h"
 
 namespace calvora::tui {
 

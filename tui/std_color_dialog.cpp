@@ -36,26 +36,28 @@ std::vector<ColorItem> Items(std::initializer_list<const char*> names, int first
 
 std::vector<ColorGroup> StandardColorGroups() {
   // Entries are 0-based: palette entry 1 is index 0.
-  const std::initializer_list<const char*> window = {"Frame passive", "Frame active",    "Frame icon",
-                                                      "Scroll bar page", "Scroll bar icons", "Normal text",
-                                                      "Selected text"};
+  const std::initializer_list<const char*> window = {"Frame passive",   "Frame active",     "Frame icon",
+                                                     "Scroll bar page", "Scroll bar icons", "Normal text",
+                                                     "Selected text"};
   return {
       {"Desktop", Items({"Color"}, 0)},
-      {"Menus", Items({"Normal", "Disabled", "Shortcut", "Selected", "Selected disabled",
-                       "Shortcut selected"}, 1)},
+      {"Menus",
+       Items({"Normal", "Disabled", "Shortcut", "Selected", "Selected disabled", "Shortcut selected"}, 1)},
       {"Blue window", Items(window, 7)},
       {"Cyan window", Items(window, 15)},
       {"Gray window", Items(window, 23)},
-      {"Dialogs", Items({"Frame passive", "Frame active", "Frame icon", "Scroll bar page",
-                         "Scroll bar icons", "Static text", "Label normal", "Label selected",
-                         "Label shortcut", "Button normal", "Button default", "Button selected",
-                         "Button disabled", "Button shortcut", "Button shadow", "Cluster normal",
-                         "Cluster selected", "Cluster shortcut", "Input normal", "Input selected",
-                         "Input arrow", "History button", "History sides", "History bar page",
-                         "History bar icons", "List normal", "List focused", "List selected",
-                         "List divider", "Information pane", "Cluster disabled"}, 31)},
-      {"Help", Items({"Frame passive", "Frame active", "Frame icon", "Scroll bar page",
-                      "Scroll bar icons", "Normal text", "Keyword", "Selected keyword"}, 63)},
+      {"Dialogs", Items({"Frame passive",     "Frame active",     "Frame icon",      "Scroll bar page",
+                         "Scroll bar icons",  "Static text",      "Label normal",    "Label selected",
+                         "Label shortcut",    "Button normal",    "Button default",  "Button selected",
+                         "Button disabled",   "Button shortcut",  "Button shadow",   "Cluster normal",
+                         "Cluster selected",  "Cluster shortcut", "Input normal",    "Input selected",
+                         "Input arrow",       "History button",   "History sides",   "History bar page",
+                         "History bar icons", "List normal",      "List focused",    "List selected",
+                         "List divider",      "Information pane", "Cluster disabled"},
+                        31)},
+      {"Help", Items({"Frame passive", "Frame active", "Frame icon", "Scroll bar page", "Scroll bar icons",
+                      "Normal text", "Keyword", "Selected keyword"},
+                     63)},
   };
 }
 
@@ -156,7 +158,8 @@ void ColorDisplay::draw() {
   for (int y = 0; y < size.y; ++y) {
     DrawBuffer b(size.x);
     b.moveChar(0, ' ', color, size.x);
-    for (int x = 0; !text.empty() && x < size.x; x += static_cast<int>(text.size())) b.moveStr(x, text, color);
+    for (int x = 0; !text.empty() && x < size.x; x += static_cast<int>(text.size()))
+      b.moveStr(x, text, color);
     writeLine(0, y, size.x, 1, b);
   }
 }
@@ -368,8 +371,8 @@ void StoreColorDialog(ObjStream& s, const ColorDialog& d) {
   s.bytes().write(d.palette.data(), d.palette.size());
   s.putU8(static_cast<uint8_t>(d.groupIndex));
   s.putU8(static_cast<uint8_t>(d.colorIndex));
-  for (const View* v : std::initializer_list<const View*>{d.groups, d.items, d.foreground, d.background,
-                                                          d.mono, d.display}) {
+  for (const View* v :
+       std::initializer_list<const View*>{d.groups, d.items, d.foreground, d.background, d.mono, d.display}) {
     writeSubView(s, d, v);
   }
 }
@@ -378,7 +381,8 @@ void StoreColorDialog(ObjStream& s, const ColorDialog& d) {
 
 void RegisterColorDialogKinds(StreamRegistry& r) {
   r.add<View, ColorSelector>(
-      kColorSelectorKind, [](ObjStream& s, ColorSelector& c) {
+      kColorSelectorKind,
+      [](ObjStream& s, ColorSelector& c) {
         loadView(s, c);
         int k = s.getU8();
         c.color = s.getU8();
@@ -394,7 +398,8 @@ void RegisterColorDialogKinds(StreamRegistry& r) {
       kMonoSelectorKind, [](ObjStream& s, MonoSelector& m) { loadCluster(s, m); },
       [](ObjStream& s, const MonoSelector& m) { storeCluster(s, m); });
   r.add<View, ColorDisplay>(
-      kColorDisplayKind, [](ObjStream& s, ColorDisplay& d) {
+      kColorDisplayKind,
+      [](ObjStream& s, ColorDisplay& d) {
         loadView(s, d);
         d.text = s.readText();
         d.color = s.getU8();
@@ -406,7 +411,8 @@ void RegisterColorDialogKinds(StreamRegistry& r) {
       });
   r.add<View, ColorGroupList>(kColorGroupListKind, LoadGroupList, StoreGroupList);
   r.add<View, ColorItemList>(
-      kColorItemListKind, [](ObjStream& s, ColorItemList& l) {
+      kColorItemListKind,
+      [](ObjStream& s, ColorItemList& l) {
         loadListViewer(s, l);
         l.items = LoadItems(s);
         if (s.ok() && l.range != static_cast<int>(l.items.size())) s.fail(stError, siBadValue);

@@ -60,6 +60,7 @@ class ColorSelector : public View {
 
   Kind selKind = Kind::Foreground;
   uint8_t color = 0;
+
  private:
   int count() const { return selKind == Kind::Foreground ? 16 : 8; }
   void choose(int c);

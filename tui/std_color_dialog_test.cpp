@@ -37,11 +37,11 @@ TEST_F(ColorDialogTest, EditsTheChosenEntry) {
   auto rec = Record(pal);
   // Group "Desktop" (entry 1) is shown first; go to "Menus", item "Normal" (2).
   screen.pushKey(kbDown);
-  screen.pushKey(kbTab);   // to the item list
-  screen.pushKey(kbTab);   // to the foreground selector
+  screen.pushKey(kbTab);  // to the item list
+  screen.pushKey(kbTab);  // to the foreground selector
   screen.pushCall([&] { EXPECT_EQ(d.colorIndex, 1); });
   screen.pushKey(kbRight);
-  screen.pushKey(kbTab);   // to the background selector
+  screen.pushKey(kbTab);  // to the background selector
   screen.pushKey(kbDown);
   screen.pushCall([&] { EXPECT_TRUE(screen.find("Text Text")); });
   screen.pushKey(kbEnter);

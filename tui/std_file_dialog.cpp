@@ -143,7 +143,8 @@ const FileEntry* FileList::focusedEntry() const {
 
 void FileList::focusItem(int item) {
   ListViewer::focusItem(item);
-  if (const FileEntry* e = focusedEntry()) message(owner, evBroadcast, cmFileFocused, const_cast<FileEntry*>(e));
+  if (const FileEntry* e = focusedEntry())
+    message(owner, evBroadcast, cmFileFocused, const_cast<FileEntry*>(e));
 }
 
 void FileList::selectItem(int item) {
@@ -167,8 +168,10 @@ void FileList::newList(std::unique_ptr<FileCollection> list) {
   setRange(files ? files->count() : 0);
   topItem = 0;
   focused = -1;  // announce item 0 even when it was focused
-  if (range > 0) focusItemNum(0);
-  else focused = 0;
+  if (range > 0)
+    focusItemNum(0);
+  else
+    focused = 0;
   drawView();
 }
 
@@ -187,7 +190,8 @@ void FileInfoPane::draw() {
   std::string head = Shown(directory);
   if (!head.empty() && head.back() != '/') head += '/';
   head += Shown(wildcard);
-  if (static_cast<int>(head.size()) > size.x - 2) head = head.substr(head.size() - static_cast<size_t>(std::max(size.x - 2, 0)));
+  if (static_cast<int>(head.size()) > size.x - 2)
+    head = head.substr(head.size() - static_cast<size_t>(std::max(size.x - 2, 0)));
   b.moveChar(0, ' ', c, size.x);
   b.moveStr(1, head, c);
   writeLine(0, 0, size.x, 1, b);
@@ -345,7 +349,8 @@ void RegisterFileDialogKinds(StreamRegistry& r) {
       kFileInputLineKind, [](ObjStream& s, FileInputLine& l) { loadInputLine(s, l); },
       [](ObjStream& s, const FileInputLine& l) { storeInputLine(s, l); });
   r.add<View, FileList>(
-      kFileListKind, [](ObjStream& s, FileList& l) {
+      kFileListKind,
+      [](ObjStream& s, FileList& l) {
         loadListViewer(s, l);
         l.range = l.focused = l.topItem = 0;  // the owner reads the directory again
       },
@@ -354,7 +359,8 @@ void RegisterFileDialogKinds(StreamRegistry& r) {
       kFileInfoPaneKind, [](ObjStream& s, FileInfoPane& p) { loadView(s, p); },
       [](ObjStream& s, const FileInfoPane& p) { storeView(s, p); });
   r.add<View, FileDialog>(
-      kFileDialogKind, [](ObjStream& s, FileDialog& d) {
+      kFileDialogKind,
+      [](ObjStream& s, FileDialog& d) {
         loadWindow(s, d);
         d.wildcard = s.readText();
         d.startDirectory = readLongText(s);

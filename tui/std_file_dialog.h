@@ -100,7 +100,7 @@ class FileInfoPane : public View {
 
   std::string directory;  // shown with the wildcard on the first line
   std::string wildcard;
-  FileEntry shown;        // the focused entry
+  FileEntry shown;  // the focused entry
   bool hasEntry = false;
 };
 

@@ -42,13 +42,14 @@ TEST_F(FileDialogTest, ListsDirectoriesThenMatchingFiles) {
   // ".." carries its directory's time, as every other entry does.
   struct stat parent {};
   ASSERT_EQ(::stat(dir.parent_path().c_str(), &parent), 0);
-  EXPECT_EQ(d.fileList->files->entry(0)->mtime, parent.st_mtime) << d.fileList->files->entry(0)->name << " " << dir;
+  EXPECT_EQ(d.fileList->files->entry(0)->mtime, parent.st_mtime)
+      << d.fileList->files->entry(0)->name << " " << dir;
 }
 
 TEST_F(FileDialogTest, ChoosingAFileEndsWithItsName) {
   FileDialog d(Point(2, 1), "*.txt", "Open", dir.string());
   std::vector<uint8_t> rec(d.dataSize());
-  screen.pushKey(kbTab);   // to the list
+  screen.pushKey(kbTab);  // to the list
   for (int i = 0; i < 4; ++i) screen.pushKey(kbDown);
   screen.pushCall([&] {
     EXPECT_TRUE(screen.find("b.txt"));

@@ -127,9 +127,12 @@ void FileViewer::handleEvent(Event& event) {
     d.y += 3 * event.mouse.wheel;
     clearEvent(event);
   } else if (event.what == evBroadcast && event.message.command == cmScrollBarChanged) {
-    if (event.message.infoPtr == vScrollBar) d.y = vScrollBar->value;
-    else if (event.message.infoPtr == hScrollBar) d.x = hScrollBar->value;
-    else return;
+    if (event.message.infoPtr == vScrollBar)
+      d.y = vScrollBar->value;
+    else if (event.message.infoPtr == hScrollBar)
+      d.x = hScrollBar->value;
+    else
+      return;
   } else {
     return;
   }
@@ -152,7 +155,8 @@ FileWindow::FileWindow(const std::string& name, const Rect& bounds)
 
 void RegisterFileViewerKinds(StreamRegistry& r) {
   r.add<View, FileViewer>(
-      kFileViewerKind, [](ObjStream& s, FileViewer& v) {
+      kFileViewerKind,
+      [](ObjStream& s, FileViewer& v) {
         loadView(s, v);
         readPeer(s, v.hScrollBar);
         readPeer(s, v.vScrollBar);
@@ -172,7 +176,8 @@ void RegisterFileViewerKinds(StreamRegistry& r) {
         s.putI32(v.delta.y);
       });
   r.add<View, FileWindow>(
-      kFileWindowKind, [](ObjStream& s, FileWindow& w) {
+      kFileWindowKind,
+      [](ObjStream& s, FileWindow& w) {
         loadWindow(s, w);
         readSubView(s, w, w.viewer);
       },

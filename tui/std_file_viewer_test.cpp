@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/temp_dir.h"
 #include "platform/dos_file.h"
+#include "platform/temp_dir.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/scroll_bar.h"
 #include "tui/tui_test_fixture.h"

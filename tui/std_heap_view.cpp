@@ -8,9 +8,7 @@
 namespace calvora::tui {
 namespace {
 
-std::string Shown(std::optional<uint64_t> kb) {
-  return kb ? std::to_string(*kb) + "K" : std::string("?K");
-}
+std::string Shown(std::optional<uint64_t> kb) { return kb ? std::to_string(*kb) + "K" : std::string("?K"); }
 
 }  // namespace
 
@@ -51,7 +49,8 @@ void HeapView::update() { show(Shown(available())); }
 
 void RegisterHeapKind(StreamRegistry& r) {
   r.add<View, HeapView>(
-      kHeapViewKind, [](ObjStream& s, HeapView& v) {
+      kHeapViewKind,
+      [](ObjStream& s, HeapView& v) {
         loadView(s, v);
         v.text = Shown(v.available());
       },

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "tui/stream_registry.h"
 #include "tui/std_gadget.h"
+#include "tui/stream_registry.h"
 
 namespace calvora::tui {
 

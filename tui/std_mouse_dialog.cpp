@@ -93,7 +93,8 @@ void RegisterMouseDialogKinds(StreamRegistry& r) {
       kClickTesterKind, [](ObjStream& s, ClickTester& t) { loadView(s, t); },
       [](ObjStream& s, const ClickTester& t) { storeView(s, t); });
   r.add<View, MouseDialog>(
-      kMouseDialogKind, [](ObjStream& s, MouseDialog& d) {
+      kMouseDialogKind,
+      [](ObjStream& s, MouseDialog& d) {
         loadWindow(s, d);
         readSubView(s, d, d.speedBar);
         d.oldDoubleClickMs = mouseOptions().doubleClickMs;

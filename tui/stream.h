@@ -31,14 +31,14 @@ inline constexpr int stPutError = -6;    // an object of an unregistered kind wa
 
 // Error information that is not a DOS error code (those are below 1000).
 inline constexpr int siNone = 0;
-inline constexpr int siPastEnd = 1001;      // fewer bytes than the data asks for
-inline constexpr int siBadCount = 1002;     // a count or length beyond its bound
-inline constexpr int siBadReference = 1003; // a sub-view reference outside its group
-inline constexpr int siTextTooLong = 1004;  // a text of more than 255 bytes to write
-inline constexpr int siBadValue = 1005;     // a field holds a value its kind cannot have
-inline constexpr int siWrongKind = 1006;    // an object of another kind than the field's
-inline constexpr int siTooDeep = 1007;      // objects nested deeper than kMaxObjectDepth
-inline constexpr int siReadOnly = 1008;     // a write to a stream opened for reading
+inline constexpr int siPastEnd = 1001;       // fewer bytes than the data asks for
+inline constexpr int siBadCount = 1002;      // a count or length beyond its bound
+inline constexpr int siBadReference = 1003;  // a sub-view reference outside its group
+inline constexpr int siTextTooLong = 1004;   // a text of more than 255 bytes to write
+inline constexpr int siBadValue = 1005;      // a field holds a value its kind cannot have
+inline constexpr int siWrongKind = 1006;     // an object of another kind than the field's
+inline constexpr int siTooDeep = 1007;       // objects nested deeper than kMaxObjectDepth
+inline constexpr int siReadOnly = 1008;      // a write to a stream opened for reading
 
 class Stream {
  public:
@@ -52,7 +52,10 @@ class Stream {
   // Sets the status when it is still stOk (the first error sticks).
   void error(int status, int info);
   // Clears the status; the position is unchanged.
-  void reset() { status_ = stOk; info_ = siNone; }
+  void reset() {
+    status_ = stOk;
+    info_ = siNone;
+  }
   // Called once with this stream when the first error is set.
   void setErrorHook(std::function<void(const Stream&)> hook) { hook_ = std::move(hook); }
 
@@ -108,7 +111,10 @@ class MemoryStream : public Stream {
   uint32_t pos() const override { return pos_; }
   uint32_t size() const override { return static_cast<uint32_t>(bytes_.size()); }
   const std::vector<uint8_t>& bytes() const { return bytes_; }
-  std::vector<uint8_t> takeBytes() { pos_ = 0; return std::move(bytes_); }
+  std::vector<uint8_t> takeBytes() {
+    pos_ = 0;
+    return std::move(bytes_);
+  }
 
  protected:
   size_t doRead(void* buf, size_t n) override;

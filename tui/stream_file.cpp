@@ -9,11 +9,10 @@ namespace calvora::tui {
 
 FileStream::FileStream(const std::string& path, FileStreamMode mode, uint32_t buffer_size)
     : mode_(mode), buf_(std::max<uint32_t>(buffer_size, 16)) {
-  DosError err = mode == FileStreamMode::Create
-                     ? FileCreate(path, &handle_)
-                     : FileOpen(path, mode == FileStreamMode::Read ? OpenMode::ReadOnly
-                                                                   : OpenMode::ReadWrite,
-                                &handle_);
+  DosError err =
+      mode == FileStreamMode::Create
+          ? FileCreate(path, &handle_)
+          : FileOpen(path, mode == FileStreamMode::Read ? OpenMode::ReadOnly : OpenMode::ReadWrite, &handle_);
   if (err == kDosOk) err = FileSize(handle_, &file_size_);
   if (err != kDosOk) {
     if (handle_ >= 0) FileClose(handle_);
@@ -24,9 +23,7 @@ FileStream::FileStream(const std::string& path, FileStreamMode mode, uint32_t bu
 
 FileStream::~FileStream() { close(); }
 
-uint32_t FileStream::size() const {
-  return std::max(file_size_, wlen_ > 0 ? wstart_ + wlen_ : 0u);
-}
+uint32_t FileStream::size() const { return std::max(file_size_, wlen_ > 0 ? wstart_ + wlen_ : 0u); }
 
 void FileStream::flush() {
   if (handle_ < 0 || wlen_ == 0) return;

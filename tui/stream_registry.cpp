@@ -15,14 +15,14 @@ void StreamRegistry::addKind(StreamKind kind) {
   auto t = by_type_.find(kind.type);
   if (n != by_number_.end() && t != by_type_.end() && t->second == kind.number) return;
   if (n != by_number_.end()) {
-    throw std::logic_error("stream kind " + std::to_string(kind.number) + " is taken by " +
-                           n->second.name);
+    throw std::logic_error("stream kind " + std::to_string(kind.number) + " is taken by " + n->second.name);
   }
   if (t != by_type_.end()) {
     throw std::logic_error(kind.name + " is registered as " + std::to_string(t->second));
   }
   for (const auto& [number, k] : by_number_) {
-    if (k.name == kind.name) throw std::logic_error("stream kind name " + kind.name + " is taken by " + std::to_string(number));
+    if (k.name == kind.name)
+      throw std::logic_error("stream kind name " + kind.name + " is taken by " + std::to_string(number));
   }
   by_type_.emplace(kind.type, kind.number);
   by_number_.emplace(kind.number, std::move(kind));

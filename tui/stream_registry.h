@@ -21,8 +21,8 @@ struct StreamKind {
   std::string name;
   std::type_index type = typeid(void);
   std::type_index root = typeid(void);
-  std::function<void*()> create;               // a new empty object, as its root
-  std::function<void(void*)> destroy;          // takes a pointer from create
+  std::function<void*()> create;       // a new empty object, as its root
+  std::function<void(void*)> destroy;  // takes a pointer from create
   std::function<void(ObjStream&, void*)> load;
   std::function<void(ObjStream&, const void*)> store;
 };
@@ -56,7 +56,9 @@ class StreamRegistry {
 
   // The same for a view kind: its name is its kind().
   template <class Root, class C>
-    requires requires(const C& c) { { c.kind() } -> std::convertible_to<const char*>; }
+  requires requires(const C& c) {
+    { c.kind() } -> std::convertible_to<const char*>;
+  }
   void add(uint16_t number, std::function<void(ObjStream&, C&)> load,
            std::function<void(ObjStream&, const C&)> store) {
     add<Root, C>(number, std::string(C().kind()), std::move(load), std::move(store));

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <numeric>
 
-#include "platform/temp_dir.h"
 #include "platform/dos_file.h"
 #include "platform/file_faults.h"
+#include "platform/temp_dir.h"
 #include "tui/stream_file.h"
 
 namespace calvora::tui {
@@ -20,8 +20,7 @@ TEST(MemoryStream, CodecsRoundTripLittleEndian) {
   s.putU16(0x3456);
   s.putI32(-2);
   s.writeText("abc");
-  EXPECT_EQ(s.bytes(), (std::vector<uint8_t>{0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 3, 'a',
-                                             'b', 'c'}));
+  EXPECT_EQ(s.bytes(), (std::vector<uint8_t>{0x12, 0x56, 0x34, 0xFE, 0xFF, 0xFF, 0xFF, 3, 'a', 'b', 'c'}));
   s.seek(0);
   EXPECT_EQ(s.getU8(), 0x12);
   EXPECT_EQ(s.getU16(), 0x3456);

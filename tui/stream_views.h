@@ -97,8 +97,10 @@ void readSubView(ObjStream& s, Group& g, T*& field) {
   if (!s.ok() || i == 0) return;
   View* v = g.at(i - 1);
   field = dynamic_cast<T*>(v);
-  if (v == nullptr) s.fail(stError, siBadReference);
-  else if (field == nullptr) s.fail(stError, siWrongKind);
+  if (v == nullptr)
+    s.fail(stError, siBadReference);
+  else if (field == nullptr)
+    s.fail(stError, siWrongKind);
 }
 
 // MenuView's form (MenuBar, MenuBox), and a menu's.

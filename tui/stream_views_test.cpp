@@ -9,8 +9,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/temp_dir.h"
 #include "platform/bytes.h"
+#include "platform/temp_dir.h"
 #include "tui/background.h"
 #include "tui/button.h"
 #include "tui/check_boxes.h"
@@ -37,8 +37,8 @@
 #include "tui/std_color_dialog.h"
 #include "tui/std_file_dialog.h"
 #include "tui/std_file_viewer.h"
-#include "tui/std_mouse_dialog.h"
 #include "tui/std_heap_view.h"
+#include "tui/std_mouse_dialog.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {
@@ -62,8 +62,7 @@ std::vector<uint8_t> Write(const View* v) {
   return m.takeBytes();
 }
 
-std::unique_ptr<View> Read(const std::vector<uint8_t>& bytes, int* status = nullptr,
-                           int* info = nullptr) {
+std::unique_ptr<View> Read(const std::vector<uint8_t>& bytes, int* status = nullptr, int* info = nullptr) {
   MemoryStream m(bytes);
   ObjStream s(m, Registry());
   auto v = s.readObject<View>();
@@ -90,11 +89,14 @@ std::unique_ptr<Dialog> EveryControl() {
   d->add<Label>(Rect(2, 2, 11, 3), "~N~ame", name);
   auto* checks = d->add<CheckBoxes>(Rect(3, 5, 20, 7), std::vector<std::string>{"~B~old", "~I~talic"});
   checks->value = 2;
-  auto* radios = d->add<RadioButtons>(Rect(22, 5, 40, 8), std::vector<std::string>{"~L~eft", "~C~entre", "~R~ight"});
+  auto* radios =
+      d->add<RadioButtons>(Rect(22, 5, 40, 8), std::vector<std::string>{"~L~eft", "~C~entre", "~R~ight"});
   radios->value = 1;
   auto* bar = d->add<ScrollBar>(Rect(20, 9, 21, 13));
   d->add<ListBox>(Rect(3, 9, 20, 13), 1, bar);
-  d->add<StaticText>(Rect(22, 9, 46, 12), "\x03" "Centred static text that wraps over lines");
+  d->add<StaticText>(Rect(22, 9, 46, 12),
+                     "\x03"
+                     "Centred static text that wraps over lines");
   d->add<Button>(Rect(28, 14, 38, 16), "~O~K", cmOK, bfDefault);
   d->add<Button>(Rect(39, 14, 49, 16), "Cancel", cmCancel, bfNormal);
   radios->select();
@@ -104,8 +106,8 @@ std::unique_ptr<Dialog> EveryControl() {
 std::shared_ptr<Menu> SampleMenu() {
   auto m = std::make_shared<Menu>();
   m->items.push_back(subMenu("~F~ile", {menuItem("~O~pen...", 1000, 0x3D00, 5, "F3"), menuSeparator(),
-                                         subMenu("~M~ore", {menuItem("~D~eep", 1001)}),
-                                         menuItem("E~x~it", cmQuit, 0x2D00, 0, "Alt+X")}));
+                                        subMenu("~M~ore", {menuItem("~D~eep", 1001)}),
+                                        menuItem("E~x~it", cmQuit, 0x2D00, 0, "Alt+X")}));
   m->items.push_back(menuItem("~H~elp", cmHelp));
   m->defaultIndex = 1;
   return m;
@@ -204,7 +206,9 @@ std::map<uint16_t, std::function<std::unique_ptr<View>()>> Samples() {
                                    {100, 0xFFFF, {{"~F10~ Menu", 0x4400, cmMenu}}}};
     return std::make_unique<StatusLine>(Rect(0, 0, 40, 1), defs);
   };
-  s[kHelpViewerKind] = [] { return std::make_unique<HelpViewer>(Rect(0, 0, 30, 5), nullptr, nullptr, nullptr, 7); };
+  s[kHelpViewerKind] = [] {
+    return std::make_unique<HelpViewer>(Rect(0, 0, 30, 5), nullptr, nullptr, nullptr, 7);
+  };
   s[kHelpWindowKind] = [] { return std::make_unique<HelpWindow>(nullptr, 3); };
   s[kClockViewKind] = [] { return std::make_unique<ClockView>(Rect(0, 0, 9, 1)); };
   s[kHeapViewKind] = [] { return std::make_unique<HeapView>(Rect(0, 0, 9, 1)); };
@@ -263,7 +267,11 @@ std::map<uint16_t, std::function<std::unique_ptr<View>()>> Samples() {
 // two drawings: both copies are given the same fixed sources.
 void Steady(View* v) {
   if (auto* c = dynamic_cast<ClockView*>(v)) {
-    c->now = [] { std::tm t{}; t.tm_hour = 12; return t; };
+    c->now = [] {
+      std::tm t{};
+      t.tm_hour = 12;
+      return t;
+    };
     c->update();
   }
   if (auto* h = dynamic_cast<HeapView*>(v)) {
@@ -437,12 +445,14 @@ TEST_F(StreamViewsTest, DamagedViewsGiveAStatus) {
       {"negative height", [](auto& b) { put_u16le(b.data() + 8, 0xFFFF); }, siBadValue},
       {"sub-view count", [](auto& b) { put_u16le(b.data() + 24, 60000); }, siBadCount},
       {"truncated", [](auto& b) { b.resize(b.size() - 3); }, siPastEnd},
-      {"current past the group", [](auto& b) {
+      {"current past the group",
+       [](auto& b) {
          // The dialog's fields after its group part: flags, zoom rect (8),
          // number, palette, title "Every control" (14), frame reference.
          size_t current = b.size() - 2 - 14 - 2 - 2 - 8 - 1 - 2;
          put_u16le(b.data() + current, 200);
-       }, siBadReference},
+       },
+       siBadReference},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

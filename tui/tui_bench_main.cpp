@@ -82,7 +82,9 @@ std::unique_ptr<Dialog> populate(Application& app) {
   d->add<RadioButtons>(Rect(25, 5, 45, 8), std::vector<std::string>{"S~m~all", "M~e~dium", "~L~arge"});
   auto* bar = d->add<ScrollBar>(Rect(22, 10, 23, 15));
   d->add<ListBox>(Rect(3, 10, 22, 15), 1, bar)->newList(&items());
-  d->add<StaticText>(Rect(25, 10, 48, 14), "\x03" "Some centred text\rover lines");
+  d->add<StaticText>(Rect(25, 10, 48, 14),
+                     "\x03"
+                     "Some centred text\rover lines");
   d->add<Button>(Rect(25, 15, 35, 17), "~O~K", cmOK, bfDefault);
   d->add<Button>(Rect(37, 15, 49, 17), "Cancel", cmCancel, bfNormal);
   return d;
@@ -177,17 +179,19 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   KeystrokeFigures k = measureKeystroke();
-  std::printf("\nKeystroke in a dialog at 80x25: %zu bytes to the terminal; full repaint %zu bytes "
-              "(ratio %.4f)\n",
-              k.keystrokeBytes, k.fullBytes,
-              k.fullBytes ? static_cast<double>(k.keystrokeBytes) / static_cast<double>(k.fullBytes) : 0.0);
+  std::printf(
+      "\nKeystroke in a dialog at 80x25: %zu bytes to the terminal; full repaint %zu bytes "
+      "(ratio %.4f)\n",
+      k.keystrokeBytes, k.fullBytes,
+      k.fullBytes ? static_cast<double>(k.keystrokeBytes) / static_cast<double>(k.fullBytes) : 0.0);
   double small = reporter.times["BM_FullRedraw/80/25"];
   double large = reporter.times["BM_FullRedraw/200/60"];
   if (small > 0 && large > 0) {
-    std::printf("Full redraw: 80x25 %.1f us, 200x60 %.1f us (ratio %.2f for %.2f times the cells; "
-                "%.1f ns and %.1f ns a cell)\n",
-                small, large, large / small, (200.0 * 60) / (80.0 * 25), small * 1000 / (80 * 25),
-                large * 1000 / (200 * 60));
+    std::printf(
+        "Full redraw: 80x25 %.1f us, 200x60 %.1f us (ratio %.2f for %.2f times the cells; "
+        "%.1f ns and %.1f ns a cell)\n",
+        small, large, large / small, (200.0 * 60) / (80.0 * 25), small * 1000 / (80 * 25),
+        large * 1000 / (200 * 60));
   }
   benchmark::Shutdown();
   return 0;

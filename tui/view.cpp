@@ -129,9 +129,7 @@ Point View::makeLocal(Point global) const {
 
 bool View::mouseInView(Point global) const { return getExtent().contains(makeLocal(global)); }
 
-bool View::containsMouse(const Event& e) const {
-  return getState(sfVisible) && mouseInView(e.mouse.where);
-}
+bool View::containsMouse(const Event& e) const { return getState(sfVisible) && mouseInView(e.mouse.where); }
 
 void View::draw() {
   DrawBuffer b(size.x);
@@ -425,7 +423,10 @@ void View::dragView(Event& event, uint8_t mode, Rect limits, Point minSize, Poin
         case kbPgUp: p.y = limits.a.y; break;
         case kbPgDn: p.y = limits.b.y - s.y; break;
         case kbEnter: setState(sfDragging, false); return;
-        case kbEsc: locate(saved); setState(sfDragging, false); return;
+        case kbEsc:
+          locate(saved);
+          setState(sfDragging, false);
+          return;
         default: continue;
       }
       if (shifted && (mode & dmDragGrow)) {
@@ -466,7 +467,7 @@ void loadView(ObjStream& s, View& v) {
   v.options = s.getU16();
   v.eventMask = s.getU16();
   checkStored(s, pointIn(v.origin, -kMaxViewCoord, kMaxViewCoord) && pointIn(v.size, 0, kMaxViewCoord) &&
-                 pointIn(v.cursor, -kMaxViewCoord, kMaxViewCoord));
+                     pointIn(v.cursor, -kMaxViewCoord, kMaxViewCoord));
 }
 
 void RegisterViewKind(StreamRegistry& r) { r.add<View, View>(kViewKind, loadView, storeView); }

@@ -56,7 +56,10 @@ class View {
   Rect getExtent() const { return Rect(Point(0, 0), size); }
   // Screen-coordinate clip rectangle: the extent cut by every owner.
   Rect getClipRect() const;
-  void setBounds(const Rect& bounds) { origin = bounds.a; size = bounds.b - bounds.a; }
+  void setBounds(const Rect& bounds) {
+    origin = bounds.a;
+    size = bounds.b - bounds.a;
+  }
   // Moves and sizes the view (what the owner's resize and dragging call).
   virtual void changeBounds(const Rect& bounds);
   // The bounds for an owner grown by delta, from growMode.
@@ -77,8 +80,8 @@ class View {
 
   // --- drawing ---
   virtual void draw();
-  void drawView();                 // marks the screen for redrawing
-  bool exposed() const;            // visible in an application
+  void drawView();       // marks the screen for redrawing
+  bool exposed() const;  // visible in an application
   void writeLine(int x, int y, int w, int h, const DrawBuffer& b);
   void writeBuf(int x, int y, int w, int h, const Cell* cells);  // w*h cells
   void writeChar(int x, int y, uint8_t ch, uint8_t color, int count);
@@ -100,21 +103,28 @@ class View {
   // --- state ---
   virtual void setState(uint16_t aState, bool enable);
   bool getState(uint16_t aState) const { return (state & aState) == aState; }
-  void select();                   // makes this the current view of its owner
-  bool focus();                    // select, asking the current view to let go
-  void show() { if (!getState(sfVisible)) setState(sfVisible, true); }
-  void hide() { if (getState(sfVisible)) setState(sfVisible, false); }
+  void select();  // makes this the current view of its owner
+  bool focus();   // select, asking the current view to let go
+  void show() {
+    if (!getState(sfVisible)) setState(sfVisible, true);
+  }
+  void hide() {
+    if (getState(sfVisible)) setState(sfVisible, false);
+  }
   void setOption(uint16_t opt, bool on) { options = on ? (options | opt) : (options & ~opt); }
 
   // --- z-order within the owner ---
-  View* nextView() const;          // the next one behind, or nullptr
-  View* prevView() const;          // the next one in front, or nullptr
-  void makeFirst();                // front-most
-  void putInFrontOf(View* target); // nullptr: to the back
+  View* nextView() const;           // the next one behind, or nullptr
+  View* prevView() const;           // the next one in front, or nullptr
+  void makeFirst();                 // front-most
+  void putInFrontOf(View* target);  // nullptr: to the back
 
   // --- events ---
   virtual void handleEvent(Event& event);
-  void clearEvent(Event& event) { event.what = evNothing; event.message.infoPtr = this; }
+  void clearEvent(Event& event) {
+    event.what = evNothing;
+    event.message.infoPtr = this;
+  }
   virtual void getEvent(Event& event);
   virtual void putEvent(const Event& event);
   bool eventAvail();
@@ -125,7 +135,10 @@ class View {
   void keyEvent(Event& event);
   virtual uint16_t getHelpCtx() const;
   // May the command happen (cmValid: may the view exist; cmQuit, cmOK...)?
-  virtual bool valid(uint16_t command) { (void)command; return true; }
+  virtual bool valid(uint16_t command) {
+    (void)command;
+    return true;
+  }
   // The modal loop for a view run by Group::execView (groups override).
   virtual uint16_t execute() { return cmCancel; }
   virtual void endModal(uint16_t command);
@@ -146,7 +159,7 @@ class View {
   static void disableCommands(const CommandSet& commands);
   static CommandSet getCommands();
   static void setCommands(const CommandSet& commands);
-  static bool commandSetChanged;   // cleared by the application's idle step
+  static bool commandSetChanged;  // cleared by the application's idle step
 
   // Helper for tests and callers: the top modal view of the owner chain.
   View* topView();

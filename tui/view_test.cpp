@@ -43,18 +43,19 @@ TEST_F(ViewTest, BlackAndWhiteHotLettersAreBrightOnBlack) {
     if (lightBase) {
       EXPECT_EQ(hot & 0x70, 0);  // reversed
     }
-    EXPECT_NE(hot & 0x08, 0);                  // bright
+    EXPECT_NE(hot & 0x08, 0);  // bright
   }
   app->setScreenMode(smBW80);
   app->flush();
   EXPECT_EQ(row(24).substr(0, 11), " Alt+X Exit");
-  EXPECT_EQ(screen.attr(1, 24), 0x0F);   // the key
-  EXPECT_EQ(screen.attr(7, 24), 0x70);   // its text
+  EXPECT_EQ(screen.attr(1, 24), 0x0F);  // the key
+  EXPECT_EQ(screen.attr(7, 24), 0x70);  // its text
 }
 
 TEST_F(ViewTest, ScreenModesPickTheApplicationPalette) {
-  for (const Palette* p : {&defaultAppPalette(PaletteKind::Color), &defaultAppPalette(PaletteKind::BlackWhite),
-                           &defaultAppPalette(PaletteKind::Monochrome)}) {
+  for (const Palette* p :
+       {&defaultAppPalette(PaletteKind::Color), &defaultAppPalette(PaletteKind::BlackWhite),
+        &defaultAppPalette(PaletteKind::Monochrome)}) {
     EXPECT_EQ(p->size(), 71u);
   }
   // Help window entries.

@@ -209,8 +209,8 @@ void loadWindow(ObjStream& s, Window& w) {
   w.title = s.readText();
   readSubView(s, w, w.frame);
   checkStored(s, pointIn(w.zoomRect.a, -kMaxViewCoord, kMaxViewCoord) &&
-                 pointIn(w.zoomRect.b, -kMaxViewCoord, kMaxViewCoord) &&
-                 inRange(w.palette, wpBlueWindow, wpGrayWindow));
+                     pointIn(w.zoomRect.b, -kMaxViewCoord, kMaxViewCoord) &&
+                     inRange(w.palette, wpBlueWindow, wpGrayWindow));
 }
 
 void RegisterWindowKind(StreamRegistry& r) { r.add<View, Window>(kWindowKind, loadWindow, storeWindow); }

@@ -60,11 +60,11 @@ class Window : public Group {
 
   // Fields.
   uint8_t flags = wfMove | wfGrow | wfClose | wfZoom;
-  Rect zoomRect;          // bounds before zooming
+  Rect zoomRect;  // bounds before zooming
   int16_t number = wnNoNumber;
   int16_t palette = wpBlueWindow;
-  Frame* frame = nullptr; // one of the sub-views
-  std::string title;      // CP437
+  Frame* frame = nullptr;  // one of the sub-views
+  std::string title;       // CP437
 
  protected:
   // The parts of handleEvent: the window's commands (may delete the

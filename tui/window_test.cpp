@@ -31,8 +31,8 @@ TEST_F(WindowTest, NewWindowIsInFrontAndActive) {
   EXPECT_EQ(front(), b);
   EXPECT_TRUE(b->getState(sfActive));
   EXPECT_FALSE(a->getState(sfActive));
-  EXPECT_EQ(screen.cells().at(20, 6).ch, 0xC9);   // active: double frame
-  EXPECT_EQ(screen.cells().at(2, 3).ch, 0xDA);    // passive: single frame
+  EXPECT_EQ(screen.cells().at(20, 6).ch, 0xC9);  // active: double frame
+  EXPECT_EQ(screen.cells().at(2, 3).ch, 0xDA);   // passive: single frame
   EXPECT_TRUE(View::commandEnabled(cmClose));
 }
 
@@ -120,11 +120,11 @@ TEST_F(WindowTest, ZoomByF5IconAndDoubleClick) {
   screen.pushKey(kbF5);
   Rect back;
   screen.pushCall([&] { back = b->getBounds(); });
-  screen.pushClick(56, 6);               // the zoom icon [↑] of Beta
+  screen.pushClick(56, 6);  // the zoom icon [↑] of Beta
   Rect byIcon;
   screen.pushCall([&] { byIcon = b->getBounds(); });
   screen.pushClick(40, 1);
-  screen.pushClick(40, 1, true);         // double click on the top line
+  screen.pushClick(40, 1, true);  // double click on the top line
   pump();
   EXPECT_EQ(zoomed, Rect(0, 0, 80, 23));
   EXPECT_EQ(back, Rect(20, 5, 60, 18));
@@ -138,7 +138,7 @@ TEST_F(WindowTest, CloseByAltF3AndByTheCloseIcon) {
   ASSERT_EQ(app->desktop->indexOf(b), -1);  // deleted
   EXPECT_EQ(front(), a);
   EXPECT_TRUE(a->getState(sfActive));
-  screen.pushClick(5, 3);                   // Alpha's [■]
+  screen.pushClick(5, 3);  // Alpha's [■]
   pump();
   EXPECT_EQ(front(), nullptr);
   EXPECT_FALSE(View::commandEnabled(cmClose));
@@ -281,8 +281,8 @@ TEST_F(WindowTest, MoveModeHasItsOwnLookAndHintAndKeepsTheTitleBarOnScreen) {
   EXPECT_NE(hint.find("Enter Keep"), std::string::npos) << hint;
   EXPECT_NE(hint.find("Esc Restore"), std::string::npos) << hint;
   EXPECT_EQ(left.a.x, 0);
-  EXPECT_EQ(right.a.x, 70);   // its first ten columns still on the desktop
-  EXPECT_EQ(right.a.y, 22);   // its title bar on the desktop's last row
+  EXPECT_EQ(right.a.x, 70);  // its first ten columns still on the desktop
+  EXPECT_EQ(right.a.y, 22);  // its title bar on the desktop's last row
   EXPECT_EQ(b->getBounds(), Rect(20, 5, 60, 18));
   EXPECT_EQ(screen.attr(20, 6), active);
   EXPECT_NE(row(24).find("Alt+X Exit"), std::string::npos);

@@ -21,12 +21,12 @@ enum class InputKind : uint8_t { None, Key, MouseDown, MouseUp, MouseMove, Mouse
 
 struct InputEvent {
   InputKind kind = InputKind::None;
-  uint16_t key_code = 0;   // Key: scan * 256 + character
-  uint8_t shift = 0;       // Key and mouse: shift-state bits
-  int x = 0, y = 0;        // mouse: cell position (0-based)
-  uint8_t buttons = 0;     // mouse: buttons held (down/move/auto) or changed (up)
+  uint16_t key_code = 0;  // Key: scan * 256 + character
+  uint8_t shift = 0;      // Key and mouse: shift-state bits
+  int x = 0, y = 0;       // mouse: cell position (0-based)
+  uint8_t buttons = 0;    // mouse: buttons held (down/move/auto) or changed (up)
   bool double_click = false;
-  int wheel = 0;           // MouseWheel: -1 up, +1 down
+  int wheel = 0;              // MouseWheel: -1 up, +1 down
   int width = 0, height = 0;  // Resize: new size in cells
 };
 

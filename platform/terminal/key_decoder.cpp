@@ -85,8 +85,7 @@ const std::vector<std::pair<State, std::vector<Range>>> kRanges = {
       {0x40, 0x7E, Action::Dispatch, State::Ground},
       {'$', '$', Action::Dispatch, State::Ground}}},
     {State::CsiLinux,
-     {{0x00, 0xFF, Action::Abort, State::Ground},
-      {0x40, 0x7E, Action::Dispatch, State::Ground}}},
+     {{0x00, 0xFF, Action::Abort, State::Ground}, {0x40, 0x7E, Action::Dispatch, State::Ground}}},
     {State::MouseX10, {{0x00, 0xFF, Action::X10Byte, State::MouseX10}}},
     {State::Ss3,
      {{0x00, 0xFF, Action::Abort, State::Ground},
@@ -98,9 +97,7 @@ const std::vector<std::pair<State, std::vector<Range>>> kRanges = {
       {'0', '9', Action::Collect, State::Ss3Param},
       {';', ';', Action::Collect, State::Ss3Param},
       {0x40, 0x7E, Action::Dispatch, State::Ground}}},
-    {State::Utf8,
-     {{0x00, 0xFF, Action::Abort, State::Ground},
-      {0x80, 0xBF, Action::Utf8Cont, State::Utf8}}},
+    {State::Utf8, {{0x00, 0xFF, Action::Abort, State::Ground}, {0x80, 0xBF, Action::Utf8Cont, State::Utf8}}},
 };
 
 Table buildTable() {
@@ -155,17 +152,41 @@ std::vector<int> parseParams(std::string_view p) {
 bool plainKey(uint8_t b, uint8_t erase, uint8_t& scan, uint8_t& shift) {
   shift = 0;
   switch (b) {
-    case 0x00: scan = kScanSpace; shift = kShiftCtrl; return true;
-    case 0x08: scan = kScanBackspace; shift = erase == 0x08 ? 0 : kShiftCtrl; return true;
+    case 0x00:
+      scan = kScanSpace;
+      shift = kShiftCtrl;
+      return true;
+    case 0x08:
+      scan = kScanBackspace;
+      shift = erase == 0x08 ? 0 : kShiftCtrl;
+      return true;
     case 0x09: scan = kScanTab; return true;
-    case 0x0A: scan = kScanEnter; shift = kShiftCtrl; return true;
+    case 0x0A:
+      scan = kScanEnter;
+      shift = kShiftCtrl;
+      return true;
     case 0x0D: scan = kScanEnter; return true;
     case 0x1B: scan = kScanEsc; return true;
-    case 0x1C: scan = kScanBackslash; shift = kShiftCtrl; return true;
-    case 0x1D: scan = kScanRightBracket; shift = kShiftCtrl; return true;
-    case 0x1E: scan = kScan6; shift = kShiftCtrl; return true;
-    case 0x1F: scan = kScanMinus; shift = kShiftCtrl; return true;
-    case 0x7F: scan = kScanBackspace; shift = erase == 0x7F ? 0 : kShiftCtrl; return true;
+    case 0x1C:
+      scan = kScanBackslash;
+      shift = kShiftCtrl;
+      return true;
+    case 0x1D:
+      scan = kScanRightBracket;
+      shift = kShiftCtrl;
+      return true;
+    case 0x1E:
+      scan = kScan6;
+      shift = kShiftCtrl;
+      return true;
+    case 0x1F:
+      scan = kScanMinus;
+      shift = kShiftCtrl;
+      return true;
+    case 0x7F:
+      scan = kScanBackspace;
+      shift = erase == 0x7F ? 0 : kShiftCtrl;
+      return true;
     default: break;
   }
   bool shifted = false;
@@ -182,7 +203,8 @@ bool plainKey(uint8_t b, uint8_t erase, uint8_t& scan, uint8_t& shift) {
 // The key of a character code reported by modifyOtherKeys or CSI u.
 bool keyForReported(int ch, uint8_t& scan, uint8_t& shift) {
   switch (ch) {
-    case 8: case 127: scan = kScanBackspace; return true;
+    case 8:
+    case 127: scan = kScanBackspace; return true;
     case 9: scan = kScanTab; return true;
     case 13: scan = kScanEnter; return true;
     case 27: scan = kScanEsc; return true;
@@ -210,8 +232,14 @@ bool keypadKey(char f, uint8_t& scan, uint8_t& ch) {
     default: break;
   }
   static constexpr std::string_view kChars = ",-./0123456789";  // l .. y
-  if (f == 'X') { ch = '='; return true; }
-  if (f >= 'l' && f <= 'y') { ch = static_cast<uint8_t>(kChars[f - 'l']); return true; }
+  if (f == 'X') {
+    ch = '=';
+    return true;
+  }
+  if (f >= 'l' && f <= 'y') {
+    ch = static_cast<uint8_t>(kChars[f - 'l']);
+    return true;
+  }
   return false;
 }
 
@@ -247,12 +275,8 @@ void KeyDecoder::step(uint8_t b) {
       seq_ += static_cast<char>(b);
       emitPlain(b, kShiftAlt);
       break;
-    case Action::EscAgain:
-      finishEscape();
-      return reread(b);
-    case Action::Abort:
-      emitUnknown();
-      return reread(b);
+    case Action::EscAgain: finishEscape(); return reread(b);
+    case Action::Abort: emitUnknown(); return reread(b);
     case Action::Utf8Cont: return utf8Continue(b);
     case Action::X10Byte: return x10Byte(b);
   }
@@ -319,7 +343,10 @@ void KeyDecoder::x10Byte(uint8_t b) {
 void KeyDecoder::dispatchSequence() {
   std::string_view s = seq_;
   uint8_t alt = 0;
-  if (s.size() > 2 && s[1] == '\x1b') { alt = kShiftAlt; s.remove_prefix(1); }
+  if (s.size() > 2 && s[1] == '\x1b') {
+    alt = kShiftAlt;
+    s.remove_prefix(1);
+  }
   std::string_view body = s.substr(2);
   if (s[1] == 'O') return dispatchSs3(body, alt);
   if (body.size() == 2 && body[0] == '[') return dispatchLinuxF(body.back(), alt);
@@ -357,7 +384,9 @@ void KeyDecoder::dispatchCsi(std::string_view body, uint8_t shift) {
   uint8_t scan = 0;
   switch (final) {
     case '~': return csiTilde(p, shift);
-    case '$': case '^': case '@': return csiRxvtTilde(final, body.size() >= 2 ? p[0] : -1, shift);
+    case '$':
+    case '^':
+    case '@': return csiRxvtTilde(final, body.size() >= 2 ? p[0] : -1, shift);
     case 'u': return csiReported(p[0], static_cast<uint8_t>(shift | shiftFromParam(mods)));
     case 'Z': return emitScan(kScanTab, static_cast<uint8_t>(shift | shiftFromParam(mods) | kShiftLeft));
     case 'R':
@@ -483,9 +512,7 @@ void KeyDecoder::finishEscape() {
         emitKey(biosKeyCode(scan, shift), shift);
       }
       return;
-    default:
-      emitUnknown();
-      return;
+    default: emitUnknown(); return;
   }
 }
 
@@ -498,8 +525,8 @@ void KeyDecoder::flush(int64_t now_ms, bool force) {
 
 std::optional<int64_t> KeyDecoder::deadline() const {
   if (state_ == State::Ground || seq_.empty()) return std::nullopt;
-  bool short_wait = state_ == State::Escape || state_ == State::EscEsc ||
-                    state_ == State::CsiEntry || state_ == State::Ss3;
+  bool short_wait =
+      state_ == State::Escape || state_ == State::EscEsc || state_ == State::CsiEntry || state_ == State::Ss3;
   int delay = short_wait ? options_.escdelay_ms : std::max(options_.escdelay_ms, kLongDelayMs);
   return last_byte_ms_ + delay;
 }

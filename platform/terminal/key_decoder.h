@@ -27,10 +27,10 @@
 namespace calvora {
 
 struct KeyDecoderOptions {
-  int escdelay_ms = 25;      // wait this long for the rest of an Esc sequence
-  bool utf8 = true;          // input is UTF-8 (else Latin-1, one byte a character)
-  uint8_t erase_char = 0x7F; // the terminal's erase byte: it is Backspace; the
-                             // other of 0x08 / 0x7F is Ctrl+Backspace
+  int escdelay_ms = 25;       // wait this long for the rest of an Esc sequence
+  bool utf8 = true;           // input is UTF-8 (else Latin-1, one byte a character)
+  uint8_t erase_char = 0x7F;  // the terminal's erase byte: it is Backspace; the
+                              // other of 0x08 / 0x7F is Ctrl+Backspace
   bool report_unknown = false;
 };
 
@@ -94,7 +94,7 @@ class KeyDecoder {
 
   KeyDecoderOptions options_;
   State state_;
-  std::string seq_;        // bytes of the sequence being read
+  std::string seq_;           // bytes of the sequence being read
   int64_t last_byte_ms_ = 0;  // when the last byte came: the delay runs from it
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;

@@ -39,13 +39,11 @@ void expectKey(const KeyCase& c, KeyDecoderOptions opt = {}) {
 
 TEST(KeyDecoder, PlainBytes) {
   const KeyCase cases[] = {
-      {"a", 0x1E61, 0},          {"A", 0x1E41, S},         {"1", 0x0231, 0},
-      {"!", 0x0221, S},          {" ", kbSpace, 0},        {"~", 0x297E, S},
-      {"\r", kbEnter, 0},        {"\n", kbCtrlEnter, C},   {"\t", kbTab, 0},
-      {"\x7f", kbBack, 0},       {"\x08", kbCtrlBack, C},  {"\x01", kbCtrlA, C},
-      {"\x1a", kbCtrlZ, C},      {"\x03", kbCtrlC, C},     {"\x1c", 0x2B1C, C},
-      {"\x1d", 0x1B1D, C},       {"\x1e", 0x071E, C},      {"\x1f", 0x0C1F, C},
-      {"\x1b", kbEsc, 0},
+      {"a", 0x1E61, 0},     {"A", 0x1E41, S},     {"1", 0x0231, 0},        {"!", 0x0221, S},
+      {" ", kbSpace, 0},    {"~", 0x297E, S},     {"\r", kbEnter, 0},      {"\n", kbCtrlEnter, C},
+      {"\t", kbTab, 0},     {"\x7f", kbBack, 0},  {"\x08", kbCtrlBack, C}, {"\x01", kbCtrlA, C},
+      {"\x1a", kbCtrlZ, C}, {"\x03", kbCtrlC, C}, {"\x1c", 0x2B1C, C},     {"\x1d", 0x1B1D, C},
+      {"\x1e", 0x071E, C},  {"\x1f", 0x0C1F, C},  {"\x1b", kbEsc, 0},
   };
   for (const auto& c : cases) expectKey(c);
   KeyDecoder nul;
@@ -65,36 +63,87 @@ TEST(KeyDecoder, EraseCharDecidesBackspace) {
 
 TEST(KeyDecoder, Xterm) {
   const KeyCase cases[] = {
-      {"\x1b[A", kbUp, 0},            {"\x1bOA", kbUp, 0},           {"\x1b[B", kbDown, 0},
-      {"\x1b[C", kbRight, 0},         {"\x1b[D", kbLeft, 0},         {"\x1b[H", kbHome, 0},
-      {"\x1b[F", kbEnd, 0},           {"\x1bOH", kbHome, 0},         {"\x1b[E", kbCenter, 0},
-      {"\x1b[2~", kbIns, 0},          {"\x1b[3~", kbDel, 0},         {"\x1b[5~", kbPgUp, 0},
-      {"\x1b[6~", kbPgDn, 0},         {"\x1bOP", kbF1, 0},           {"\x1bOS", kbF4, 0},
-      {"\x1b[15~", kbF5, 0},          {"\x1b[21~", kbF10, 0},        {"\x1b[23~", kbF11, 0},
-      {"\x1b[24~", kbF12, 0},         {"\x1b[Z", kbShiftTab, S},     {"\x1b[1;2A", kbUp, S},
-      {"\x1b[1;5A", kbCtrlUp, C},     {"\x1b[1;3A", kbAltUp, A},     {"\x1b[1;5D", kbCtrlLeft, C},
-      {"\x1b[1;5H", kbCtrlHome, C},   {"\x1b[1;5F", kbCtrlEnd, C},   {"\x1b[5;5~", kbCtrlPgUp, C},
-      {"\x1b[3;5~", kbCtrlDel, C},    {"\x1b[2;2~", kbIns, S},       {"\x1b[3;2~", kbDel, S},
-      {"\x1b[2;5~", kbCtrlIns, C},    {"\x1b[1;2P", kbShiftF1, S},   {"\x1b[1;5Q", kbCtrlF2, C},
-      {"\x1b[1;3R", kbAltF3, A},      {"\x1b[15;2~", kbShiftF5, S},  {"\x1b[21;5~", kbCtrlF10, C},
-      {"\x1b[24;3~", kbAltF12, A},    {"\x1b[23;2~", kbShiftF11, S}, {"\x1b[1;7A", kbAltUp, C | A},
-      {"\x1b[1;6C", kbCtrlRight, S | C}, {"\x1b[1;9A", kbAltUp, A},  {"\x1bO5A", kbCtrlUp, C},
+      {"\x1b[A", kbUp, 0},
+      {"\x1bOA", kbUp, 0},
+      {"\x1b[B", kbDown, 0},
+      {"\x1b[C", kbRight, 0},
+      {"\x1b[D", kbLeft, 0},
+      {"\x1b[H", kbHome, 0},
+      {"\x1b[F", kbEnd, 0},
+      {"\x1bOH", kbHome, 0},
+      {"\x1b[E", kbCenter, 0},
+      {"\x1b[2~", kbIns, 0},
+      {"\x1b[3~", kbDel, 0},
+      {"\x1b[5~", kbPgUp, 0},
+      {"\x1b[6~", kbPgDn, 0},
+      {"\x1bOP", kbF1, 0},
+      {"\x1bOS", kbF4, 0},
+      {"\x1b[15~", kbF5, 0},
+      {"\x1b[21~", kbF10, 0},
+      {"\x1b[23~", kbF11, 0},
+      {"\x1b[24~", kbF12, 0},
+      {"\x1b[Z", kbShiftTab, S},
+      {"\x1b[1;2A", kbUp, S},
+      {"\x1b[1;5A", kbCtrlUp, C},
+      {"\x1b[1;3A", kbAltUp, A},
+      {"\x1b[1;5D", kbCtrlLeft, C},
+      {"\x1b[1;5H", kbCtrlHome, C},
+      {"\x1b[1;5F", kbCtrlEnd, C},
+      {"\x1b[5;5~", kbCtrlPgUp, C},
+      {"\x1b[3;5~", kbCtrlDel, C},
+      {"\x1b[2;2~", kbIns, S},
+      {"\x1b[3;2~", kbDel, S},
+      {"\x1b[2;5~", kbCtrlIns, C},
+      {"\x1b[1;2P", kbShiftF1, S},
+      {"\x1b[1;5Q", kbCtrlF2, C},
+      {"\x1b[1;3R", kbAltF3, A},
+      {"\x1b[15;2~", kbShiftF5, S},
+      {"\x1b[21;5~", kbCtrlF10, C},
+      {"\x1b[24;3~", kbAltF12, A},
+      {"\x1b[23;2~", kbShiftF11, S},
+      {"\x1b[1;7A", kbAltUp, C | A},
+      {"\x1b[1;6C", kbCtrlRight, S | C},
+      {"\x1b[1;9A", kbAltUp, A},
+      {"\x1bO5A", kbCtrlUp, C},
       // modifyOtherKeys and CSI u
-      {"\x1b[27;5;9~", kbCtrlTab, C}, {"\x1b[27;3;9~", kbAltTab, A}, {"\x1b[27;5;13~", kbCtrlEnter, C},
-      {"\x1b[27;6;97~", kbCtrlA, S | C}, {"\x1b[27;5;49~", 0x0231, C}, {"\x1b[27;3;27~", kbAltEsc, A},
-      {"\x1b[9;5u", kbCtrlTab, C},    {"\x1b[97;3u", kbAltA, A},     {"\x1b[27;2;32~", kbSpace, S},
+      {"\x1b[27;5;9~", kbCtrlTab, C},
+      {"\x1b[27;3;9~", kbAltTab, A},
+      {"\x1b[27;5;13~", kbCtrlEnter, C},
+      {"\x1b[27;6;97~", kbCtrlA, S | C},
+      {"\x1b[27;5;49~", 0x0231, C},
+      {"\x1b[27;3;27~", kbAltEsc, A},
+      {"\x1b[9;5u", kbCtrlTab, C},
+      {"\x1b[97;3u", kbAltA, A},
+      {"\x1b[27;2;32~", kbSpace, S},
   };
   for (const auto& c : cases) expectKey(c);
 }
 
 TEST(KeyDecoder, AltPrefix) {
   const KeyCase cases[] = {
-      {"\x1b" "a", kbAltA, A},       {"\x1bx", kbAltX, A},        {"\x1bX", kbAltX, A | S},
-      {"\x1b" "1", kbAlt1, A},       {"\x1b" "0", kbAlt0, A},     {"\x1b-", kbAltMinus, A},
-      {"\x1b\t", kbAltTab, A},       {"\x1b\r", kbAltEnter, A},   {"\x1b\x7f", kbAltBack, A},
-      {"\x1b\x1b", kbAltEsc, A},     {"\x1b\x01", kbAltA, A | C}, {"\x1b[", 0x1A00, A},
-      {"\x1bO", 0x1800, A | S},      {"\x1b\x1b[A", kbAltUp, A},  {"\x1b\x1b[Z", kbAltTab, A | S},
-      {"\x1b\x1bOP", kbAltF1, A},    {"\x1b\x1b[3~", kbAltDel, A},
+      {"\x1b"
+       "a",
+       kbAltA, A},
+      {"\x1bx", kbAltX, A},
+      {"\x1bX", kbAltX, A | S},
+      {"\x1b"
+       "1",
+       kbAlt1, A},
+      {"\x1b"
+       "0",
+       kbAlt0, A},
+      {"\x1b-", kbAltMinus, A},
+      {"\x1b\t", kbAltTab, A},
+      {"\x1b\r", kbAltEnter, A},
+      {"\x1b\x7f", kbAltBack, A},
+      {"\x1b\x1b", kbAltEsc, A},
+      {"\x1b\x01", kbAltA, A | C},
+      {"\x1b[", 0x1A00, A},
+      {"\x1bO", 0x1800, A | S},
+      {"\x1b\x1b[A", kbAltUp, A},
+      {"\x1b\x1b[Z", kbAltTab, A | S},
+      {"\x1b\x1bOP", kbAltF1, A},
+      {"\x1b\x1b[3~", kbAltDel, A},
   };
   for (const auto& c : cases) expectKey(c);
 }
@@ -102,22 +151,44 @@ TEST(KeyDecoder, AltPrefix) {
 TEST(KeyDecoder, Vt220AndRxvtAndLinuxConsole) {
   const KeyCase cases[] = {
       // VT220 / rxvt numbered keys
-      {"\x1b[1~", kbHome, 0},         {"\x1b[4~", kbEnd, 0},          {"\x1b[11~", kbF1, 0},
-      {"\x1b[14~", kbF4, 0},          {"\x1b[7~", kbHome, 0},         {"\x1b[8~", kbEnd, 0},
+      {"\x1b[1~", kbHome, 0},
+      {"\x1b[4~", kbEnd, 0},
+      {"\x1b[11~", kbF1, 0},
+      {"\x1b[14~", kbF4, 0},
+      {"\x1b[7~", kbHome, 0},
+      {"\x1b[8~", kbEnd, 0},
       // rxvt modifiers: $ Shift, ^ Ctrl, @ Ctrl+Shift; lower-case arrows
-      {"\x1b[a", kbUp, S},            {"\x1b[d", kbLeft, S},          {"\x1bOa", kbCtrlUp, C},
-      {"\x1bOc", kbCtrlRight, C},     {"\x1b[7$", kbHome, S},         {"\x1b[7^", kbCtrlHome, C},
-      {"\x1b[8^", kbCtrlEnd, C},      {"\x1b[5^", kbCtrlPgUp, C},     {"\x1b[3$", kbDel, S},
-      {"\x1b[2^", kbCtrlIns, C},      {"\x1b[11^", kbCtrlF1, C},      {"\x1b[21^", kbCtrlF10, C},
-      {"\x1b[25~", kbShiftF3, S},     {"\x1b[34~", kbShiftF10, S},    {"\x1b[25^", kbCtrlF3, S | C},
-      {"\x1b[23$", kbShiftF11, S},    {"\x1b[24^", kbCtrlF12, C},     {"\x1b[24@", kbCtrlF12, S | C},
+      {"\x1b[a", kbUp, S},
+      {"\x1b[d", kbLeft, S},
+      {"\x1bOa", kbCtrlUp, C},
+      {"\x1bOc", kbCtrlRight, C},
+      {"\x1b[7$", kbHome, S},
+      {"\x1b[7^", kbCtrlHome, C},
+      {"\x1b[8^", kbCtrlEnd, C},
+      {"\x1b[5^", kbCtrlPgUp, C},
+      {"\x1b[3$", kbDel, S},
+      {"\x1b[2^", kbCtrlIns, C},
+      {"\x1b[11^", kbCtrlF1, C},
+      {"\x1b[21^", kbCtrlF10, C},
+      {"\x1b[25~", kbShiftF3, S},
+      {"\x1b[34~", kbShiftF10, S},
+      {"\x1b[25^", kbCtrlF3, S | C},
+      {"\x1b[23$", kbShiftF11, S},
+      {"\x1b[24^", kbCtrlF12, C},
+      {"\x1b[24@", kbCtrlF12, S | C},
       {"\x1b[3@", kbCtrlDel, S | C},
       // Linux console
-      {"\x1b[[A", kbF1, 0},           {"\x1b[[E", kbF5, 0},           {"\x1b[G", kbCenter, 0},
-      {"\x1b[17~", kbF6, 0},          {"\x1b\x1b[[B", kbAltF2, A},
+      {"\x1b[[A", kbF1, 0},
+      {"\x1b[[E", kbF5, 0},
+      {"\x1b[G", kbCenter, 0},
+      {"\x1b[17~", kbF6, 0},
+      {"\x1b\x1b[[B", kbAltF2, A},
       // application keypad
-      {"\x1bOj", kbGrayStar, 0},      {"\x1bOm", kbGrayMinus, 0},     {"\x1bOk", kbGrayPlus, 0},
-      {"\x1bOM", kbEnter, 0},         {"\x1bOq", 0x0231, 0},
+      {"\x1bOj", kbGrayStar, 0},
+      {"\x1bOm", kbGrayMinus, 0},
+      {"\x1bOk", kbGrayPlus, 0},
+      {"\x1bOM", kbEnter, 0},
+      {"\x1bOq", 0x0231, 0},
   };
   for (const auto& c : cases) expectKey(c);
 }
@@ -131,7 +202,13 @@ TEST(KeyDecoder, Utf8AndLatin1Characters) {
   // Characters CP437 lacks, malformed and overlong forms give nothing, and the
   // bytes after them still decode.
   KeyDecoder d;
-  d.feed("\xe2\x82\xac" "\xc0\xaf" "\xed\xa0\x80" "\xc3" "b", 0);
+  d.feed(
+      "\xe2\x82\xac"
+      "\xc0\xaf"
+      "\xed\xa0\x80"
+      "\xc3"
+      "b",
+      0);
   auto e = d.nextEvent();
   ASSERT_TRUE(e);
   EXPECT_EQ(e->key_code, 0x3062);
@@ -178,8 +255,8 @@ TEST(KeyDecoder, SequenceSplitAcrossReads) {
 }
 
 TEST(KeyDecoder, UnknownSequencesAreDroppedOrReported) {
-  const char* unknown[] = {"\x1b[?1;2c", "\x1b[200~", "\x1b[12;40R", "\x1b[99~", "\x1b[I",
-                           "\x1bOz", "\x1b[[Z", "\x1b[<0;1M"};
+  const char* unknown[] = {"\x1b[?1;2c", "\x1b[200~", "\x1b[12;40R", "\x1b[99~",
+                           "\x1b[I",     "\x1bOz",    "\x1b[[Z",     "\x1b[<0;1M"};
   for (const char* u : unknown) {
     KeyDecoder d;
     d.feed(std::string(u) + "q", 0);

@@ -25,17 +25,14 @@ struct CharKey {
   uint16_t ctrl, alt;
 };
 constexpr CharKey kCharKeys[] = {
-    {0x02, '1', '!', 0, 0x7800},      {0x03, '2', '@', 0x0300, 0x7900},
-    {0x04, '3', '#', 0, 0x7A00},      {0x05, '4', '$', 0, 0x7B00},
-    {0x06, '5', '%', 0, 0x7C00},      {0x07, '6', '^', 0x071E, 0x7D00},
-    {0x08, '7', '&', 0, 0x7E00},      {0x09, '8', '*', 0, 0x7F00},
-    {0x0A, '9', '(', 0, 0x8000},      {0x0B, '0', ')', 0, 0x8100},
-    {0x0C, '-', '_', 0x0C1F, 0x8200}, {0x0D, '=', '+', 0, 0x8300},
-    {0x1A, '[', '{', 0x1A1B, 0x1A00}, {0x1B, ']', '}', 0x1B1D, 0x1B00},
-    {0x27, ';', ':', 0, 0x2700},      {0x28, '\'', '"', 0, 0x2800},
-    {0x29, '`', '~', 0, 0x2900},      {0x2B, '\\', '|', 0x2B1C, 0x2B00},
-    {0x33, ',', '<', 0, 0x3300},      {0x34, '.', '>', 0, 0x3400},
-    {0x35, '/', '?', 0, 0x3500},      {0x39, ' ', ' ', 0x3920, 0x3920},
+    {0x02, '1', '!', 0, 0x7800},      {0x03, '2', '@', 0x0300, 0x7900}, {0x04, '3', '#', 0, 0x7A00},
+    {0x05, '4', '$', 0, 0x7B00},      {0x06, '5', '%', 0, 0x7C00},      {0x07, '6', '^', 0x071E, 0x7D00},
+    {0x08, '7', '&', 0, 0x7E00},      {0x09, '8', '*', 0, 0x7F00},      {0x0A, '9', '(', 0, 0x8000},
+    {0x0B, '0', ')', 0, 0x8100},      {0x0C, '-', '_', 0x0C1F, 0x8200}, {0x0D, '=', '+', 0, 0x8300},
+    {0x1A, '[', '{', 0x1A1B, 0x1A00}, {0x1B, ']', '}', 0x1B1D, 0x1B00}, {0x27, ';', ':', 0, 0x2700},
+    {0x28, '\'', '"', 0, 0x2800},     {0x29, '`', '~', 0, 0x2900},      {0x2B, '\\', '|', 0x2B1C, 0x2B00},
+    {0x33, ',', '<', 0, 0x3300},      {0x34, '.', '>', 0, 0x3400},      {0x35, '/', '?', 0, 0x3500},
+    {0x39, ' ', ' ', 0x3920, 0x3920},
 };
 
 // Keys whose codes are not derived from a character.
@@ -72,13 +69,13 @@ std::array<KeyCodes, kMaxScanCode + 1> buildCodes() {
   letters(kRowA, 0x1E);
   letters(kRowZ, 0x2C);
   for (const auto& k : kCharKeys) {
-    t[k.scan] = {code(k.scan, static_cast<uint8_t>(k.plain)),
-                 code(k.scan, static_cast<uint8_t>(k.shifted)), k.ctrl, k.alt};
+    t[k.scan] = {code(k.scan, static_cast<uint8_t>(k.plain)), code(k.scan, static_cast<uint8_t>(k.shifted)),
+                 k.ctrl, k.alt};
   }
   for (uint8_t i = 0; i < 10; ++i) {
     auto s = static_cast<uint8_t>(0x3B + i);
-    t[s] = {code(s, 0), code(static_cast<uint8_t>(0x54 + i), 0),
-            code(static_cast<uint8_t>(0x5E + i), 0), code(static_cast<uint8_t>(0x68 + i), 0)};
+    t[s] = {code(s, 0), code(static_cast<uint8_t>(0x54 + i), 0), code(static_cast<uint8_t>(0x5E + i), 0),
+            code(static_cast<uint8_t>(0x68 + i), 0)};
   }
   for (const auto& k : kFixedKeys) t[k.scan] = k.codes;
   return t;
@@ -106,8 +103,7 @@ bool hasShift(uint8_t shift) { return (shift & (kShiftLeft | kShiftRight)) != 0;
 
 // xterm modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4.
 int modParam(uint8_t shift) {
-  return 1 + (hasShift(shift) ? 1 : 0) + ((shift & kShiftAlt) ? 2 : 0) +
-         ((shift & kShiftCtrl) ? 4 : 0);
+  return 1 + (hasShift(shift) ? 1 : 0) + ((shift & kShiftAlt) ? 2 : 0) + ((shift & kShiftCtrl) ? 4 : 0);
 }
 
 // Keys that send escape sequences, with their forms in each terminal family.
@@ -166,14 +162,18 @@ void seqForms(const SeqKey& k, uint8_t shift, std::vector<std::string>& out) {
   std::string rt = std::to_string(k.rxvt_tilde);
   if (s && !c) {
     if (k.rxvt_arrow) out.push_back(csi(std::string(1, k.rxvt_arrow)));
-    if (k.shift_tilde) out.push_back(csi(std::to_string(k.shift_tilde) + "~"));
-    else if (k.rxvt_tilde && !(k.scan >= 0x3B && k.scan <= 0x44)) out.push_back(csi(rt + "$"));
+    if (k.shift_tilde)
+      out.push_back(csi(std::to_string(k.shift_tilde) + "~"));
+    else if (k.rxvt_tilde && !(k.scan >= 0x3B && k.scan <= 0x44))
+      out.push_back(csi(rt + "$"));
   } else if (c && !s) {
     if (k.rxvt_arrow) out.push_back(ss3(std::string(1, k.rxvt_arrow)));
     if (k.rxvt_tilde) out.push_back(csi(rt + "^"));
   } else if (c && s) {
-    if (k.shift_tilde) out.push_back(csi(std::to_string(k.shift_tilde) + "^"));
-    else if (k.rxvt_tilde && !(k.scan >= 0x3B && k.scan <= 0x44)) out.push_back(csi(rt + "@"));
+    if (k.shift_tilde)
+      out.push_back(csi(std::to_string(k.shift_tilde) + "^"));
+    else if (k.rxvt_tilde && !(k.scan >= 0x3B && k.scan <= 0x44))
+      out.push_back(csi(rt + "@"));
   }
 }
 
@@ -210,7 +210,11 @@ int byteForm(uint8_t scan, uint8_t shift) {
       case 0x0E: return 0x08;
       case 0x1C: return 0x0A;
       case 0x39: return 0x00;
-      case 0x23: case 0x17: case 0x24: case 0x32: case 0x1A:  // H I J M [ are other keys
+      case 0x23:
+      case 0x17:
+      case 0x24:
+      case 0x32:
+      case 0x1A:  // H I J M [ are other keys
         return -1;
       default: break;
     }
@@ -241,7 +245,6 @@ void charForms(uint8_t scan, uint8_t shift, std::vector<std::string>& out) {
     out.push_back(csi(std::to_string(rc) + ";" + std::to_string(m) + "u"));
   }
 }
-
 
 std::string baseName(uint8_t scan) {
   switch (scan) {

@@ -16,8 +16,8 @@ inline constexpr uint8_t kMaxScanCode = 88;
 
 // Make scan codes of the physical keys the decoder names.
 inline constexpr uint8_t kScanEsc = 0x01;
-inline constexpr uint8_t kScan6 = 0x07;          // Ctrl+^ is Ctrl+6
-inline constexpr uint8_t kScanMinus = 0x0C;      // Ctrl+_ is Ctrl+-
+inline constexpr uint8_t kScan6 = 0x07;      // Ctrl+^ is Ctrl+6
+inline constexpr uint8_t kScanMinus = 0x0C;  // Ctrl+_ is Ctrl+-
 inline constexpr uint8_t kScanBackspace = 0x0E;
 inline constexpr uint8_t kScanTab = 0x0F;
 inline constexpr uint8_t kScanRightBracket = 0x1B;

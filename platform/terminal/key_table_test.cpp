@@ -15,13 +15,15 @@ TEST(KeyTable, BiosCodes) {
     uint8_t scan, shift;
     uint16_t code;
   } cases[] = {
-      {0x1E, 0, 0x1E61},  {0x1E, S, 0x1E41},     {0x1E, C, kbCtrlA},      {0x1E, A, kbAltA},
-      {0x1E, C | A, kbAltA}, {0x0F, 0, kbTab},   {0x0F, S, kbShiftTab},   {0x0F, C, kbCtrlTab},
-      {0x0F, A, kbAltTab}, {0x0F, A | S, kbAltTab}, {0x3B, 0, kbF1},     {0x3D, S, kbShiftF3},
-      {0x44, C, kbCtrlF10}, {0x3D, A, kbAltF3},   {0x57, 0, kbF11},        {0x58, A, kbAltF12},
-      {0x48, C, kbCtrlUp}, {0x53, A, kbAltDel},   {0x02, C, 0x0231},       {0x02, A, kbAlt1},
-      {0x0B, A, kbAlt0},   {0x0E, C, kbCtrlBack}, {0x1C, A, kbAltEnter},   {0x01, A, kbAltEsc},
-      {0x39, C, kbCtrlSpace}, {0x00, 0, 0},       {89, 0, 0},
+      {0x1E, 0, 0x1E61},       {0x1E, S, 0x1E41},     {0x1E, C, kbCtrlA},
+      {0x1E, A, kbAltA},       {0x1E, C | A, kbAltA}, {0x0F, 0, kbTab},
+      {0x0F, S, kbShiftTab},   {0x0F, C, kbCtrlTab},  {0x0F, A, kbAltTab},
+      {0x0F, A | S, kbAltTab}, {0x3B, 0, kbF1},       {0x3D, S, kbShiftF3},
+      {0x44, C, kbCtrlF10},    {0x3D, A, kbAltF3},    {0x57, 0, kbF11},
+      {0x58, A, kbAltF12},     {0x48, C, kbCtrlUp},   {0x53, A, kbAltDel},
+      {0x02, C, 0x0231},       {0x02, A, kbAlt1},     {0x0B, A, kbAlt0},
+      {0x0E, C, kbCtrlBack},   {0x1C, A, kbAltEnter}, {0x01, A, kbAltEsc},
+      {0x39, C, kbCtrlSpace},  {0x00, 0, 0},          {89, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(biosKeyCode(c.scan, c.shift), c.code) << std::hex << int(c.scan) << " " << int(c.shift);
@@ -54,8 +56,8 @@ TEST(KeyTable, SequencesRoundTripThroughTheDecoder) {
         d.feed(s, 0);
         d.flush(0, true);
         auto e = d.nextEvent();
-        std::string what = keyName(static_cast<uint8_t>(scan), static_cast<uint8_t>(shift)) +
-                           " " + testing::PrintToString(s);
+        std::string what = keyName(static_cast<uint8_t>(scan), static_cast<uint8_t>(shift)) + " " +
+                           testing::PrintToString(s);
         ASSERT_TRUE(e) << what;
         EXPECT_EQ(e->kind, InputKind::Key) << what;
         EXPECT_EQ(physicalScan(e->key_code), scan) << what;
@@ -95,12 +97,24 @@ TEST(KeyTable, HotKeyMatchesExactly) {
     uint16_t hot_key;
     bool fires;
   } cases[] = {
-      {"\x1b\t", kAltTabHotKey, true},          {"\x1b[27;3;9~", kAltTabHotKey, true},
-      {"\t", kAltTabHotKey, false},              {"\x1b\x1b[Z", kAltTabHotKey, false},
-      {"\x1b[27;7;9~", kAltTabHotKey, false},    {"\x1b[1;2P", 0x023B, true},
-      {"\x1b[1;2P", 0x013B, true},               {"\x1bOP", 0x023B, false},
-      {"\x1b[1;5A", 0x0448, true},               {"\x1b" "a", 0x081E, true},
-      {"\x1b" "a", 0x1E, false},                 {"\x1b" "a", 0x0859, false},
+      {"\x1b\t", kAltTabHotKey, true},
+      {"\x1b[27;3;9~", kAltTabHotKey, true},
+      {"\t", kAltTabHotKey, false},
+      {"\x1b\x1b[Z", kAltTabHotKey, false},
+      {"\x1b[27;7;9~", kAltTabHotKey, false},
+      {"\x1b[1;2P", 0x023B, true},
+      {"\x1b[1;2P", 0x013B, true},
+      {"\x1bOP", 0x023B, false},
+      {"\x1b[1;5A", 0x0448, true},
+      {"\x1b"
+       "a",
+       0x081E, true},
+      {"\x1b"
+       "a",
+       0x1E, false},
+      {"\x1b"
+       "a",
+       0x0859, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(matchesHotKey(decode(c.bytes), c.hot_key), c.fires)

@@ -10,9 +10,8 @@ InputEvent MouseTracker::process(const InputEvent& report, int64_t now_ms) {
   switch (e.kind) {
     case InputKind::MouseDown: {
       uint8_t button = e.buttons;
-      e.double_click = have_last_ && last_button_ == button && held_ == 0 &&
-                       last_x_ == e.x && last_y_ == e.y &&
-                       now_ms - last_time_ <= timings_.double_click_ms;
+      e.double_click = have_last_ && last_button_ == button && held_ == 0 && last_x_ == e.x &&
+                       last_y_ == e.y && now_ms - last_time_ <= timings_.double_click_ms;
       // A third press starts a new pair rather than making another double.
       have_last_ = !e.double_click;
       last_button_ = button;
@@ -37,8 +36,7 @@ InputEvent MouseTracker::process(const InputEvent& report, int64_t now_ms) {
       if (e.buttons == 0) held_ = 0;
       e.buttons = held_;
       break;
-    default:
-      break;
+    default: break;
   }
   return e;
 }

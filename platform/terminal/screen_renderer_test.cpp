@@ -42,20 +42,45 @@ TEST(ScreenRenderer, SmallDiffsExactly) {
     const char* bytes;
   } cases[] = {
       {"one cell, same attribute", [](CellBuffer& b) { b.at(4, 1).ch = 'x'; }, "\x1b[2;5Hx"},
-      {"one cell, new attribute", [](CellBuffer& b) { b.at(0, 0) = {'x', 0x1F}; },
+      {"one cell, new attribute",
+       [](CellBuffer& b) {
+         b.at(0, 0) = {'x', 0x1F};
+       },
        "\x1b[97;44mx"},
-      {"foreground alone changes: only it is sent", [](CellBuffer& b) { b.at(0, 0) = {'x', 0x0C}; },
+      {"foreground alone changes: only it is sent",
+       [](CellBuffer& b) {
+         b.at(0, 0) = {'x', 0x0C};
+       },
        "\x1b[91mx"},
-      {"background alone changes: only it is sent", [](CellBuffer& b) { b.at(0, 0) = {'x', 0x17}; },
+      {"background alone changes: only it is sent",
+       [](CellBuffer& b) {
+         b.at(0, 0) = {'x', 0x17};
+       },
        "\x1b[44mx"},
       {"two cells with a one-cell gap: the gap is written",
-       [](CellBuffer& b) { b.at(2, 0).ch = 'a'; b.at(4, 0).ch = 'b'; }, "  a b"},
+       [](CellBuffer& b) {
+         b.at(2, 0).ch = 'a';
+         b.at(4, 0).ch = 'b';
+       },
+       "  a b"},
       {"far cells on one row: CUF",
-       [](CellBuffer& b) { b.at(0, 0).ch = 'a'; b.at(8, 0).ch = 'b'; }, "a\x1b[7Cb"},
+       [](CellBuffer& b) {
+         b.at(0, 0).ch = 'a';
+         b.at(8, 0).ch = 'b';
+       },
+       "a\x1b[7Cb"},
       {"next row start: CR LF",
-       [](CellBuffer& b) { b.at(8, 0).ch = 'a'; b.at(0, 1).ch = 'b'; }, "\x1b[8Ca\r\nb"},
+       [](CellBuffer& b) {
+         b.at(8, 0).ch = 'a';
+         b.at(0, 1).ch = 'b';
+       },
+       "\x1b[8Ca\r\nb"},
       {"last column then next row: CUP",
-       [](CellBuffer& b) { b.at(9, 0).ch = 'a'; b.at(0, 1).ch = 'b'; }, "\x1b[9Ca\x1b[2Hb"},
+       [](CellBuffer& b) {
+         b.at(9, 0).ch = 'a';
+         b.at(0, 1).ch = 'b';
+       },
+       "\x1b[9Ca\x1b[2Hb"},
       {"box drawing as UTF-8", [](CellBuffer& b) { b.at(0, 0).ch = 0xC4; }, "\xe2\x94\x80"},
   };
   for (const auto& c : cases) {

@@ -23,11 +23,11 @@ namespace {
 // State shared with signal handlers and the exit hook. Only one Terminal is
 // open at a time; these describe it.
 std::atomic<Terminal*> g_open{nullptr};
-std::atomic<int> g_fd{-1};          // the terminal to restore, -1 when none
-termios g_saved{};                  // its settings before open()
-char g_restore[160];                // bytes that undo our modes
+std::atomic<int> g_fd{-1};  // the terminal to restore, -1 when none
+termios g_saved{};          // its settings before open()
+char g_restore[160];        // bytes that undo our modes
 size_t g_restore_len = 0;
-std::atomic<int> g_wake_fd{-1};     // write end of the wake pipe
+std::atomic<int> g_wake_fd{-1};        // write end of the wake pipe
 std::atomic<bool> g_suspended{false};  // the terminal is given to another program
 
 // Restored at once, in the handler. SIGHUP, SIGTERM and SIGINT go to the exit
@@ -410,7 +410,8 @@ void Terminal::onResize() {
 void Terminal::onStop() {
   bool was_suspended = suspended_;
   suspend();
-  struct sigaction dfl {}, ours {};
+  struct sigaction dfl {
+  }, ours{};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(SIGTSTP, &dfl, &ours);

@@ -44,7 +44,7 @@ struct TerminalOptions {
   bool ctrl_l_redraws = true;      // Ctrl+L redraws the screen and is not delivered
   bool handle_signals = true;      // SIGWINCH, SIGTSTP/SIGCONT, fatal signals
   MouseTimings mouse_timings;
-  int fd = -1;                     // a terminal to use instead of /dev/tty (kept open)
+  int fd = -1;  // a terminal to use instead of /dev/tty (kept open)
 };
 
 class Terminal {

@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <thread>
@@ -154,8 +154,10 @@ Keystroke keystrokeBytes(bool insert_mid_text) {
   int x = (80 - 50) / 2 + 3 + 5, y = (25 - 12) / 2 + 3;
   if (insert_mid_text) put(before, x - 5, y, "hello world");
   CellBuffer after = before;
-  if (insert_mid_text) put(after, x - 5, y, "helloX world");
-  else after.at(x, y).ch = 'k';
+  if (insert_mid_text)
+    put(after, x - 5, y, "helloX world");
+  else
+    after.at(x, y).ch = 'k';
   TerminalScreenState st;
   st.cursor = {x, y, true, CursorShape::Underline};
   st.cursor_known = true;
@@ -241,17 +243,19 @@ int main(int argc, char** argv) {
     double plain = c.ns[std::string("BM_PlainFullRedraw/") + size];
     std::string pty_name = std::string("BM_FullRedrawToPty/") + size;
     double pty = c.ns[pty_name];
-    std::printf("full redraw %-6s: %8.1f us render, %8.1f us render+write until read from the pty "
-                "(%.1f us CPU); target 1000 us: %.3f of target; plain renderer %.1f us: ratio %.2f\n",
-                size, ours / 1000, pty / 1000, c.cpu_us[pty_name], pty / 1e6, plain / 1000, ours / plain);
+    std::printf(
+        "full redraw %-6s: %8.1f us render, %8.1f us render+write until read from the pty "
+        "(%.1f us CPU); target 1000 us: %.3f of target; plain renderer %.1f us: ratio %.2f\n",
+        size, ours / 1000, pty / 1000, c.cpu_us[pty_name], pty / 1e6, plain / 1000, ours / plain);
   }
   for (bool mid : {false, true}) {
     Keystroke k = keystrokeBytes(mid);
-    std::printf("one keystroke in a dialog (80x25%s): %zu bytes; full redraw %zu bytes (ratio %.5f); "
-                "plain full redraw %zu bytes (ratio %.5f)\n",
-                mid ? ", inserted mid-text" : "", k.diff_bytes, k.full_bytes,
-                double(k.diff_bytes) / double(k.full_bytes), k.plain_bytes,
-                double(k.diff_bytes) / double(k.plain_bytes));
+    std::printf(
+        "one keystroke in a dialog (80x25%s): %zu bytes; full redraw %zu bytes (ratio %.5f); "
+        "plain full redraw %zu bytes (ratio %.5f)\n",
+        mid ? ", inserted mid-text" : "", k.diff_bytes, k.full_bytes,
+        double(k.diff_bytes) / double(k.full_bytes), k.plain_bytes,
+        double(k.diff_bytes) / double(k.plain_bytes));
   }
   std::printf("one keystroke in a dialog through Terminal (present, then setCursor): %llu bytes\n",
               static_cast<unsigned long long>(keystrokeThroughTerminal()));

@@ -47,18 +47,17 @@ ScreenMode detectScreenMode(const TerminalEnv& env) {
   if (nonEmpty(env.colorterm)) return ScreenMode::Colour;
   if (!nonEmpty(env.term)) return ScreenMode::BlackWhite;
   std::string t = lower(*env.term);
-  static constexpr const char* kMono[] = {"dumb", "vt52", "vt100", "vt102", "vt220", "vt320",
-                                          "ansi-m", "-m", "-mono"};
+  static constexpr const char* kMono[] = {"dumb",  "vt52",   "vt100", "vt102", "vt220",
+                                          "vt320", "ansi-m", "-m",    "-mono"};
   for (const char* m : kMono) {
-    if (t == m || (m[0] == '-' && t.size() > std::string_view(m).size() &&
-                   t.ends_with(m))) {
+    if (t == m || (m[0] == '-' && t.size() > std::string_view(m).size() && t.ends_with(m))) {
       return ScreenMode::BlackWhite;
     }
   }
-  static constexpr const char* kColour[] = {"color", "colour", "xterm", "rxvt", "screen", "tmux",
-                                            "linux", "konsole", "vte", "gnome", "kitty",
-                                            "alacritty", "foot", "st-", "putty", "cygwin",
-                                            "ansi", "wezterm", "contour", "mlterm", "eterm"};
+  static constexpr const char* kColour[] = {"color",   "colour",  "xterm", "rxvt",   "screen", "tmux",
+                                            "linux",   "konsole", "vte",   "gnome",  "kitty",  "alacritty",
+                                            "foot",    "st-",     "putty", "cygwin", "ansi",   "wezterm",
+                                            "contour", "mlterm",  "eterm"};
   for (const char* c : kColour) {
     if (t.find(c) != std::string::npos) return ScreenMode::Colour;
   }

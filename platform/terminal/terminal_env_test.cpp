@@ -38,10 +38,10 @@ TEST(TerminalEnv, UnfitTerminalsAreNamed) {
     bool tty;
     const char* reason;  // a word the reason must hold; nullptr: fit
   } cases[] = {
-      {"xterm-256color", true, nullptr}, {"vt100", true, nullptr},   {"linux", true, nullptr},
-      {std::nullopt, true, "TERM is not set"}, {"", true, "TERM is not set"},
-      {"dumb", true, "TERM=dumb"}, {"DUMB", true, "TERM=dumb"},
-      {"xterm", false, "standard output"},
+      {"xterm-256color", true, nullptr}, {"vt100", true, nullptr},
+      {"linux", true, nullptr},          {std::nullopt, true, "TERM is not set"},
+      {"", true, "TERM is not set"},     {"dumb", true, "TERM=dumb"},
+      {"DUMB", true, "TERM=dumb"},       {"xterm", false, "standard output"},
   };
   for (const auto& c : cases) {
     TerminalEnv e;
@@ -70,7 +70,7 @@ TEST(TerminalEnv, LocaleAndEscDelay) {
   struct Case {
     const char* value;
     int ms;
-  } cases[] = {{nullptr, 25}, {"", 25}, {"0", 0}, {"100", 100}, {"10000", 10000},
+  } cases[] = {{nullptr, 25}, {"", 25},   {"0", 0},     {"100", 100},       {"10000", 10000},
                {"10001", 25}, {"-5", 25}, {"12ms", 25}, {"99999999999", 25}};
   for (const auto& c : cases) {
     TerminalEnv d;

@@ -175,7 +175,9 @@ TEST(Terminal, PresentWritesDiffsAndCtrlLRedraws) {
   EXPECT_EQ(pty.drain(5), "");
   t.setCursor(2, 1, true);
   EXPECT_EQ(pty.drain(), "\x1b[37;40mk");
-  pty.send("\x0c" "a");  // Ctrl+L is taken by the terminal: full redraw
+  pty.send(
+      "\x0c"
+      "a");  // Ctrl+L is taken by the terminal: full redraw
   auto e = t.poll(1000);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->key_code, 0x1E61);

@@ -142,7 +142,11 @@ TEST_F(CalvsetE2e, SettingsWrittenReachThePlannersListingReportsAndDayWindow) {
   ASSERT_TRUE(s->waitStable());
   const std::string daily = FileText(work / "daily.txt");
   // Portrait, 10 pitch and 6 lines of ESC/P, then bold on for the title.
-  EXPECT_EQ(daily.rfind("\x1b@\x12\x1bP\x1b" "2\x1bG", 0), 0u) << daily.substr(0, 40);
+  EXPECT_EQ(daily.rfind("\x1b@\x12\x1bP\x1b"
+                        "2\x1bG",
+                        0),
+            0u)
+      << daily.substr(0, 40);
   Press("F3");
   ASSERT_TRUE(Shows(" Day ")) << s->text();
   EXPECT_NE(s->text().find("07:00 am"), std::string::npos) << s->text();

@@ -9,8 +9,8 @@
 // Declares `var` as the path of built program `name`, or skips the test when it
 // is not built. Use it in the test body or in SetUp(): a skip inside a helper
 // function only leaves that function, and the test would go on.
-#define CALVORA_E2E_PROGRAM_OR_SKIP(var, name)                       \
-  const std::string var = ::calvora::e2e::ProgramPath(name);         \
+#define CALVORA_E2E_PROGRAM_OR_SKIP(var, name)               \
+  const std::string var = ::calvora::e2e::ProgramPath(name); \
   if (var.empty()) GTEST_SKIP() << name << " is not built"
 
 namespace calvora::e2e {

@@ -1,8 +1,8 @@
 // The planner end to end: the built calvora in a pseudo-terminal, in a data
 // directory of its own, driven by keys as a person would. After each session
 // calvdb checks every table the session created.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,12 +241,9 @@ TEST_F(PlannerE2e, EachDeskAccessoryOpens) {
     const char* close;
   };
   const Step steps[] = {
-      {"Alt+T", "c", "Calculator", "Alt+F3"},
-      {"Alt+T", "a", "Calendar", "Alt+F3"},
-      {"Alt+T", "o", "Open", "Esc"},
-      {"Alt+I", "m", "Mouse options", "Esc"},
-      {"Alt+I", "c", "Colors", "Esc"},
-      {"Alt+H", "a", "Version", "Enter"},
+      {"Alt+T", "c", "Calculator", "Alt+F3"}, {"Alt+T", "a", "Calendar", "Alt+F3"},
+      {"Alt+T", "o", "Open", "Esc"},          {"Alt+I", "m", "Mouse options", "Esc"},
+      {"Alt+I", "c", "Colors", "Esc"},        {"Alt+H", "a", "Version", "Enter"},
   };
   for (const Step& st : steps) {
     ASSERT_NO_FATAL_FAILURE(Menu(st.title, st.item, st.shows));
@@ -293,8 +290,7 @@ TEST_F(PlannerE2e, ResizeWhileADialogIsOpen) {
 // The object at `key` of a resource file, as (offset, size); (0, 0) when
 // absent. Layout: index offset at 8, entry count at 12; entries of key
 // length, key, offset, size.
-std::pair<uint32_t, uint32_t> ResourceObject(const std::vector<uint8_t>& rez,
-                                              const std::string& key) {
+std::pair<uint32_t, uint32_t> ResourceObject(const std::vector<uint8_t>& rez, const std::string& key) {
   auto u32 = [&](size_t at) {
     return uint32_t(rez[at]) | uint32_t(rez[at + 1]) << 8 | uint32_t(rez[at + 2]) << 16 |
            uint32_t(rez[at + 3]) << 24;

@@ -389,9 +389,9 @@ TEST_F(PlannerProjectsE2e, ThePickFieldChoosesAProjectByBrowserByItsStartOrNewly
   EXPECT_EQ(Column("PROJECTS", "Code"), (Texts{"ALPHA", "BRAVO", "BRIDGE", "CHARLIE"}));
   std::map<std::string, std::string> project_of;
   for (DumpRow& row : Dump("TODO")) project_of[row["Item"]] = row["Project"];
-  EXPECT_EQ(project_of, (std::map<std::string, std::string>{{"Build bridge", "BRIDGE"},
-                                                            {"Brave the storm", "BRAVO"},
-                                                            {"Charter a boat", "CHARLIE"}}));
+  EXPECT_EQ(project_of,
+            (std::map<std::string, std::string>{
+                {"Build bridge", "BRIDGE"}, {"Brave the storm", "BRAVO"}, {"Charter a boat", "CHARLIE"}}));
 }
 
 }  // namespace

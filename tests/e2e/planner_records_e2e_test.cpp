@@ -113,8 +113,7 @@ class PlannerRecordsE2e : public testing::Test {
     WaitGone(std::string(" ") + title + " ");
   }
   // An appointment through the open editor (focus on its date).
-  void EnterAppointment(const char* start, const char* end, const char* with,
-                        const char* topic) {
+  void EnterAppointment(const char* start, const char* end, const char* with, const char* topic) {
     ASSERT_TRUE(Shows(" Appointment ")) << s->text();
     Next(start);
     Next(end);
@@ -229,8 +228,7 @@ class PlannerReportsE2e : public PlannerRecordsE2e {
     struct Work {
       const char *task, *from, *to;
     };
-    for (const Work& w : {Work{"Write report", "02:00 pm", "03:30 pm"},
-                          Work{"Email", "08:00 am", "09:15 am"},
+    for (const Work& w : {Work{"Write report", "02:00 pm", "03:30 pm"}, Work{"Email", "08:00 am", "09:15 am"},
                           Work{"Review", "11:00 am", "12:00 pm"}}) {
       Press("Ins");
       ASSERT_TRUE(Shows(" Work Record ")) << s->text();
@@ -282,9 +280,9 @@ TEST_F(PlannerReportsE2e, EveryReportFromItsDialogMatchesCalvdb) {
     bool plain;
   };
   const Report reports[] = {
-      {"d", "Daily Summary", "daily", 0, false},      {"w", "Weekly Overview", "weekly", 1, true},
-      {"r", "Work Report", "work", 1, false},         {"t", "Time Summary", "time", 2, true},
-      {"e", "Expense Report", "expenses", 2, false},  {"p", "Project Listing", "projects", 0, true},
+      {"d", "Daily Summary", "daily", 0, false},     {"w", "Weekly Overview", "weekly", 1, true},
+      {"r", "Work Report", "work", 1, false},        {"t", "Time Summary", "time", 2, true},
+      {"e", "Expense Report", "expenses", 2, false}, {"p", "Project Listing", "projects", 0, true},
       {"o", "Things To Do", "todo", 0, false},
   };
   for (const Report& r : reports) {
@@ -304,9 +302,8 @@ TEST_F(PlannerReportsE2e, EveryReportFromItsDialogMatchesCalvdb) {
     WaitGone(r.title);
     ASSERT_TRUE(s->waitStable());
     std::string cli = std::string(r.name) + ".cli";
-    CommandRun run = RunIn(data.path(), "'" + calvdb_ + "' report " + r.name +
-                                            " --working-date " + Today() + " -o " + cli +
-                                            (r.plain ? " --plain" : ""));
+    CommandRun run = RunIn(data.path(), "'" + calvdb_ + "' report " + r.name + " --working-date " + Today() +
+                                            " -o " + cli + (r.plain ? " --plain" : ""));
     ASSERT_EQ(run.code, 0) << run.out;
     std::string printed = FileText(data / file);
     EXPECT_GT(printed.size(), 100u);
@@ -320,8 +317,8 @@ TEST_F(PlannerReportsE2e, EveryReportFromItsDialogMatchesCalvdb) {
   EXPECT_NE(daily.find("Paint tunnel", completed), std::string::npos);
   EXPECT_LT(daily.find("Order fuses"), daily.find("--- Appointments ---"));
   EXPECT_EQ(daily.find("Paint tunnel"), daily.find("Paint tunnel", completed));
-  for (const char* seen : {"Launch review", "Order fuses", "Paint tunnel", "Write report",
-                           "Meals", "Airfare", "Travel", "Miscellaneous"}) {
+  for (const char* seen : {"Launch review", "Order fuses", "Paint tunnel", "Write report", "Meals", "Airfare",
+                           "Travel", "Miscellaneous"}) {
     EXPECT_NE(daily.find(seen), std::string::npos) << seen;
   }
   ExpectTablesSound();

@@ -32,8 +32,8 @@ std::string envName(const std::string& entry) { return entry.substr(0, entry.fin
 // The child's environment: ours, without what describes our own terminal,
 // then a UTF-8 xterm, then the caller's settings.
 std::vector<std::string> childEnv(const SessionOptions& o) {
-  static const char* const kDrop[] = {"TERM", "COLORTERM", "NO_COLOR", "LANG", "LC_ALL",
-                                      "LC_CTYPE", "COLUMNS", "LINES", "ESCDELAY", "CALVORA_TSR"};
+  static const char* const kDrop[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",     "LC_ALL",
+                                      "LC_CTYPE", "COLUMNS",   "LINES",    "ESCDELAY", "CALVORA_TSR"};
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string s = *e;
@@ -44,8 +44,10 @@ std::vector<std::string> childEnv(const SessionOptions& o) {
   env["LANG"] = "LANG=C.UTF-8";
   env["ESCDELAY"] = "ESCDELAY=" + std::to_string(o.escdelay_ms);
   for (const auto& s : o.env) {
-    if (s.find('=') == std::string::npos) env.erase(s);
-    else env[envName(s)] = s;
+    if (s.find('=') == std::string::npos)
+      env.erase(s);
+    else
+      env[envName(s)] = s;
   }
   std::vector<std::string> out;
   for (auto& [k, v] : env) out.push_back(v);
@@ -168,7 +170,8 @@ bool PtySession::start(const std::string& program, const std::vector<std::string
     ::close(err_pipe[1]);
     return fail(std::string("fork: ") + std::strerror(errno));
   }
-  if (pid == 0) runChild(slave_path.c_str(), master_, err_pipe[1], options.cwd.c_str(), argv.data(), envp.data());
+  if (pid == 0)
+    runChild(slave_path.c_str(), master_, err_pipe[1], options.cwd.c_str(), argv.data(), envp.data());
   ::close(err_pipe[1]);
   pid_ = pid;
   int child_errno = 0;
@@ -233,9 +236,7 @@ bool PtySession::press(std::string_view key) {
   return true;
 }
 
-void PtySession::type(std::string_view utf8_text) {
-  sendBytes(vt_->textBytes(utf8_text));
-}
+void PtySession::type(std::string_view utf8_text) { sendBytes(vt_->textBytes(utf8_text)); }
 
 bool PtySession::mouseDown(int x, int y, MouseButton button) {
   std::string b = vt_->mouseBytes(x, y, button, true);
@@ -324,8 +325,7 @@ bool PtySession::waitStable(int quiet_ms, int timeout_ms) {
 std::optional<ExitStatus> PtySession::waitExit(int timeout_ms) {
   if (pid_ <= 0) return status_;
   if (!waitFor(timeout_ms, [&] { return !running(); })) return std::nullopt;
-  while (pump(10)) {
-  }
+  while (pump(10)) {}
   return status_;
 }
 

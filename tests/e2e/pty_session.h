@@ -28,8 +28,8 @@ struct SessionOptions {
 };
 
 struct ExitStatus {
-  int code = -1;    // exit code, or -1 when ended by a signal
-  int signal = 0;   // the signal that ended it, or 0
+  int code = -1;   // exit code, or -1 when ended by a signal
+  int signal = 0;  // the signal that ended it, or 0
   bool exited() const { return signal == 0; }
 };
 

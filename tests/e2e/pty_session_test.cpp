@@ -18,9 +18,10 @@ SessionOptions sized(int w, int h, std::vector<std::string> env = {}) {
 TEST(PtySession, ReadsTextAndColoursAndExitCode) {
   PtySession s;
   std::string error;
-  ASSERT_TRUE(s.start("/bin/sh",
-                      {"-c", "printf 'hello \\033[31mred\\033[0m \\033[1;97;44mbold\\033[0m \\342\\224\\200'; exit 3"},
-                      sized(40, 5), &error))
+  ASSERT_TRUE(s.start(
+      "/bin/sh",
+      {"-c", "printf 'hello \\033[31mred\\033[0m \\033[1;97;44mbold\\033[0m \\342\\224\\200'; exit 3"},
+      sized(40, 5), &error))
       << error;
   auto st = s.waitExit();
   ASSERT_TRUE(st);

@@ -38,8 +38,8 @@ std::string Difference(const Snapshot& a, const Snapshot& b, int width) {
   for (size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
     const ScreenCell& p = a.cells[i];
     const ScreenCell& q = b.cells[i];
-    if (p.ch != q.ch || p.fg != q.fg || p.bg != q.bg || p.bold != q.bold ||
-        p.underline != q.underline || p.reverse != q.reverse || p.blink != q.blink) {
+    if (p.ch != q.ch || p.fg != q.fg || p.bg != q.bg || p.bold != q.bold || p.underline != q.underline ||
+        p.reverse != q.reverse || p.blink != q.blink) {
       return "cell " + std::to_string(i % width) + "," + std::to_string(i / width);
     }
   }
@@ -67,8 +67,14 @@ class ResidentE2e : public testing::Test {
   void GoResident() {
     SessionOptions o;
     o.cwd = data.path();
-    o.env = {"SHELL=/bin/sh", "PS1=$ ", "ENV", "CALVORA_TSR", "XDG_RUNTIME_DIR=" + run.path(),
-             "NO_COLOR=1", "LESS", "TERM=xterm-256color"};
+    o.env = {"SHELL=/bin/sh",
+             "PS1=$ ",
+             "ENV",
+             "CALVORA_TSR",
+             "XDG_RUNTIME_DIR=" + run.path(),
+             "NO_COLOR=1",
+             "LESS",
+             "TERM=xterm-256color"};
     std::string error;
     s = std::make_unique<PtySession>();
     ASSERT_TRUE(s->start(planner_, {}, o, &error)) << error;
@@ -139,7 +145,7 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   ASSERT_TRUE(s->waitStable());
   ASSERT_TRUE(s->press("Alt+Tab"));
   ASSERT_TRUE(s->waitForText("09:00 am Resident rev")) << "the windows come back from the image\n"
-                                                 << s->text();
+                                                       << s->text();
   ASSERT_TRUE(s->press("Alt+X"));
   ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
   ASSERT_TRUE(s->waitStable());

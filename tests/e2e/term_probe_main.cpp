@@ -51,8 +51,9 @@ std::string describe(const InputEvent& e) {
 void draw(CellBuffer& b, const Terminal& t, const std::deque<std::string>& log) {
   b.resize(t.width(), t.height());
   b.fill({' ', 0x17});
-  const char* mode = t.mode() == ScreenMode::Colour ? "colour"
-                     : t.mode() == ScreenMode::BlackWhite ? "bw" : "mono";
+  const char* mode = t.mode() == ScreenMode::Colour       ? "colour"
+                     : t.mode() == ScreenMode::BlackWhite ? "bw"
+                                                          : "mono";
   put(b, 0, 0, format("probe %dx%d ", t.width(), t.height()) + mode, 0x1E);
   for (int i = 0; i < 16; ++i) {
     put(b, i, 1, std::string(1, "0123456789ABCDEF"[i]), static_cast<uint8_t>(i));
@@ -79,10 +80,14 @@ int runShellCommand() {
 int main(int argc, char** argv) {
   TerminalOptions o;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--mono")) o.mode = ScreenMode::Monochrome;
-    else if (!std::strcmp(argv[i], "--bw")) o.mode = ScreenMode::BlackWhite;
-    else if (!std::strcmp(argv[i], "--rows50")) o.rows50 = true;
-    else if (!std::strcmp(argv[i], "--no-mouse")) o.mouse = false;
+    if (!std::strcmp(argv[i], "--mono"))
+      o.mode = ScreenMode::Monochrome;
+    else if (!std::strcmp(argv[i], "--bw"))
+      o.mode = ScreenMode::BlackWhite;
+    else if (!std::strcmp(argv[i], "--rows50"))
+      o.rows50 = true;
+    else if (!std::strcmp(argv[i], "--no-mouse"))
+      o.mouse = false;
   }
   Terminal t;
   std::string error;

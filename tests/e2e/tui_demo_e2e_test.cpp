@@ -45,7 +45,7 @@ TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
   ASSERT_TRUE(s.waitForText("List window")) << s.text();
   ASSERT_TRUE(s.press("Esc"));  // one Esc leaves the bar too
   ASSERT_TRUE(s.waitForNoText("List window")) << s.text();
-  ASSERT_TRUE(s.press("F3"));   // a hot key of the desktop, not of the bar
+  ASSERT_TRUE(s.press("F3"));  // a hot key of the desktop, not of the bar
   ASSERT_TRUE(s.waitForText("Fruit 1")) << s.text();
   // Alt+letter opens a title; its item letter runs the command.
   ASSERT_TRUE(s.press("Alt+B"));
@@ -60,15 +60,15 @@ TEST_F(TuiDemo, F10OpensTheMenuAndEscClosesIt) {
 
 TEST_F(TuiDemo, HotKeysWorkWhileTheMenuIsOpen) {
   ASSERT_NO_FATAL_FAILURE(start());
-  ASSERT_TRUE(s.press("F10"));       // the bar, no box
+  ASSERT_TRUE(s.press("F10"));  // the bar, no box
   ASSERT_TRUE(s.waitStable());
   ASSERT_TRUE(s.press("F2"));
   ASSERT_TRUE(s.waitForText("Every control")) << s.text();
   ASSERT_TRUE(s.press("Esc"));
   ASSERT_TRUE(s.waitForNoText("Every control"));
-  ASSERT_TRUE(s.press("Alt+W"));     // a box open
+  ASSERT_TRUE(s.press("Alt+W"));  // a box open
   ASSERT_TRUE(s.waitForText("Cascade"));
-  ASSERT_TRUE(s.press("F10"));       // leaves the menu
+  ASSERT_TRUE(s.press("F10"));  // leaves the menu
   ASSERT_TRUE(s.waitForNoText("Cascade")) << s.text();
   ASSERT_TRUE(s.press("Alt+F"));
   ASSERT_TRUE(s.waitForText("List window"));
@@ -82,7 +82,7 @@ TEST_F(TuiDemo, DialogControlsByKeysAndMouse) {
   ASSERT_TRUE(s.waitForText("Every control")) << s.text();
   ASSERT_TRUE(s.waitStable());
   s.type("Zoe");
-  ASSERT_TRUE(s.press("Alt+U"));     // Underline check box
+  ASSERT_TRUE(s.press("Alt+U"));  // Underline check box
   // Click on "Large" in the radio buttons.
   auto large = s.screen().find("Large");
   ASSERT_TRUE(large.has_value()) << s.text();
@@ -117,12 +117,12 @@ TEST_F(TuiDemo, ListWindowsZoomMoveAndClose) {
   ASSERT_TRUE(s.waitForText("Fruit 1"));
   ASSERT_TRUE(s.press("F3"));
   ASSERT_TRUE(s.waitForText("Fruit 2"));
-  ASSERT_TRUE(s.press("F5"));        // zoom: the frame's top line is row 1
+  ASSERT_TRUE(s.press("F5"));  // zoom: the frame's top line is row 1
   ASSERT_TRUE(s.waitStable());
   EXPECT_NE(s.row(1).find("Fruit 2"), std::string::npos) << s.text();
   EXPECT_EQ(s.row(1).rfind("\u2554", 0), 0u) << s.row(1);
   ASSERT_TRUE(s.press("F5"));
-  ASSERT_TRUE(s.press("F6"));        // Fruit 1 to the front
+  ASSERT_TRUE(s.press("F6"));  // Fruit 1 to the front
   ASSERT_TRUE(s.waitStable());
   auto title = s.screen().find("Fruit 1");
   ASSERT_TRUE(title.has_value());
@@ -171,7 +171,7 @@ TEST_F(TuiDemo, NoColorStillSetsInputFieldsApart) {
 TEST_F(TuiDemo, RefusesWhatCannotShowAFullScreen) {
   struct Case {
     std::vector<std::string> env;
-    bool redirect;        // standard output to /dev/null
+    bool redirect;  // standard output to /dev/null
     const char* reason;
   } cases[] = {
       {{"TERM=dumb"}, false, "TERM=dumb"},

@@ -50,7 +50,7 @@ TEST_F(Showcase, EveryReadyMadeViewOpensAndCloses) {
   struct Case {
     const char* what;
     std::vector<const char*> open;
-    const char* shows;     // a text only that view has
+    const char* shows;  // a text only that view has
     std::vector<const char*> close;
   } cases[] = {
       {"file dialog", {"Alt+F", "o"}, "Open a file", {"Esc"}},
@@ -99,7 +99,7 @@ TEST_F(Showcase, F1ShowsTheTopicOfWhatHasTheFocus) {
     const char* what;
     std::vector<const char*> before;  // brings the view up
     const char* topic;
-    std::vector<const char*> after;   // takes it away again
+    std::vector<const char*> after;  // takes it away again
   } cases[] = {
       {"desktop", {}, "Text-mode framework demo", {}},
       {"dialog", {"F2"}, "The dialog with every control", {"Esc"}},
@@ -140,7 +140,7 @@ TEST_F(Showcase, TheNameLineKeepsItsHistory) {
   ASSERT_NO_FATAL_FAILURE(keys({"Enter", "F2"}));
   ASSERT_NO_FATAL_FAILURE(keys({"Ctrl+Y"}));  // empties the line
   ASSERT_TRUE(s.waitForNoText("Ann")) << s.text();
-  ASSERT_NO_FATAL_FAILURE(keys({"Down"}));    // the history list
+  ASSERT_NO_FATAL_FAILURE(keys({"Down"}));  // the history list
   ASSERT_TRUE(s.waitForText("Ann")) << s.text();
   ASSERT_NO_FATAL_FAILURE(keys({"Enter", "Enter"}));
   ASSERT_TRUE(s.waitForText("Chosen: Ann")) << s.text();

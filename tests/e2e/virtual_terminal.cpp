@@ -29,8 +29,7 @@ struct VirtualTerminalCallbacks {
 namespace {
 
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, nullptr, &VirtualTerminalCallbacks::setTermProp, nullptr, nullptr, nullptr,
-    nullptr};
+    nullptr, nullptr, nullptr, &VirtualTerminalCallbacks::setTermProp, nullptr, nullptr, nullptr, nullptr};
 
 void appendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -56,7 +55,10 @@ std::vector<char32_t> codePoints(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     auto b = static_cast<uint8_t>(s[i]);
     int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (len == 0 || i + len > s.size()) { ++i; continue; }
+    if (len == 0 || i + len > s.size()) {
+      ++i;
+      continue;
+    }
     char32_t cp = len == 1 ? b : b & (0x7F >> len);
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
     out.push_back(cp);
@@ -76,12 +78,12 @@ struct NamedKey {
   VTermKey key;
 };
 constexpr NamedKey kKeys[] = {
-    {"enter", VTERM_KEY_ENTER},   {"tab", VTERM_KEY_TAB},       {"backspace", VTERM_KEY_BACKSPACE},
-    {"esc", VTERM_KEY_ESCAPE},    {"escape", VTERM_KEY_ESCAPE}, {"up", VTERM_KEY_UP},
-    {"down", VTERM_KEY_DOWN},     {"left", VTERM_KEY_LEFT},     {"right", VTERM_KEY_RIGHT},
-    {"ins", VTERM_KEY_INS},       {"insert", VTERM_KEY_INS},    {"del", VTERM_KEY_DEL},
-    {"delete", VTERM_KEY_DEL},    {"home", VTERM_KEY_HOME},     {"end", VTERM_KEY_END},
-    {"pgup", VTERM_KEY_PAGEUP},   {"pageup", VTERM_KEY_PAGEUP}, {"pgdn", VTERM_KEY_PAGEDOWN},
+    {"enter", VTERM_KEY_ENTER},       {"tab", VTERM_KEY_TAB},       {"backspace", VTERM_KEY_BACKSPACE},
+    {"esc", VTERM_KEY_ESCAPE},        {"escape", VTERM_KEY_ESCAPE}, {"up", VTERM_KEY_UP},
+    {"down", VTERM_KEY_DOWN},         {"left", VTERM_KEY_LEFT},     {"right", VTERM_KEY_RIGHT},
+    {"ins", VTERM_KEY_INS},           {"insert", VTERM_KEY_INS},    {"del", VTERM_KEY_DEL},
+    {"delete", VTERM_KEY_DEL},        {"home", VTERM_KEY_HOME},     {"end", VTERM_KEY_END},
+    {"pgup", VTERM_KEY_PAGEUP},       {"pageup", VTERM_KEY_PAGEUP}, {"pgdn", VTERM_KEY_PAGEDOWN},
     {"pagedown", VTERM_KEY_PAGEDOWN},
 };
 
@@ -192,10 +194,14 @@ bool VirtualTerminal::keyBytes(std::string_view name, std::string& out) {
     size_t plus = rest.find('+');
     if (plus == std::string::npos || plus + 1 >= rest.size()) break;
     std::string m = l.substr(0, plus);
-    if (m == "ctrl") mod |= VTERM_MOD_CTRL;
-    else if (m == "alt") mod |= VTERM_MOD_ALT;
-    else if (m == "shift") mod |= VTERM_MOD_SHIFT;
-    else return false;
+    if (m == "ctrl")
+      mod |= VTERM_MOD_CTRL;
+    else if (m == "alt")
+      mod |= VTERM_MOD_ALT;
+    else if (m == "shift")
+      mod |= VTERM_MOD_SHIFT;
+    else
+      return false;
     rest = rest.substr(plus + 1);
   }
   std::string pending = takeOutput();  // keep replies apart from the key
@@ -206,11 +212,13 @@ bool VirtualTerminal::keyBytes(std::string_view name, std::string& out) {
     vterm_keyboard_unichar(vt_, ' ', m);
   } else if (l.size() >= 2 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit)) {
     int n = std::stoi(l.substr(1));
-    if (n < 1 || n > 12) ok = false;
-    else vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), m);
+    if (n < 1 || n > 12)
+      ok = false;
+    else
+      vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), m);
   } else {
-    auto it = std::find_if(std::begin(kKeys), std::end(kKeys),
-                           [&](const NamedKey& k) { return l == k.name; });
+    auto it =
+        std::find_if(std::begin(kKeys), std::end(kKeys), [&](const NamedKey& k) { return l == k.name; });
     if (it != std::end(kKeys)) {
       vterm_keyboard_key(vt_, it->key, m);
     } else {

@@ -62,8 +62,7 @@ std::string Help() {
 
 int Dispatch(const std::vector<std::string>& args) {
   if (args[0] == "report") {
-    return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, std::cout,
-                             std::cerr);
+    return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, std::cout, std::cerr);
   }
   if (IsInterchangeCommand(args[0])) return RunInterchangeCommand(args, std::cout, std::cerr);
   return RunDbCommand(args, std::cout, std::cerr);

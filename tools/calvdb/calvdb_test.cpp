@@ -145,11 +145,10 @@ TEST_F(CalvdbTest, CheckPassesSoundTablesAndChangesNothing) {
   auto before = Files();
   Outcome r = Calvdb({"check"});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.OutLines(), (std::vector<std::string>{
-                              "PROJECTS: not created yet", "TODO: not created yet",
-                              "DONE: not created yet", "EXPENSE: not created yet",
-                              "DAILYLOG: not created yet", "APPTS: ok, 3 records",
-                              "NAMES: ok, 0 records"}));
+  EXPECT_EQ(r.OutLines(), (std::vector<std::string>{"PROJECTS: not created yet", "TODO: not created yet",
+                                                    "DONE: not created yet", "EXPENSE: not created yet",
+                                                    "DAILYLOG: not created yet", "APPTS: ok, 3 records",
+                                                    "NAMES: ok, 0 records"}));
   EXPECT_EQ(Calvdb({"dump", "appts"}).rc, 0);
   EXPECT_EQ(Calvdb({"stats", "APPTS"}).rc, 0);
   EXPECT_EQ(Files(), before);
@@ -201,17 +200,17 @@ TEST_F(CalvdbTest, FaultLinesQuoteBinaryKeyTextsAsPlainText) {
   }
   Outcome r = Calvdb({"check", "APPTS"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.OutLines(),
-            std::vector<std::string>{
-                "APPTS: key 2: entries out of order at \"CMP\\x00\\x02/G\\x00\\x00\\x80\\x0A\" "
-                "record 3"});
+  EXPECT_EQ(r.OutLines(), std::vector<std::string>{
+                              "APPTS: key 2: entries out of order at \"CMP\\x00\\x02/G\\x00\\x00\\x80\\x0A\" "
+                              "record 3"});
 }
 
 TEST_F(CalvdbTest, ASaveFileOfAnInterruptedRebuildStopsTheReaders) {
   MakeAppts();
   fs::copy_file("APPTS.DAT", "APPTS.SAV");
-  const std::string line = "APPTS.SAV holds the records of an interrupted rebuild; run "
-                           "'calvdb rebuild APPTS'";
+  const std::string line =
+      "APPTS.SAV holds the records of an interrupted rebuild; run "
+      "'calvdb rebuild APPTS'";
   auto before = Files();
   Outcome r = Calvdb({"check", "APPTS"});
   EXPECT_EQ(r.rc, 1);
@@ -224,8 +223,7 @@ TEST_F(CalvdbTest, ASaveFileOfAnInterruptedRebuildStopsTheReaders) {
   EXPECT_EQ(Files(), before);
   fs::remove("APPTS.DAT");  // as the rebuild leaves it right after setting the data aside
   EXPECT_EQ(Calvdb({"check", "APPTS"}).OutLines(), std::vector<std::string>{"APPTS: " + line});
-  EXPECT_EQ(Calvdb({"recover", "APPTS"}).ErrLines(),
-            std::vector<std::string>{"calvdb: APPTS: " + line});
+  EXPECT_EQ(Calvdb({"recover", "APPTS"}).ErrLines(), std::vector<std::string>{"calvdb: APPTS: " + line});
 }
 
 TEST_F(CalvdbTest, DumpFormatsFieldsInKeyOrder) {
@@ -312,8 +310,9 @@ TEST_F(CalvdbTest, RebuildSaysWhenAnInterruptedChangeCannotBeUndone) {
   Outcome r = Calvdb({"rebuild", "APPTS"});
   EXPECT_EQ(r.rc, 0) << r.err;
   ASSERT_EQ(r.OutLines().size(), 2u) << r.out;
-  EXPECT_EQ(r.OutLines()[0], "APPTS: the interrupted change in APPTS.DIA cannot be undone without "
-                             "the index; the records are rebuilt as they are");
+  EXPECT_EQ(r.OutLines()[0],
+            "APPTS: the interrupted change in APPTS.DIA cannot be undone without "
+            "the index; the records are rebuilt as they are");
   EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 0);
 }
 
@@ -331,10 +330,10 @@ TEST_F(CalvdbTest, RebuildNamesTheRecordsItDrops) {
   EXPECT_EQ(Calvdb({"check", "APPTS"}).rc, 1);
   Outcome r = Calvdb({"rebuild", "APPTS"});
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.OutLines(), (std::vector<std::string>{
-                              "APPTS: rebuilt, 3 records",
-                              "APPTS: records with a duplicate key were dropped; they are listed "
-                              "in APPTS.MSG"}));
+  EXPECT_EQ(r.OutLines(),
+            (std::vector<std::string>{"APPTS: rebuilt, 3 records",
+                                      "APPTS: records with a duplicate key were dropped; they are listed "
+                                      "in APPTS.MSG"}));
   EXPECT_EQ(Slurp("APPTS.MSG").rfind("Key CMP", 0), 0u);
   EXPECT_EQ(Calvdb({"check"}).rc, 0);
 }
@@ -420,21 +419,47 @@ TEST_F(CalvdbTest, FilesThatCannotBeTablesAreNamed) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {"FIFO data file", [] { mkfifo("APPTS.DAT", 0644); }, {"check", "APPTS"},
+      {"FIFO data file",
+       [] { mkfifo("APPTS.DAT", 0644); },
+       {"check", "APPTS"},
        "APPTS.DAT is a FIFO, not a regular file"},
-      {"FIFO index", [this] { MakeAppts(); fs::remove("APPTS.IX"); mkfifo("APPTS.IX", 0644); },
-       {"dump", "APPTS"}, "APPTS.IX is a FIFO, not a regular file"},
-      {"FIFO journal", [this] { MakeAppts(); fs::remove("APPTS.DIA"); mkfifo("APPTS.DIA", 0644); },
-       {"recover", "APPTS"}, "APPTS.DIA is a FIFO, not a regular file"},
-      {"FIFO rebuilt", [this] { MakeAppts(); fs::remove("APPTS.IX"); mkfifo("APPTS.IX", 0644); },
-       {"rebuild", "APPTS"}, "APPTS.IX is a FIFO, not a regular file"},
-      {"directory data file", [] { fs::create_directory("APPTS.DAT"); }, {"stats", "APPTS"},
+      {"FIFO index",
+       [this] {
+         MakeAppts();
+         fs::remove("APPTS.IX");
+         mkfifo("APPTS.IX", 0644);
+       },
+       {"dump", "APPTS"},
+       "APPTS.IX is a FIFO, not a regular file"},
+      {"FIFO journal",
+       [this] {
+         MakeAppts();
+         fs::remove("APPTS.DIA");
+         mkfifo("APPTS.DIA", 0644);
+       },
+       {"recover", "APPTS"},
+       "APPTS.DIA is a FIFO, not a regular file"},
+      {"FIFO rebuilt",
+       [this] {
+         MakeAppts();
+         fs::remove("APPTS.IX");
+         mkfifo("APPTS.IX", 0644);
+       },
+       {"rebuild", "APPTS"},
+       "APPTS.IX is a FIFO, not a regular file"},
+      {"directory data file",
+       [] { fs::create_directory("APPTS.DAT"); },
+       {"stats", "APPTS"},
        "APPTS.DAT is a directory, not a regular file"},
-      {"7-byte data file", [] { std::ofstream("NAMES.DAT") << "1234567"; }, {"check", "NAMES"},
+      {"7-byte data file",
+       [] { std::ofstream("NAMES.DAT") << "1234567"; },
+       {"check", "NAMES"},
        "NAMES.DAT is damaged: it is shorter than its header (7 bytes of 21); it cannot be "
        "rebuilt and is left untouched"},
-      {"7-byte data file rebuilt", [] { std::ofstream("NAMES.DAT") << "1234567"; },
-       {"rebuild", "NAMES"}, "NAMES.DAT is damaged: it is shorter than its header"},
+      {"7-byte data file rebuilt",
+       [] { std::ofstream("NAMES.DAT") << "1234567"; },
+       {"rebuild", "NAMES"},
+       "NAMES.DAT is damaged: it is shorter than its header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -462,8 +487,7 @@ TEST_F(CalvdbTest, DamagedHeadersAndJournalsGetTheirRemedy) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.out.find("4294967295 slots"), std::string::npos) << r.out;
   // A cut-short data file is named as such, with the remedy.
-  std::ofstream(fs::path("APPTS.DAT"), std::ios::binary | std::ios::trunc)
-      << good.substr(0, 3 * 236 + 100);
+  std::ofstream(fs::path("APPTS.DAT"), std::ios::binary | std::ios::trunc) << good.substr(0, 3 * 236 + 100);
   r = Calvdb({"stats", "APPTS"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err.rfind("calvdb: APPTS: APPTS.DAT is cut short (", 0), 0u) << r.err;
@@ -564,9 +588,8 @@ TEST_F(CalvdbTest, ASecondRebuildWaitsForTheFirst) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(Outcome::Lines(Slurp(out_path)),
-            (std::vector<std::string>{
-                "APPTS: another program is rebuilding the table; waiting for it",
-                "APPTS: rebuilt by the other program, 3 records; nothing left to do"}));
+            (std::vector<std::string>{"APPTS: another program is rebuilding the table; waiting for it",
+                                      "APPTS: rebuilt by the other program, 3 records; nothing left to do"}));
 }
 
 TEST_F(CalvdbTest, HelpOfEveryCommandAndPlainMessages) {

@@ -23,8 +23,8 @@ namespace calvora {
 namespace {
 
 using store::kDataFreeCount;
-using store::kDataModified;
 using store::kDataHeaderSize;
+using store::kDataModified;
 using store::kDataRecordLength;
 using store::kDataSlots;
 
@@ -55,11 +55,11 @@ std::string NotRegular(const std::string& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   if (ec || !fs::exists(st) || fs::is_regular_file(st)) return {};
-  const char* what = fs::is_directory(st)   ? "a directory"
-                     : fs::is_fifo(st)      ? "a FIFO"
+  const char* what = fs::is_directory(st)                                 ? "a directory"
+                     : fs::is_fifo(st)                                    ? "a FIFO"
                      : fs::is_character_file(st) || fs::is_block_file(st) ? "a device"
-                     : fs::is_socket(st)    ? "a socket"
-                                            : "of an unknown kind";
+                     : fs::is_socket(st)                                  ? "a socket"
+                                                                          : "of an unknown kind";
   return path + " is " + what + ", not a regular file; move it out of the way";
 }
 
@@ -107,8 +107,8 @@ std::string SaveFileLine(TableId id) {
 
 // A data file shorter than its 21-byte header: nothing in it can be read.
 std::string TooShortLine(TableId id, uintmax_t size) {
-  return FileOf(id, "DAT") + " is damaged: it is shorter than its header (" +
-         std::to_string(size) + " bytes of " + std::to_string(kDataHeaderSize) +
+  return FileOf(id, "DAT") + " is damaged: it is shorter than its header (" + std::to_string(size) +
+         " bytes of " + std::to_string(kDataHeaderSize) +
          "); it cannot be rebuilt and is left untouched; put a copy back, or remove it and "
          "the table is created empty at its next use";
 }
@@ -140,17 +140,17 @@ std::string HeaderFault(TableId id) {
   const uint32_t length = get_u32le(&head[kDataRecordLength]);
   const std::string fault = DataHeaderFault(slots, free_count, length, size);
   if (fault.empty()) return {};
-  const std::string remedy = "; 'calvdb rebuild " + std::string(TableName(id)) +
-                             "' keeps every record slot that can be read";
+  const std::string remedy =
+      "; 'calvdb rebuild " + std::string(TableName(id)) + "' keeps every record slot that can be read";
   if (length >= kMinRecordLength && size % length != 0 && size >= length) {
     return FileOf(id, "DAT") + " is cut short (" + fault + ")" + remedy;
   }
   const uint32_t rl = length >= kMinRecordLength ? length : TableDefOf(id).record_length;
   const uintmax_t held = size >= rl ? size / rl - 1 : 0;
-  return "the header of " + FileOf(id, "DAT") + " is damaged (" + std::to_string(slots) +
-         " slots, " + std::to_string(free_count) + " free, the file holds " + std::to_string(held) +
-         (length < kMinRecordLength ? ", record length " + std::to_string(length) : std::string()) +
-         ")" + remedy;
+  return "the header of " + FileOf(id, "DAT") + " is damaged (" + std::to_string(slots) + " slots, " +
+         std::to_string(free_count) + " free, the file holds " + std::to_string(held) +
+         (length < kMinRecordLength ? ", record length " + std::to_string(length) : std::string()) + ")" +
+         remedy;
 }
 
 // Opens table `id` read-only. OUT: handle. Returns the empty text, or why
@@ -159,8 +159,7 @@ std::string OpenForReading(TableId id, TableHandle& h) {
   std::string name = TableName(id);
   if (std::string why = FilesFault(id); !why.empty()) return why;
   if (!Exists(FileOf(id, "DAT"))) {
-    return Exists(FileOf(id, "SAV")) ? SaveFileLine(id)
-                                     : "no data file " + FileOf(id, "DAT") + " here";
+    return Exists(FileOf(id, "SAV")) ? SaveFileLine(id) : "no data file " + FileOf(id, "DAT") + " here";
   }
   StoreStatus s = StoreOpenTableReadOnly(h, name);
   switch (s.code()) {
@@ -171,7 +170,8 @@ std::string OpenForReading(TableId id, TableHandle& h) {
       if (std::string why = HeaderFault(id); !why.empty()) return why;
       return "the index must be rebuilt (" + FileOf(id, "IX") +
              " is missing or unreadable, or a change to the table was cut short); run "
-             "'calvdb rebuild " + name + "'";
+             "'calvdb rebuild " +
+             name + "'";
     }
     default: return "cannot be opened: " + StoreErrorText(s.code());
   }
@@ -179,8 +179,7 @@ std::string OpenForReading(TableId id, TableHandle& h) {
 
 // The line after fault lines of a table that a rebuild repairs.
 std::string RebuildRemedy(TableId id) {
-  return "run 'calvdb rebuild " + std::string(TableName(id)) +
-         "' to build the index again from the records";
+  return "run 'calvdb rebuild " + std::string(TableName(id)) + "' to build the index again from the records";
 }
 
 // Where the open table differs from the shape its name calls for.
@@ -204,8 +203,8 @@ std::vector<std::string> ShapeFaults(TableHandle h, TableId id) {
     if (st.length != want.length || st.equal_allowed != want.equal_allowed) {
       faults.push_back("key " + std::to_string(k) + " is (" + std::to_string(st.length) +
                        (st.equal_allowed ? ", equal keys" : ", unique") + "), not (" +
-                       std::to_string(want.length) +
-                       (want.equal_allowed ? ", equal keys" : ", unique") + ")");
+                       std::to_string(want.length) + (want.equal_allowed ? ", equal keys" : ", unique") +
+                       ")");
     }
   }
   return faults;
@@ -304,8 +303,7 @@ bool OpenChecked(Command& cmd, TableId id, TableHandle& h) {
   std::vector<std::string> shape = ShapeFaults(h, id);
   if (shape.empty()) return true;
   StoreCloseTable(h);
-  cmd.Fail(id, FileOf(id, "DAT") + " does not hold " + TableName(id) + " records: " +
-                   shape.front());
+  cmd.Fail(id, FileOf(id, "DAT") + " does not hold " + TableName(id) + " records: " + shape.front());
   return false;
 }
 
@@ -372,11 +370,10 @@ int Stats(Command& cmd, const std::vector<std::string>& args) {
     KeyStats st;
     if (!StoreKeyInfo(h, k, st).ok()) continue;
     cmd.out() << "key " << k << " (" << st.length << " characters, "
-              << (st.equal_allowed ? "equal keys" : "unique") << "): "
-              << Plural(st.entries, "entry", "entries") << ", "
+              << (st.equal_allowed ? "equal keys" : "unique")
+              << "): " << Plural(st.entries, "entry", "entries") << ", "
               << Plural(st.pages_taken, "page", "pages") << " taken, "
-              << Plural(st.free_pages, "free page", "free pages") << ", depth " << st.depth
-              << "\n";
+              << Plural(st.free_pages, "free page", "free pages") << ", depth " << st.depth << "\n";
   }
   StoreCloseTable(h);
   return kExitOk;
@@ -408,8 +405,8 @@ int Recover(Command& cmd, const std::vector<std::string>& args) {
   if (int rc = OneTableArg(cmd, args, id); rc != kExitOk) return rc;
   if (std::string why = FilesFault(*id); !why.empty()) return cmd.Fail(*id, why);
   if (!Exists(FileOf(*id, "DAT"))) {
-    return cmd.Fail(*id, Exists(FileOf(*id, "SAV")) ? SaveFileLine(*id)
-                                                   : "no data file " + FileOf(*id, "DAT") + " here");
+    return cmd.Fail(
+        *id, Exists(FileOf(*id, "SAV")) ? SaveFileLine(*id) : "no data file " + FileOf(*id, "DAT") + " here");
   }
   bool pending = JournalPending(*id);
   if (!Exists(FileOf(*id, "DIA")) && DirectoryReadOnly()) {
@@ -424,15 +421,14 @@ int Recover(Command& cmd, const std::vector<std::string>& args) {
   }
   if (s.code() == kErrUndoFailed) {
     return cmd.Fail(*id, "the interrupted change in " + FileOf(*id, "DIA") +
-                             " cannot be undone (the journal is damaged); run 'calvdb rebuild " +
-                             name + "', which builds the index again from the records");
+                             " cannot be undone (the journal is damaged); run 'calvdb rebuild " + name +
+                             "', which builds the index again from the records");
   }
   if (!s.ok()) {
     if (std::string why = ReadOnlyLine(*id); !why.empty()) return cmd.Fail(*id, why);
     return cmd.Fail(*id, "recovery failed: " + StoreErrorText(s.code()));
   }
-  cmd.out() << TableName(*id)
-            << (pending ? ": an interrupted change was undone\n" : ": nothing to undo\n");
+  cmd.out() << TableName(*id) << (pending ? ": an interrupted change was undone\n" : ": nothing to undo\n");
   return kExitOk;
 }
 
@@ -478,8 +474,7 @@ std::string NotUndoneLine(TableId id, StoreStatus s) {
   if (s.code() == kErrUndoFailed) {
     return "the interrupted change in " + dia + " cannot be undone (the journal is damaged)" + tail;
   }
-  return "the interrupted change in " + dia + " cannot be undone (" + StoreErrorText(s.code()) +
-         ")" + tail;
+  return "the interrupted change in " + dia + " cannot be undone (" + StoreErrorText(s.code()) + ")" + tail;
 }
 
 // True when the data file carries the modified mark (a rebuild marks it
@@ -539,8 +534,8 @@ int Rebuild(Command& cmd, const std::vector<std::string>& args) {
   if (std::string why = FilesFault(*id); !why.empty()) return cmd.Fail(*id, why);
   std::array<uint8_t, kDataHeaderSize> head{};
   if (!ReadSourceHeader(*id, head)) {
-    return cmd.Fail(*id, "no data file " + FileOf(*id, "DAT") + " (nor " + FileOf(*id, "SAV") +
-                             ") to rebuild from");
+    return cmd.Fail(
+        *id, "no data file " + FileOf(*id, "DAT") + " (nor " + FileOf(*id, "SAV") + ") to rebuild from");
   }
   if (std::string why = ReadOnlyLine(*id); !why.empty()) return cmd.Fail(*id, why);
   // A length below 21 is a header never written or damaged: the slots are
@@ -548,8 +543,8 @@ int Rebuild(Command& cmd, const std::vector<std::string>& args) {
   uint32_t length = get_u32le(&head[kDataRecordLength]);
   if (length >= kMinRecordLength && length != def.record_length) {
     return cmd.Fail(*id, "the data file does not hold " + std::string(def.name) +
-                             " records: record length is " + std::to_string(length) +
-                             ", not " + std::to_string(def.record_length));
+                             " records: record length is " + std::to_string(length) + ", not " +
+                             std::to_string(def.record_length));
   }
   if (uint32_t done = 0; WaitForOtherRebuild(cmd, *id, done)) {
     cmd.out() << def.name << ": rebuilt by the other program, " << Plural(done, "record", "records")
@@ -570,17 +565,17 @@ int Rebuild(Command& cmd, const std::vector<std::string>& args) {
     }
   }
   FileMark before = MarkOf(FileOf(*id, "MSG"));
-  StoreStatus s = StoreRebuildTable(def.name, def.record_length, def.key_count,
-                                    KeyDescriptionsOf(*id), KeyBuilderOf(*id));
+  StoreStatus s = StoreRebuildTable(def.name, def.record_length, def.key_count, KeyDescriptionsOf(*id),
+                                    KeyBuilderOf(*id));
   const RebuildNotes notes = StoreLastRebuildNotes();
   if (notes.damaged_merge_marker) {
-    cmd.out() << def.name << ": the merge marker of " << FileOf(*id, "SAV")
-              << " is damaged (it gives " << notes.marker_length << " bytes, the file has "
-              << notes.save_size << "); every record in it was read to its end and kept\n";
+    cmd.out() << def.name << ": the merge marker of " << FileOf(*id, "SAV") << " is damaged (it gives "
+              << notes.marker_length << " bytes, the file has " << notes.save_size
+              << "); every record in it was read to its end and kept\n";
   }
   if (s.code() == kErrRebuildStopped) {
-    return cmd.Fail(*id, "the rebuild was stopped by a signal; run 'calvdb rebuild " +
-                             std::string(def.name) + "' again and it goes on from there");
+    return cmd.Fail(*id, "the rebuild was stopped by a signal; run 'calvdb rebuild " + std::string(def.name) +
+                             "' again and it goes on from there");
   }
   if (!s.ok()) return cmd.Fail(*id, "rebuild failed: " + StoreErrorText(s.code()));
   TableHandle h = nullptr;
@@ -614,8 +609,7 @@ std::string Shown(const std::string& text) {
 }
 
 bool IsDbCommand(const std::string& name) {
-  return name == "check" || name == "dump" || name == "stats" || name == "recover" ||
-         name == "rebuild";
+  return name == "check" || name == "dump" || name == "stats" || name == "recover" || name == "rebuild";
 }
 
 std::string DbCommandHelp(const std::string& name) {
@@ -624,28 +618,33 @@ std::string DbCommandHelp(const std::string& name) {
     return "Usage: calvdb check [TABLE...]\n"
            "Checks the files of each table (all seven when none is named) and that every\n"
            "record's keys are in place: one line per fault on standard output, exit code 1\n"
-           "on any. Reads only: changes, creates and deletes no file.\n" + tables;
+           "on any. Reads only: changes, creates and deletes no file.\n" +
+           tables;
   }
   if (name == "dump") {
     return "Usage: calvdb dump TABLE [--key N]\n"
            "Lists the records in the order of key N (default 1), one line each, fields\n"
-           "separated by tabs, after a line of field names. Reads only.\n" + tables;
+           "separated by tabs, after a line of field names. Reads only.\n" +
+           tables;
   }
   if (name == "stats") {
     return "Usage: calvdb stats TABLE\n"
            "Gives the records, free slots and slots of the data file, and the entries,\n"
-           "pages and depth of each key. Reads only.\n" + tables;
+           "pages and depth of each key. Reads only.\n" +
+           tables;
   }
   if (name == "recover") {
     return "Usage: calvdb recover TABLE\n"
            "Undoes a change that the table's journal (TABLE.DIA) shows interrupted, as the\n"
-           "planner does when it next opens the table.\n" + tables;
+           "planner does when it next opens the table.\n" +
+           tables;
   }
   if (name == "rebuild") {
     return "Usage: calvdb rebuild TABLE\n"
            "Builds the table's index again from its records (and from TABLE.SAV, left by\n"
            "an interrupted rebuild). Records with a duplicate unique key are dropped and\n"
-           "listed in TABLE.MSG. Ctrl+C stops it where the next rebuild goes on.\n" + tables;
+           "listed in TABLE.MSG. Ctrl+C stops it where the next rebuild goes on.\n" +
+           tables;
   }
   return {};
 }
@@ -693,7 +692,9 @@ std::string DbToolHelp() {
          "  --help                 show this text\n"
          "  --version              show the version\n"
          "\n"
-         "Tables: " + TableNames() + " (in any case).\n"
+         "Tables: " +
+         TableNames() +
+         " (in any case).\n"
          "check, dump and stats only read: they change, create and delete no file.\n"
          "Exit codes: 0 done, 1 a fault found or the command failed, 2 wrong usage.\n";
 }

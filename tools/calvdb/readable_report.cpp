@@ -22,7 +22,7 @@ constexpr const char* kMoreHelp =
     "the appointments.\n";
 
 struct Split {
-  std::vector<std::string> rest;        // the arguments for the report itself
+  std::vector<std::string> rest;  // the arguments for the report itself
   std::optional<std::string> destination;
   bool text = false, plain = false, help = false;
 };
@@ -81,8 +81,8 @@ std::string ReadableReportText(std::string_view cp437) {
   return out;
 }
 
-int RunReadableReport(const std::vector<std::string>& args, bool out_is_terminal,
-                      std::ostream& out, std::ostream& err) {
+int RunReadableReport(const std::vector<std::string>& args, bool out_is_terminal, std::ostream& out,
+                      std::ostream& err) {
   const Split s = SplitArgs(args);
   if (s.help) {
     const int rc = RunReportCommand(s.rest, out, err);

@@ -17,7 +17,7 @@ std::string ReadableReportText(std::string_view cp437);
 // Runs `calvdb report` (args: what follows "report"), readable where the
 // destination calls for it; `out_is_terminal` says whether standard output
 // is one. Returns the exit code.
-int RunReadableReport(const std::vector<std::string>& args, bool out_is_terminal,
-                      std::ostream& out, std::ostream& err);
+int RunReadableReport(const std::vector<std::string>& args, bool out_is_terminal, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace calvora

@@ -111,10 +111,10 @@ class ListWindow : public Window {
 DemoApp::~DemoApp() = default;
 
 DemoApp::DemoApp() {
-  for (const char* f : {"Apple", "Apricot", "Banana", "Blackberry", "Cherry", "Date", "Elderberry",
-                        "Fig", "Grape", "Guava", "Kiwi", "Lemon", "Lime", "Mango", "Melon",
-                        "Orange", "Papaya", "Peach", "Pear", "Plum", "Quince", "Raspberry",
-                        "Strawberry", "Tangerine"}) {
+  for (const char* f :
+       {"Apple",  "Apricot", "Banana", "Blackberry", "Cherry", "Date",      "Elderberry", "Fig",
+        "Grape",  "Guava",   "Kiwi",   "Lemon",      "Lime",   "Mango",     "Melon",      "Orange",
+        "Papaya", "Peach",   "Pear",   "Plum",       "Quince", "Raspberry", "Strawberry", "Tangerine"}) {
     fruits.items.emplace_back(f);
   }
 }
@@ -125,16 +125,13 @@ void DemoApp::initMenuBar() {
       subMenu("~F~ile",
               {menuItem("~D~ialog...", cmDemoDialog, kbF2, hcNoContext, "F2"),
                menuItem("~L~ist window", cmDemoList, kbF3, hcNoContext, "F3"),
-               menuItem("~O~pen file...", cmDemoOpenFile),
-               menuItem("~C~hange dir...", cmDemoChDir),
-               menuSeparator(),
-               menuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")},
+               menuItem("~O~pen file...", cmDemoOpenFile), menuItem("~C~hange dir...", cmDemoChDir),
+               menuSeparator(), menuItem("E~x~it", cmQuit, kbAltX, hcNoContext, "Alt+X")},
               hcDemoFileMenu),
       subMenu("~B~oxes",
               {menuItem("~E~rror", cmDemoError), menuItem("~W~arning", cmDemoWarning),
-               menuItem("~I~nformation", cmDemoInformation),
-               menuItem("~C~onfirmation", cmDemoConfirm), menuSeparator(),
-               subMenu("~M~ore", {menuItem("Input ~b~ox...", cmDemoInput)})},
+               menuItem("~I~nformation", cmDemoInformation), menuItem("~C~onfirmation", cmDemoConfirm),
+               menuSeparator(), subMenu("~M~ore", {menuItem("Input ~b~ox...", cmDemoInput)})},
               hcDemoBoxesMenu),
       subMenu("~T~ools", {menuItem("~C~alculator", cmDemoCalculator), menuItem("C~a~lendar", cmDemoCalendar)},
               hcDemoToolsMenu),
@@ -148,9 +145,8 @@ void DemoApp::initMenuBar() {
                menuItem("~C~lose", cmClose, kbAltF3, hcNoContext, "Alt+F3")},
               hcDemoWindowMenu),
       subMenu("~H~elp",
-              {menuItem("~C~ontents", cmHelp, kbF1, hcNoContext, "F1"),
-               menuItem("~I~ndex", cmDemoHelpIndex), menuSeparator(),
-               menuItem("~A~bout...", cmDemoAbout)},
+              {menuItem("~C~ontents", cmHelp, kbF1, hcNoContext, "F1"), menuItem("~I~ndex", cmDemoHelpIndex),
+               menuSeparator(), menuItem("~A~bout...", cmDemoAbout)},
               hcDemoHelpMenu),
   };
   menuBar = add<MenuBar>(Rect(0, 0, size.x, 1), menu);
@@ -161,11 +157,16 @@ void DemoApp::initMenuBar() {
 
 void DemoApp::initStatusLine() {
   StatusDef def;
-  def.items = {{"~F1~ Help", kbF1, cmHelp},     {"~Alt+X~ Exit", kbAltX, cmQuit},
-               {"~F2~ Dialog", kbF2, cmDemoDialog}, {"~F3~ List", kbF3, cmDemoList},
-               {"~F10~ Menu", kbF10, cmMenu},     {"", kbAltF3, cmClose},
-               {"", kbF5, cmZoom},                {"", kbCtrlF5, cmResize},
-               {"", kbF6, cmNext},                {"", kbShiftF6, cmPrev}};
+  def.items = {{"~F1~ Help", kbF1, cmHelp},
+               {"~Alt+X~ Exit", kbAltX, cmQuit},
+               {"~F2~ Dialog", kbF2, cmDemoDialog},
+               {"~F3~ List", kbF3, cmDemoList},
+               {"~F10~ Menu", kbF10, cmMenu},
+               {"", kbAltF3, cmClose},
+               {"", kbF5, cmZoom},
+               {"", kbCtrlF5, cmResize},
+               {"", kbF6, cmNext},
+               {"", kbShiftF6, cmPrev}};
   statusLine = add<DemoStatusLine>(Rect(0, size.y - 1, size.x, size.y), std::vector<StatusDef>{def});
   // The free memory at the right end of the status line.
   heap = add<HeapView>(Rect(size.x - 9, size.y - 1, size.x, size.y));
@@ -222,17 +223,21 @@ uint16_t DemoApp::runDialog() {
   auto* name = d.add<InputLine>(Rect(12, 2, 40, 3), 30);
   d.add<Label>(Rect(2, 2, 11, 3), "~N~ame", name);
   d.add<History>(Rect(40, 2, 43, 3), name, kDemoNameHistory);
-  auto* opts = d.add<CheckBoxes>(Rect(3, 5, 22, 8),
-                                 std::vector<std::string>{"~B~old", "~I~talic", "~U~nderline"});
+  auto* opts =
+      d.add<CheckBoxes>(Rect(3, 5, 22, 8), std::vector<std::string>{"~B~old", "~I~talic", "~U~nderline"});
   d.add<Label>(Rect(2, 4, 12, 5), "~S~tyle", opts);
-  auto* sizes = d.add<RadioButtons>(Rect(25, 5, 45, 8),
-                                    std::vector<std::string>{"S~m~all", "M~e~dium", "~L~arge"});
+  auto* sizes =
+      d.add<RadioButtons>(Rect(25, 5, 45, 8), std::vector<std::string>{"S~m~all", "M~e~dium", "~L~arge"});
   d.add<Label>(Rect(24, 4, 32, 5), "Si~z~e", sizes);
   auto* bar = d.add<ScrollBar>(Rect(22, 10, 23, 15));
   auto* list = d.add<ListBox>(Rect(3, 10, 22, 15), 1, bar);
   d.add<Label>(Rect(2, 9, 12, 10), "~F~ruit", list);
   list->newList(&fruits);
-  d.add<StaticText>(Rect(25, 10, 50, 14), "\x03" "Tab moves on,\r\x03" "Enter confirms,\r\x03" "Esc cancels.");
+  d.add<StaticText>(Rect(25, 10, 50, 14),
+                    "\x03"
+                    "Tab moves on,\r\x03"
+                    "Enter confirms,\r\x03"
+                    "Esc cancels.");
   d.add<Button>(Rect(25, 16, 35, 18), "~O~K", cmOK, bfDefault);
   d.add<Button>(Rect(37, 16, 49, 18), "Cancel", cmCancel, bfNormal);
 
@@ -257,9 +262,12 @@ uint16_t DemoApp::runDialog() {
   if (record.options & 2) styles += " italic";
   if (record.options & 4) styles += " underline";
   if (styles.empty()) styles = " plain";
-  messageBox("\x03" "Chosen: " + (record.name.empty() ? std::string("(no name)") : record.name) + "\r\x03" +
-                 kSizes[record.size % 3] + styles + ", " + fruits.items[record.fruit % fruits.items.size()],
-             mfInformation | mfOKButton);
+  messageBox(
+      "\x03"
+      "Chosen: " +
+          (record.name.empty() ? std::string("(no name)") : record.name) + "\r\x03" +
+          kSizes[record.size % 3] + styles + ", " + fruits.items[record.fruit % fruits.items.size()],
+      mfInformation | mfOKButton);
   return c;
 }
 
@@ -282,7 +290,11 @@ void DemoApp::openFile() {
   auto w = std::make_unique<FileWindow>(name, r);
   setHelp(w.get(), hcDemoFileViewer);
   if (!insertWindow(std::move(w))) {
-    messageBox("\x03" "Cannot read the file\r\x03" + name.substr(0, 60), mfError | mfOKButton);
+    messageBox(
+        "\x03"
+        "Cannot read the file\r\x03" +
+            name.substr(0, 60),
+        mfError | mfOKButton);
   }
 }
 
@@ -345,23 +357,48 @@ void DemoApp::handleEvent(Event& event) {
       break;
     }
     case cmDemoError: messageBox("Something failed.\rNothing was changed.", mfError | mfOKButton); break;
-    case cmDemoWarning: messageBox("\x03" "This is a warning.", mfWarning | mfOKButton | mfCancelButton); break;
+    case cmDemoWarning:
+      messageBox(
+          "\x03"
+          "This is a warning.",
+          mfWarning | mfOKButton | mfCancelButton);
+      break;
     case cmDemoInformation:
-      messageBox("\x03" "Information boxes centre\r\x03" "lines that start with character 3.", mfInformation | mfOKButton);
+      messageBox(
+          "\x03"
+          "Information boxes centre\r\x03"
+          "lines that start with character 3.",
+          mfInformation | mfOKButton);
       break;
     case cmDemoConfirm: {
-      uint16_t r = messageBox("\x03" "Do you like it?", mfConfirmation | mfYesNoCancel);
-      messageBox(std::string("\x03" "You answered ") + (r == cmYes ? "Yes" : r == cmNo ? "No" : "Cancel") + ".",
+      uint16_t r = messageBox(
+          "\x03"
+          "Do you like it?",
+          mfConfirmation | mfYesNoCancel);
+      messageBox(std::string("\x03"
+                             "You answered ") +
+                     (r == cmYes  ? "Yes"
+                      : r == cmNo ? "No"
+                                  : "Cancel") +
+                     ".",
                  mfInformation | mfOKButton);
       break;
     }
     case cmDemoInput:
       if (inputBox("Input box", "~T~ext", lastInput, 40) == cmOK) {
-        messageBox("\x03" "You typed: " + lastInput, mfInformation | mfOKButton);
+        messageBox(
+            "\x03"
+            "You typed: " +
+                lastInput,
+            mfInformation | mfOKButton);
       }
       break;
     case cmDemoAbout:
-      messageBox("\x03" "Text-mode framework demo\r\r\x03" "F1 help, F10 menu, Alt+X exit", mfInformation | mfOKButton);
+      messageBox(
+          "\x03"
+          "Text-mode framework demo\r\r\x03"
+          "F1 help, F10 menu, Alt+X exit",
+          mfInformation | mfOKButton);
       break;
     default: return;
   }

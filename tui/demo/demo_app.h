@@ -44,10 +44,10 @@ inline constexpr uint8_t kDemoNameHistory = 1;
 
 // The dialog's data record, in the order of its controls.
 struct DemoRecord {
-  std::string name;        // input line, 30 characters
-  uint16_t options = 0;    // check boxes
-  uint16_t size = 0;       // radio buttons
-  int fruit = 0;           // list box focus
+  std::string name;      // input line, 30 characters
+  uint16_t options = 0;  // check boxes
+  uint16_t size = 0;     // radio buttons
+  int fruit = 0;         // list box focus
 };
 
 class DemoApp : public Application {

@@ -20,11 +20,11 @@ TEST_F(DemoTest, DialogOkReportsTheChoices) {
   std::string report;
   screen.pushKey(kbF2);
   screen.pushText("Ann");
-  screen.pushKey(kbAltI);   // Italic
-  screen.pushKey(kbAltL);   // Large
-  screen.pushKey(kbAltF);   // the fruit list
+  screen.pushKey(kbAltI);  // Italic
+  screen.pushKey(kbAltL);  // Large
+  screen.pushKey(kbAltF);  // the fruit list
   screen.pushKey(kbDown);
-  screen.pushKey(kbDown);   // Banana
+  screen.pushKey(kbDown);  // Banana
   screen.pushKey(kbEnter);
   screen.pushCall([&] {
     app.flush();
@@ -41,11 +41,11 @@ TEST_F(DemoTest, DialogOkReportsTheChoices) {
 
 TEST_F(DemoTest, MenuOpensListWindowsThatTileAndClose) {
   screen.pushKey(kbF10);
-  screen.pushKey(kbEnter);        // File
-  screen.pushText("l");           // List window
-  screen.pushKey(kbF3);           // a second one by its hot key
+  screen.pushKey(kbEnter);  // File
+  screen.pushText("l");     // List window
+  screen.pushKey(kbF3);     // a second one by its hot key
   screen.pushKey(kbAltW);
-  screen.pushText("t");           // Tile
+  screen.pushText("t");  // Tile
   Rect first, second;
   screen.pushCall([&] {
     first = app.desktop->at(0)->getBounds();

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help") {
-      std::puts("usage: tui-demo\nA demonstration of the text-mode framework. F10 opens the menu, Alt+X quits.");
+      std::puts(
+          "usage: tui-demo\nA demonstration of the text-mode framework. F10 opens the menu, Alt+X quits.");
       return 0;
     }
     std::fprintf(stderr, "tui-demo: unknown option %s\n", argv[i]);

@@ -32,7 +32,6 @@ class CellFont {
 };
 
 // The font screenshots use when none is named.
-inline constexpr const char* kDefaultScreenshotFont =
-    "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+inline constexpr const char* kDefaultScreenshotFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 }  // namespace calvora::e2e

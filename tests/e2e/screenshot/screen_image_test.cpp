@@ -43,9 +43,9 @@ TEST_F(ScreenImageTest, CellsTakeTheirPcColoursAndFramesReachTheEdges) {
     rightEdge = rightEdge || img.at(3 * w - 1, y) == VgaColour(15);
   }
   EXPECT_TRUE(leftEdge && rightEdge);
-  EXPECT_EQ(img.at(0, h), VgaColour(7));          // full block, light grey
+  EXPECT_EQ(img.at(0, h), VgaColour(7));  // full block, light grey
   EXPECT_EQ(img.at(w - 1, 2 * h - 1), VgaColour(7));
-  EXPECT_EQ(img.at(w, h), VgaColour(0));          // blank cell, black
+  EXPECT_EQ(img.at(w, h), VgaColour(0));  // blank cell, black
 }
 
 TEST_F(ScreenImageTest, PngFileReadsBackWithItsSizeAndPixels) {

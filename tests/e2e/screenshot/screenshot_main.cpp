@@ -76,8 +76,8 @@ int Run(const std::string& out, const std::string& fontPath, int size) {
       session.waitStable();
     }
     if (!session.waitForText(step.waitFor) || !session.waitStable(300)) {
-      std::cerr << "calvora-screenshot: " << step.file << ": \"" << step.waitFor
-                << "\" did not show\n" << session.text() << "\n";
+      std::cerr << "calvora-screenshot: " << step.file << ": \"" << step.waitFor << "\" did not show\n"
+                << session.text() << "\n";
       code = 1;
       break;
     }
