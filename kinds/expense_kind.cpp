@@ -16,6 +16,7 @@
 #include "tui/button.h"
 #include "tui/commands.h"
 #include "tui/input_line.h"
+#include "tui/message_box.h"
 #include "tui/radio_buttons.h"
 
 namespace calvora::kinds {
@@ -93,14 +94,32 @@ std::string AmountField(double amount) {
   return text;
 }
 
+namespace {
+
+// The typed amount without the blanks around it.
+std::string_view AmountText(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 double AmountOfField(std::string_view text) {
-  size_t from = 0;
-  while (from < text.size() && text[from] == ' ') ++from;
-  std::string_view rest = text.substr(from);
+  std::string_view rest = AmountText(text);
   size_t n = NumberLength(rest);
   if (n == 0 || n != rest.size()) return 0;
   double v = std::strtod(std::string(rest).c_str(), nullptr);
   return std::isfinite(v) ? v : 0;
+}
+
+bool IsAmountText(std::string_view text) {
+  std::string_view rest = AmountText(text);
+  if (rest.empty()) return true;
+  if (NumberLength(rest) != rest.size()) return false;
+  const double v = std::strtod(std::string(rest).c_str(), nullptr);
+  ExpenseRecord probe;
+  return std::isfinite(v) && probe.SetAmount(v);
 }
 
 std::string ExpenseLine(const ExpenseRecord& record, int width) {
@@ -129,7 +148,15 @@ bool ExpenseList::RunEditor(tui::Point origin, ExpenseRecord& record) {
       .I16(ProjectPickIndex(*pick, record.Project()))
       .U16(record.Category())
       .U16(shell::YesNoField(record.Billable()));
-  if (shell::RunEditorDialog(*d, data) != tui::cmOK) return false;
+  // A typed amount that is no number is refused, so what was typed is never
+  // stored as 0 unseen.
+  auto amount_read = [](shell::DialogRecord& f) {
+    f.NextText(kDateFieldMax);
+    if (IsAmountText(f.NextText(kAmountFieldMax))) return true;
+    tui::messageBox(std::string(kBadAmountText), tui::mfError | tui::mfOKButton);
+    return false;
+  };
+  if (shell::RunEditorDialog(*d, data, amount_read) != tui::cmOK) return false;
   data.Rewind();
   record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax)));
   // A number the 6-byte real cannot hold is no amount either.

@@ -61,8 +61,13 @@ class ExpenseWindow : public shell::RecordWindow {
 // The amount as the dialog shows it: 2 decimals right-aligned in 12, and
 // only the first 12 characters of a longer number.
 std::string AmountField(double amount);
-// The amount a typed text gives: the number, or 0 for any other text.
+// The amount a typed text gives: the number (blanks around it skipped), or
+// 0 for any other text.
 double AmountOfField(std::string_view text);
+// A text the amount field may be left with: blank (0) or a number the
+// record can hold. The editor refuses any other with kBadAmountText.
+bool IsAmountText(std::string_view text);
+inline constexpr std::string_view kBadAmountText = "Entry is not a valid amount";
 // The line of an expense at width w.
 std::string ExpenseLine(const ExpenseRecord& record, int width);
 std::unique_ptr<tui::View> MakeExpenseWindow();  // "ExpnDialog"

@@ -34,10 +34,15 @@ TEST(ExpenseAmount, OnlyADecimalNumberIsRead) {
   };
   const Case cases[] = {
       {"12.50", 12.5}, {"   7", 7},   {"-3.5e2", -350}, {"+.5", 0.5}, {"12.", 12},
-      {"12,50", 0},    {"12.50 ", 0}, {"", 0},          {"abc", 0},   {".", 0},
+      {"12,50", 0},    {"12.50 ", 12.5}, {"", 0},       {"abc", 0},   {".", 0},
       {"1e", 0},       {"1e+", 0},    {"--1", 0},       {"1e999", 0}, {"0x10", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(AmountOfField(c.text), c.value) << c.text;
+}
+
+TEST(ExpenseAmount, TheEditorAcceptsOnlyBlankOrANumberItCanHold) {
+  for (const char* ok : {"", "   ", "12.50", " 12.50 ", "-3.5e2"}) EXPECT_TRUE(IsAmountText(ok)) << ok;
+  for (const char* bad : {"12,50", "abc", "1e", "1e999", "0x10", "12.50 x"}) EXPECT_FALSE(IsAmountText(bad)) << bad;
 }
 
 TEST_F(ExpenseTest, EveryOfferedCategoryIsStoredAsItsValue) {
@@ -88,20 +93,30 @@ TEST_F(ExpenseTest, TheCategoryTheDialogDoesNotOfferSurvivesAnEdit) {
   EXPECT_DOUBLE_EQ(stored[0].Amount(), 1234.5);
 }
 
-TEST_F(ExpenseTest, AnUnreadableAmountIsStoredAsZeroAndShownAsZero) {
+// "12,50" is no amount: Ok shows the box and keeps the editor open, the
+// amount is typed again and then kept; a new expense shows 0.00.
+TEST_F(ExpenseTest, AnUnreadableAmountIsRefusedUntilCorrected) {
   ExpenseList list;
   std::string shown;
+  bool box = false;
   Answer([&] {
     shown = Control<tui::InputLine>(1)->data;
     Control<tui::InputLine>(1)->setText("12,50");
     Control<tui::InputLine>(2)->setText("Parking");
   });
+  screen.pushCall([&] {
+    app->flush();
+    box = screen.find(std::string(kBadAmountText));
+  });
+  screen.pushKey(kbEnter);  // closes the box
+  Answer([&] { Control<tui::InputLine>(1)->setText("12.50 "); });
   std::unique_ptr<tui::Object> made = list.NewItem(tui::Point(1, 1));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(shown, "        0.00");
+  EXPECT_TRUE(box);
   std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].Amount(), 0);
+  EXPECT_EQ(stored[0].Amount(), 12.5);
   EXPECT_EQ(stored[0].Note(), "Parking");
   EXPECT_TRUE(stored[0].Billable());
   EXPECT_EQ(stored[0].Category(), 0);
