@@ -93,7 +93,10 @@ std::string MenuHint(uint16_t ctx) {
 }
 
 void InstallStatusHints(tui::StatusLine& line) {
-  line.hintSource = [](uint16_t ctx) { return tui::MenuView::tracking ? MenuHint(ctx) : StatusHint(ctx); };
+  line.hintSource = [](uint16_t ctx) {
+    const tui::MenuView* m = tui::MenuView::tracking;
+    return m && m->showsHelpCtx() ? MenuHint(ctx) : StatusHint(ctx);
+  };
   line.drawView();
 }
 

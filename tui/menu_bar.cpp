@@ -126,13 +126,17 @@ uint16_t MenuBar::track(int start, bool open) {
   if (!menu || menu->items.empty() || !owner) return 0;
   updateMenu(menu.get());
   current = selectable(start) ? start : 0;
+  const int first = current;
   MenuView* savedTracking = tracking;
   tracking = this;
   uint16_t cmd = 0;
+  entered_ = !open;
   for (;;) {
+    if (open || current != first) entered_ = false;
     drawView();
     if (open ? openStep(&open, &cmd) : barStep(&open, &cmd)) break;
   }
+  entered_ = false;
   current = -1;
   tracking = savedTracking;
   drawView();

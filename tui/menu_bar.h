@@ -21,12 +21,16 @@ class MenuBar : public MenuView {
   // chosen command, 0 for none.
   uint16_t track(int start, bool open);
   uint16_t execute() override { return track(current >= 0 ? current : 0, false); }
+  // Entered by F10 with nothing opened yet the bar leaves the status line
+  // as it is; moving to another title or opening a box shows the menu's.
+  bool showsHelpCtx() const override { return !entered_; }
   // The box for title `index`, placed below it (not yet inserted).
   std::unique_ptr<MenuBox> boxFor(int index);
 
  private:
   bool barStep(bool* open, uint16_t* cmd);
   bool openStep(bool* open, uint16_t* cmd);
+  bool entered_ = false;  // tracked from F10, still on the first title, no box opened
 };
 
 class StreamRegistry;

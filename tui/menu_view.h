@@ -34,6 +34,9 @@ class MenuView : public View {
 
   uint16_t getHelpCtx() const override;
   const Palette* getPalette() const override;
+  // Whether the status line shows this level's help context while it is
+  // tracked (false keeps the line of the view under the menu).
+  virtual bool showsHelpCtx() const { return true; }
 
   // The enabled command item whose hot key is `key`, here or in a sub-menu.
   MenuItem* findHotKey(uint16_t key);

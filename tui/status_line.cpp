@@ -31,7 +31,7 @@ std::string StatusLine::hint(uint16_t helpCtx) { return hintSource ? hintSource(
 void StatusLine::update() {
   Application* app = Application::instance();
   uint16_t h = app ? app->currentHelpCtx() : hcNoContext;
-  if (MenuView* m = MenuView::tracking) h = m->getHelpCtx();
+  if (MenuView* m = MenuView::tracking; m && m->showsHelpCtx()) h = m->getHelpCtx();
   if (h != shownCtx) {
     shownCtx = h;
     drawView();

@@ -3,6 +3,7 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/dialog.h"
+#include "tui/menu_bar.h"
 #include "tui/objstream.h"
 #include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
@@ -106,6 +107,39 @@ TEST_F(StatusLineTest, TheHintChangesWithTheKeysOwnFrame) {
   EXPECT_EQ(rowF6.find("Editing a record"), std::string::npos) << rowF6;
   EXPECT_EQ(afterAlt2, afterF6 + 1);
   EXPECT_NE(rowAlt2.find("Editing a record"), std::string::npos) << rowAlt2;
+}
+
+// F10 alone highlights the first title and leaves the line as it was; the
+// menu's keys and hint appear once the user moves or opens a menu.
+TEST_F(StatusLineTest, TheMenuShowsItsContextOnceTheUserMovesInIt) {
+  auto menu = std::make_shared<Menu>();
+  menu->items = {subMenu("~F~ile", {menuItem("~O~pen", cmSave, 0, 7)}, 7),
+                 subMenu("~H~elp", {menuItem("~A~bout", cmEdit, 0, 7)}, 7)};
+  app->remove(app->menuBar);
+  app->menuBar = static_cast<MenuBar*>(app->insert(std::make_unique<MenuBar>(Rect(0, 0, 80, 1), menu)));
+  app->flush();
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    bool menuContext;
+  };
+  const Case cases[] = {
+      {"F10", {kbF10}, false},
+      {"F10, Right", {kbF10, kbRight}, true},
+      {"F10, Right, Left", {kbF10, kbRight, kbLeft}, true},
+      {"F10, Enter: an item highlighted", {kbF10, kbEnter}, true},
+      {"Alt+F", {kbAltF}, true},
+  };
+  for (const Case& c : cases) {
+    std::string during;
+    for (uint16_t k : c.keys) screen.pushKey(k);
+    screen.pushCall([&] { during = row(24); });
+    screen.pushKey(kbEsc);
+    pump();
+    EXPECT_EQ(during.rfind(c.menuContext ? " F2 Save" : " Alt+X Exit", 0), 0u) << c.what << ": " << during;
+    EXPECT_EQ(during.find("Editing a record") != std::string::npos, c.menuContext) << c.what;
+    EXPECT_EQ(row(24).rfind(" Alt+X Exit", 0), 0u) << c.what << " (after Esc)";
+  }
 }
 
 TEST_F(StatusLineTest, KeysAndClicksRunCommandsAndDisabledOnesDoNot) {

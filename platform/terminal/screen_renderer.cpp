@@ -111,10 +111,12 @@ void appendInt(Out& out, int v) {
 
 int digits(int v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
 
+// CUP with the defaults left out: row 1 an empty parameter ("\e[;5H"),
+// column 1 none ("\e[3H", "\e[H").
 template <typename Out>
 void appendCup(Out& out, int x, int y) {
   out += "\x1b[";
-  appendInt(out, y + 1);
+  if (y > 0) appendInt(out, y + 1);
   if (x > 0) {
     out += ';';
     appendInt(out, x + 1);
@@ -129,8 +131,23 @@ struct Pen {
   int attr;
 };
 
+// A blank shows only its background in colour: it is written with the pen's
+// foreground. Monochrome underlines and reverses blanks too.
+bool blankInColour(const Cell& c, ScreenMode mode) {
+  return mode != ScreenMode::Monochrome && (c.ch == ' ' || c.ch == 0);
+}
+
+// The attribute the pen needs to show `c`: the pen's own for a blank on the
+// pen's background (bits 4-7), else the cell's (a new background takes the
+// cell's foreground in the same SGR, as the next cell is likely to want it).
+int attrFor(const Cell& c, int penAttr, ScreenMode mode) {
+  if (penAttr >= 0 && blankInColour(c, mode) && (penAttr & 0xF0) == (c.attr & 0xF0)) return penAttr;
+  return c.attr;
+}
+
 // Moves the cursor from the pen to (x, y) by the cheapest of: writing the
-// unchanged cells between (same attribute only), CUF, CR, CUB, CR LF, CUP.
+// unchanged cells between (when the pen shows them as they are), CUF, CR,
+// CUB, CR LF, CUP.
 void moveTo(Sink& out, Pen& pen, int x, int y, const CellBuffer& next,
             const RenderOptions& o) {
   if (pen.x == x && pen.y == y) return;
@@ -140,7 +157,7 @@ void moveTo(Sink& out, Pen& pen, int x, int y, const CellBuffer& next,
     int cost = 0;
     for (int i = pen.x; i < x && cost <= cuf; ++i) {
       const Cell& c = next.at(i, y);
-      if (c.attr != pen.attr) { cost = cuf + 1; break; }
+      if (attrFor(c, pen.attr, o.mode) != pen.attr) { cost = cuf + 1; break; }
       cost += glyph(shownChar(c, o.mode), o.utf8).len;
     }
     if (cost <= cuf) {
@@ -193,9 +210,10 @@ void appendAttrChange(Sink& out, int from, uint8_t to, ScreenMode mode) {
 
 void writeCell(Sink& out, Pen& pen, const Cell& c, int width, const RenderOptions& o,
                const std::array<Glyph, 256>& table) {
-  if (c.attr != pen.attr) {
-    appendAttrChange(out, pen.attr, c.attr, o.mode);
-    pen.attr = c.attr;
+  const int attr = attrFor(c, pen.attr, o.mode);
+  if (attr != pen.attr) {
+    appendAttrChange(out, pen.attr, static_cast<uint8_t>(attr), o.mode);
+    pen.attr = attr;
   }
   appendGlyphBytes(out, table[shownChar(c, o.mode)]);
   // After the last column the terminal waits to wrap: the column is not known.

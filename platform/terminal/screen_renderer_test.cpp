@@ -81,6 +81,17 @@ TEST(ScreenRenderer, SmallDiffsExactly) {
          b.at(0, 1).ch = 'b';
        },
        "\x1b[9Ca\x1b[2Hb"},
+      {"a blank on the pen's background needs no SGR",
+       [](CellBuffer& b) {
+         b.at(0, 0) = {' ', 0x0C};
+       },
+       " "},
+      {"blanks of another foreground are written as a gap",
+       [](CellBuffer& b) {
+         b.at(0, 0) = {'a', 0x0C};
+         b.at(3, 0) = {'b', 0x0C};
+       },
+       "\x1b[91ma  b"},
       {"box drawing as UTF-8", [](CellBuffer& b) { b.at(0, 0).ch = 0xC4; }, "\xe2\x94\x80"},
   };
   for (const auto& c : cases) {
@@ -119,6 +130,22 @@ TEST(ScreenRenderer, CursorMovesShowsAndShapes) {
   st = settled();
   ScreenRenderer::renderState(out, &a, a, st, {30, 2, true, CursorShape::Underline}, {});
   EXPECT_EQ(out, "");
+}
+
+// CUP leaves out the default row or column.
+TEST(ScreenRenderer, CursorPositionsWithoutDefaults) {
+  CellBuffer a = filled(10, 3);
+  struct Case {
+    int x, y;
+    const char* bytes;
+  } cases[] = {{4, 0, "\x1b[;5H"}, {0, 0, "\x1b[H"}, {3, 1, "\x1b[2;4H"}, {0, 1, "\x1b[2H"}};
+  for (const Case& c : cases) {
+    TerminalScreenState st = settled();
+    st.cursor = {9, 2, false, CursorShape::Underline};
+    CellBuffer next = a;
+    next.at(c.x, c.y).ch = 'x';
+    EXPECT_EQ(diff(a, next, st), std::string(c.bytes) + "x") << c.x << "," << c.y;
+  }
 }
 
 TEST(ScreenRenderer, FullRedrawWhenUnknownOrResized) {
