@@ -15,10 +15,19 @@
 //   save      Ok in a new appointment's editor until the list window is
 //             redrawn (the record and its keys durable); peer: the same
 //             insert and rewrite with keys straight on the table.
+//   dense     on a year of dense data (10 000 appointments, 5 000 work
+//             entries, 2 000 things to do, 2 000 expenses, 50 projects)
+//             in the pseudo-terminal, from the key press to the last byte
+//             of the redrawn screen: F3 opening the day window (with the
+//             list window); Ctrl+D, Right and Enter in the date picker (Enter
+//             sets the working date and the day windows redraw); Alt+O
+//             (Ok) in a to-do editor whose Done is set to Yes, the thing
+//             moving from TODO to DONE. Goal: 20 ms each.
 // Only built with -DCALVORA_BENCH=ON. Run from the build tree; the figures
 // to run may be named on the command line (default: all of them). With
 // BENCH_DUMP set, each key's bytes go to standard error; BENCH_QUIET sets
 // the quiet time (ms) that ends a key's output (default 40).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +81,7 @@ constexpr double kPeerRedrawUs[] = {200, 630};
 constexpr double kPeerRedrawBytes[] = {5.9 * 1024, 35.7 * 1024};
 constexpr double kGoalOpenMs = 20;
 constexpr double kGoalSaveMs = 20;
+constexpr double kGoalDenseMs = 20;
 constexpr int kRecordsEach = 1000;
 constexpr int kOpenRecords = 10000;
 
@@ -552,6 +562,123 @@ void SaveFigure() {
               s, b, Ratio(s, b), kGoalSaveMs, Ratio(s, kGoalSaveMs));
 }
 
+// The dense year around the working date, in the current directory.
+bool FillDenseYear(DayNumber working) {
+  const DayNumber first = working - 183;
+  {
+    Filler f(TableId::Projects);
+    for (int i = 0; i < 50; ++i) {
+      ProjectRecord p;
+      p.SetCode(Code(i));
+      p.SetName("Project " + std::to_string(i));
+      if (!f.Add(p)) return false;
+    }
+  }
+  auto todo = [first](TodoRecord& r, int i) {
+    r.SetDueDate(first + i % 366 + 7);
+    r.SetItem("Thing to do number " + std::to_string(i));
+    r.SetProject(Code(i % 50));
+  };
+  auto appt = [](ApptRecord& r, int i) {
+    const DaySeconds start = SecondsOf(6, 0, 0) + (i / 366) * 1800;
+    r.SetStartTime(start);
+    r.SetEndTime(start + 2700);
+    // The number first: the day windows' narrow columns show each day's own.
+    r.SetTopic(std::to_string(i) + " meeting");
+    r.SetWith("Someone");
+  };
+  auto work = [](DailyLogRecord& r, int i) {
+    const DaySeconds start = SecondsOf(7, 0, 0) + (i / 366) * 2400;
+    r.SetStartTime(start);
+    r.SetEndTime(start + 1800);
+    r.SetProject(Code(i % 50));
+    r.SetTask("Work entry " + std::to_string(i));
+  };
+  auto expense = [](ExpenseRecord& r, int i) {
+    (void)r.SetAmount(5.5 + i % 90);
+    r.SetCategory(static_cast<uint8_t>(i % 9));
+    r.SetProject(Code(i % 50));
+    r.SetNote("Expense " + std::to_string(i));
+  };
+  return FillDated<TodoRecord>(TableId::Todo, 2000, first, todo) &&
+         FillDated<ApptRecord>(TableId::Appts, 10000, first, appt) &&
+         FillDated<DailyLogRecord>(TableId::DailyLog, 5000, first, work) &&
+         FillDated<ExpenseRecord>(TableId::Expense, 2000, first, expense);
+}
+
+void PrintDense(const char* what, const KeyFigure& k) {
+  const double t = Median(k.ms);
+  std::printf("dense     %-36s %7.2f ms, %6.0f bytes; goal %.0f ms: ratio %.2f\n", what, t,
+              Median(k.bytes), kGoalDenseMs, Ratio(t, kGoalDenseMs));
+}
+
+// The working date the planner's top line shows (columns 60-67).
+std::string ShownDate(const e2e::PtySession& s) { return s.row(0).substr(60, 8); }
+
+void DenseFigures(const std::string& dir) {
+  const std::string calvora = e2e::ProgramPath("calvora");
+  if (calvora.empty()) return;
+  constexpr int kRounds = 7;
+  e2e::PtySession s;
+  e2e::SessionOptions o;
+  o.cwd = dir;
+  if (!s.start(calvora, {"/X"}, o) || !s.waitForText("Version", 5000)) return;
+  s.press("Enter");
+  s.waitForNoText("Version", 5000);
+  KeyFigure f3, picker, right, enter, done;
+  for (int i = 0; i < kRounds; ++i) {
+    f3.add(KeyBurst(s, "F3"));
+    if (s.text().find(" Day ") == std::string::npos) {
+      std::printf("dense     F3 did not open the day window\n");
+      return;
+    }
+    if (i + 1 < kRounds) {
+      s.press("Alt+F3");
+      s.press("Alt+F3");
+    }
+  }
+  bool moved = true;
+  for (int i = 0; i < kRounds; ++i) {
+    const std::string before = ShownDate(s);
+    picker.add(KeyBurst(s, "Ctrl+D"));
+    right.add(KeyBurst(s, "Right"));
+    enter.add(KeyBurst(s, "Enter"));
+    moved = moved && ShownDate(s) != before;
+    s.press("Esc");
+    s.waitForNoText("Select Date", 2000);
+  }
+  if (!moved) std::printf("dense     (Enter in the date picker left the working date)\n");
+  s.press("Alt+F3");
+  s.press("Alt+F3");
+  s.press("F2");
+  if (!s.waitForText("Things To Do", 5000)) {
+    std::printf("dense     the to-do window did not open\n");
+    return;
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    s.press("Home");
+    s.press("Enter");
+    if (!s.waitForText("To Do Item", 5000)) {
+      std::printf("dense     the to-do editor did not open\n");
+      return;
+    }
+    for (int t = 0; t < 3; ++t) s.press("Tab");
+    s.press("Up");  // Yes is above No
+    done.add(KeyBurst(s, "Alt+O"));
+    if (s.text().find("To Do Item") != std::string::npos) {
+      std::printf("dense     Ok left the to-do editor open\n");
+      return;
+    }
+  }
+  s.press("Alt+X");
+  s.waitExit(5000);
+  PrintDense("F3, the day window opened:", f3);
+  PrintDense("Ctrl+D, the date picker opened:", picker);
+  PrintDense("Right in the date picker:", right);
+  PrintDense("Enter, the working date and day:", enter);
+  PrintDense("Alt+O, a thing to do marked done:", done);
+}
+
 bool Wanted(int argc, char** argv, const char* name) {
   if (argc < 2) return true;
   for (int i = 1; i < argc; ++i) {
@@ -581,6 +708,19 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "redraw")) RedrawFigures();
   if (Wanted(argc, argv, "open")) OpenFigure();
   if (Wanted(argc, argv, "save")) SaveFigure();
+  if (Wanted(argc, argv, "dense")) {
+    const std::string dense = dir.path() + "/dense";
+    StoreCloseAll();
+    if (mkdir(dense.c_str(), 0700) != 0 || chdir(dense.c_str()) != 0) return 1;
+    const bool ok = FillDenseYear(shell::WorkingDate());
+    StoreCloseAll();
+    if (chdir(dir.path().c_str()) != 0) return 1;
+    if (ok) {
+      DenseFigures(dense);
+    } else {
+      std::printf("dense     could not fill the tables\n");
+    }
+  }
   StopStore();
   return 0;
 }
