@@ -33,16 +33,17 @@ TEST(ExpenseAmount, OnlyADecimalNumberIsRead) {
     double value;
   };
   const Case cases[] = {
-      {"12.50", 12.5}, {"   7", 7},   {"-3.5e2", -350}, {"+.5", 0.5}, {"12.", 12},
-      {"12,50", 0},    {"12.50 ", 12.5}, {"", 0},       {"abc", 0},   {".", 0},
-      {"1e", 0},       {"1e+", 0},    {"--1", 0},       {"1e999", 0}, {"0x10", 0},
+      {"12.50", 12.5}, {"   7", 7},      {"-3.5e2", -350}, {"+.5", 0.5}, {"12.", 12},
+      {"12,50", 0},    {"12.50 ", 12.5}, {"", 0},          {"abc", 0},   {".", 0},
+      {"1e", 0},       {"1e+", 0},       {"--1", 0},       {"1e999", 0}, {"0x10", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(AmountOfField(c.text), c.value) << c.text;
 }
 
 TEST(ExpenseAmount, TheEditorAcceptsOnlyBlankOrANumberItCanHold) {
   for (const char* ok : {"", "   ", "12.50", " 12.50 ", "-3.5e2"}) EXPECT_TRUE(IsAmountText(ok)) << ok;
-  for (const char* bad : {"12,50", "abc", "1e", "1e999", "0x10", "12.50 x"}) EXPECT_FALSE(IsAmountText(bad)) << bad;
+  for (const char* bad : {"12,50", "abc", "1e", "1e999", "0x10", "12.50 x"})
+    EXPECT_FALSE(IsAmountText(bad)) << bad;
 }
 
 TEST_F(ExpenseTest, EveryOfferedCategoryIsStoredAsItsValue) {

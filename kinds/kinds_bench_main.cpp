@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "kinds/todo_kind.h"
 #include "platform/terminal/key_codes.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
 #include "records/expense_record.h"
 #include "records/project_record.h"
 #include "records/record_writer.h"
-#include "kinds/todo_kind.h"
 #include "records/table_frame.h"
 #include "records/table_reader.h"
 #include "records/todo_record.h"
@@ -54,9 +54,7 @@ constexpr int kYear = 1992;
 const DayNumber kFirstDay = DayNumberOf(1, 1, kYear);
 const DayNumber kWorkingDate = DayNumberOf(17, 6, kYear);
 
-std::string Stamp(int n) {
-  return "CMP" + DateSortKey(100000 + n / 86400) + TimeSortKey(n % 86400);
-}
+std::string Stamp(int n) { return "CMP" + DateSortKey(100000 + n / 86400) + TimeSortKey(n % 86400); }
 std::string Code(int i) { return "PRJ" + std::to_string(100 + i % 50); }
 
 // Inserts into a table opened without the journal (set-up speed only).
@@ -321,13 +319,11 @@ void Run() {
     ReportKind kind;
     uint16_t command;
   };
-  const Report reports[] = {{ReportKind::Daily, shell::cmDailyReport},
-                            {ReportKind::Weekly, shell::cmWeeklyReport},
-                            {ReportKind::Work, shell::cmWorkReport},
-                            {ReportKind::Time, shell::cmTimeReport},
-                            {ReportKind::Projects, shell::cmProjectReport},
-                            {ReportKind::ToDo, shell::cmToDoReport},
-                            {ReportKind::Expenses, shell::cmExpenseReport}};
+  const Report reports[] = {
+      {ReportKind::Daily, shell::cmDailyReport},      {ReportKind::Weekly, shell::cmWeeklyReport},
+      {ReportKind::Work, shell::cmWorkReport},        {ReportKind::Time, shell::cmTimeReport},
+      {ReportKind::Projects, shell::cmProjectReport}, {ReportKind::ToDo, shell::cmToDoReport},
+      {ReportKind::Expenses, shell::cmExpenseReport}};
   for (const Report& r : reports) {
     ReportRequest request = PresetRequest(r.kind, kWorkingDate);
     request.destination = "dialog.txt";

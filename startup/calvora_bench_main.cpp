@@ -145,8 +145,7 @@ Burst ReadBurst(e2e::PtySession& s, Clock::time_point from, size_t before, int q
   while (MsSince(last) < quiet_ms) {
     if (s.pump(1)) last = Clock::now();
   }
-  return {s.transcript().size() - before,
-          std::chrono::duration<double, std::milli>(last - from).count()};
+  return {s.transcript().size() - before, std::chrono::duration<double, std::milli>(last - from).count()};
 }
 
 Burst KeyBurst(e2e::PtySession& s, const char* key) {
@@ -159,7 +158,10 @@ Burst KeyBurst(e2e::PtySession& s, const char* key) {
   if (std::getenv("BENCH_DUMP")) {
     std::string x;
     for (char c : s.transcript().substr(before)) {
-      if (c == 27) x += "\\e"; else x += c;
+      if (c == 27)
+        x += "\\e";
+      else
+        x += c;
     }
     std::fprintf(stderr, "%s: %s\n", key, x.c_str());
   }
@@ -312,15 +314,15 @@ void StartFigures(const std::string& dir) {
   }
   StartFigure p = MeasureStart(calvora, {"/X"}, "Version", dir, 15);
   StartFigure d = MeasureStart(demo, {}, "Alt+X Exit", dir, 15);
-  std::printf("start     calvora /X to its first screen (%d records in each table): %.2f ms, "
-              "peak RSS %ld KB\n"
-              "          tui-demo %.2f ms, %ld KB: ratio %.2f (time), %.2f (memory)\n"
-              "          peer %.1f ms, %.0f KB: ratio %.2f (time), %.2f (memory); "
-              "goal %.0f ms, %.0f KB: ratio %.2f, %.2f\n",
-              kRecordsEach, p.ms, p.rssKb, d.ms, d.rssKb, Ratio(p.ms, d.ms),
-              Ratio(double(p.rssKb), double(d.rssKb)), kPeerStartMs, kPeerStartRssKb,
-              Ratio(p.ms, kPeerStartMs), Ratio(double(p.rssKb), kPeerStartRssKb), kGoalStartMs,
-              kGoalStartRssKb, Ratio(p.ms, kGoalStartMs), Ratio(double(p.rssKb), kGoalStartRssKb));
+  std::printf(
+      "start     calvora /X to its first screen (%d records in each table): %.2f ms, "
+      "peak RSS %ld KB\n"
+      "          tui-demo %.2f ms, %ld KB: ratio %.2f (time), %.2f (memory)\n"
+      "          peer %.1f ms, %.0f KB: ratio %.2f (time), %.2f (memory); "
+      "goal %.0f ms, %.0f KB: ratio %.2f, %.2f\n",
+      kRecordsEach, p.ms, p.rssKb, d.ms, d.rssKb, Ratio(p.ms, d.ms), Ratio(double(p.rssKb), double(d.rssKb)),
+      kPeerStartMs, kPeerStartRssKb, Ratio(p.ms, kPeerStartMs), Ratio(double(p.rssKb), kPeerStartRssKb),
+      kGoalStartMs, kGoalStartRssKb, Ratio(p.ms, kGoalStartMs), Ratio(double(p.rssKb), kGoalStartRssKb));
 }
 
 struct KeyFigure {
@@ -335,8 +337,8 @@ void PrintKey(const char* what, const KeyFigure& k, const KeyFigure* peer, doubl
   const double b = Median(k.bytes), t = Median(k.ms);
   std::printf("key       %-32s %5.0f bytes, %.2f ms", what, b, t);
   if (peer) {
-    std::printf("; tui-demo %.0f bytes, %.2f ms: ratio %.2f, %.2f", Median(peer->bytes),
-                Median(peer->ms), Ratio(b, Median(peer->bytes)), Ratio(t, Median(peer->ms)));
+    std::printf("; tui-demo %.0f bytes, %.2f ms: ratio %.2f, %.2f", Median(peer->bytes), Median(peer->ms),
+                Ratio(b, Median(peer->bytes)), Ratio(t, Median(peer->ms)));
   }
   if (published > 0) std::printf("; peer %.0f bytes: ratio %.2f", published, Ratio(b, published));
   std::printf("\n");
@@ -443,11 +445,12 @@ void RedrawFigures() {
       demo.openList();
       d = MeasureRedraw(demo, ds, 500);
     }
-    std::printf("redraw    %dx%d: planner %.1f us, %zu bytes; demo %.1f us, %zu bytes: "
-                "ratio %.2f, %.2f; peer %.0f us, %.0f bytes: ratio %.2f, %.2f\n",
-                w, h, p.us, p.bytes, d.us, d.bytes, Ratio(p.us, d.us),
-                Ratio(double(p.bytes), double(d.bytes)), kPeerRedrawUs[i], kPeerRedrawBytes[i],
-                Ratio(p.us, kPeerRedrawUs[i]), Ratio(double(p.bytes), kPeerRedrawBytes[i]));
+    std::printf(
+        "redraw    %dx%d: planner %.1f us, %zu bytes; demo %.1f us, %zu bytes: "
+        "ratio %.2f, %.2f; peer %.0f us, %.0f bytes: ratio %.2f, %.2f\n",
+        w, h, p.us, p.bytes, d.us, d.bytes, Ratio(p.us, d.us), Ratio(double(p.bytes), double(d.bytes)),
+        kPeerRedrawUs[i], kPeerRedrawBytes[i], Ratio(p.us, kPeerRedrawUs[i]),
+        Ratio(double(p.bytes), kPeerRedrawBytes[i]));
   }
 }
 
@@ -484,9 +487,10 @@ void OpenFigure() {
     read.push_back(MsSince(r));
   }
   const double o = Median(open), r = Median(read);
-  std::printf("open      names window on %d records: %.2f ms; reading them from the table "
-              "%.2f ms (%zu read): ratio %.2f; goal %.0f ms: ratio %.2f\n",
-              kOpenRecords, o, r, count, Ratio(o, r), kGoalOpenMs, Ratio(o, kGoalOpenMs));
+  std::printf(
+      "open      names window on %d records: %.2f ms; reading them from the table "
+      "%.2f ms (%zu read): ratio %.2f; goal %.0f ms: ratio %.2f\n",
+      kOpenRecords, o, r, count, Ratio(o, r), kGoalOpenMs, Ratio(o, kGoalOpenMs));
 }
 
 // Alt+A (Add) in the appointment list window, a topic typed, then Ok: from Ok to
@@ -523,8 +527,7 @@ double SaveBare(int i) {
   filled.SetTopic("Bare " + std::to_string(i));
   {
     TableFrame f(TableId::Appts);
-    if (!RewriteWithKeys(f.handle(), TableId::Appts, blank.bytes(), filled.bytes()).ok())
-      return -1;
+    if (!RewriteWithKeys(f.handle(), TableId::Appts, blank.bytes(), filled.bytes()).ok()) return -1;
   }
   return MsSince(t);
 }
@@ -556,10 +559,11 @@ void SaveFigure() {
   }
   if (LiveAppointments() != before + 18) std::printf("save      (not every appointment was stored)\n");
   const double s = Median(save), b = Median(bare);
-  std::printf("save      Ok in a new appointment's editor to the redrawn list: %.2f ms; "
-              "the insert and rewrite with keys bare %.2f ms: ratio %.2f; goal %.0f ms: "
-              "ratio %.2f\n",
-              s, b, Ratio(s, b), kGoalSaveMs, Ratio(s, kGoalSaveMs));
+  std::printf(
+      "save      Ok in a new appointment's editor to the redrawn list: %.2f ms; "
+      "the insert and rewrite with keys bare %.2f ms: ratio %.2f; goal %.0f ms: "
+      "ratio %.2f\n",
+      s, b, Ratio(s, b), kGoalSaveMs, Ratio(s, kGoalSaveMs));
 }
 
 // The dense year around the working date, in the current directory.
@@ -608,8 +612,8 @@ bool FillDenseYear(DayNumber working) {
 
 void PrintDense(const char* what, const KeyFigure& k) {
   const double t = Median(k.ms);
-  std::printf("dense     %-36s %7.2f ms, %6.0f bytes; goal %.0f ms: ratio %.2f\n", what, t,
-              Median(k.bytes), kGoalDenseMs, Ratio(t, kGoalDenseMs));
+  std::printf("dense     %-36s %7.2f ms, %6.0f bytes; goal %.0f ms: ratio %.2f\n", what, t, Median(k.bytes),
+              kGoalDenseMs, Ratio(t, kGoalDenseMs));
 }
 
 // The working date the planner's top line shows (columns 60-67).

@@ -24,9 +24,8 @@ struct StandardKey {
   const char* text;
 };
 constexpr StandardKey kStandardKeys[] = {
-    {kbAltX, cmQuit, "~Alt+X~ Exit"}, {kbF10, cmMenu, ""},   {kbAltF3, cmClose, ""},
-    {kbF5, cmZoom, ""},               {kbCtrlF5, cmResize, ""}, {kbF6, cmNext, ""},
-    {kbShiftF6, cmPrev, ""},
+    {kbAltX, cmQuit, "~Alt+X~ Exit"}, {kbF10, cmMenu, ""}, {kbAltF3, cmClose, ""},  {kbF5, cmZoom, ""},
+    {kbCtrlF5, cmResize, ""},         {kbF6, cmNext, ""},  {kbShiftF6, cmPrev, ""},
 };
 
 // The command of a standard key, 0 for none.
@@ -160,8 +159,8 @@ void Application::placeCursor() {
     if (!g->current) break;
     leaf = g->current;
   }
-  bool visible = leaf != this && leaf->getState(sfCursorVis | sfFocused) &&
-                 leaf->getExtent().contains(leaf->cursor);
+  bool visible =
+      leaf != this && leaf->getState(sfCursorVis | sfFocused) && leaf->getExtent().contains(leaf->cursor);
   Point at = leaf->makeGlobal(leaf->cursor);
   if (visible && !leaf->getClipRect().contains(at)) visible = false;
   // Hidden when a view in front of the chain covers it.
@@ -197,7 +196,6 @@ Event Application::translate(const InputEvent& in) {
   return e;
 }
 
-
 void Application::getEvent(Event& event) {
   event = Event();
   if (!pending_.empty()) {
@@ -224,8 +222,8 @@ void Application::getEvent(Event& event) {
     event.what = evNothing;
     return;
   }
-  if (statusLine && (event.what == evKeyDown ||
-                     (event.what == evMouseDown && statusLine->containsMouse(event)))) {
+  if (statusLine &&
+      (event.what == evKeyDown || (event.what == evMouseDown && statusLine->containsMouse(event)))) {
     statusLine->handleEvent(event);
   }
   if (event.what == evKeyDown) {
@@ -252,17 +250,27 @@ void Application::handleEvent(Event& event) {
   Group::handleEvent(event);
   if (event.what != evCommand) return;
   switch (event.message.command) {
-    case cmQuit: endModal(cmQuit); clearEvent(event); break;
-    case cmTile: tile(); clearEvent(event); break;
-    case cmCascade: cascade(); clearEvent(event); break;
-    case cmRedraw: redrawScreen(); clearEvent(event); break;
+    case cmQuit:
+      endModal(cmQuit);
+      clearEvent(event);
+      break;
+    case cmTile:
+      tile();
+      clearEvent(event);
+      break;
+    case cmCascade:
+      cascade();
+      clearEvent(event);
+      break;
+    case cmRedraw:
+      redrawScreen();
+      clearEvent(event);
+      break;
     default: break;
   }
 }
 
-const Palette* Application::getPalette() const {
-  return &palettes_[static_cast<int>(paletteKind_)];
-}
+const Palette* Application::getPalette() const { return &palettes_[static_cast<int>(paletteKind_)]; }
 
 bool Application::valid(uint16_t command) { return Group::valid(command); }
 

@@ -36,7 +36,7 @@ class StatusLine;
 inline constexpr uint16_t smBW80 = 0x0002;
 inline constexpr uint16_t smCO80 = 0x0003;
 inline constexpr uint16_t smMono = 0x0007;
-inline constexpr uint16_t smFont8x8 = 0x0100;   // 43/50 lines
+inline constexpr uint16_t smFont8x8 = 0x0100;  // 43/50 lines
 
 class Application : public Group {
  public:
@@ -91,8 +91,8 @@ class Application : public Group {
   PaletteKind paletteKind() const { return paletteKind_; }
   // The current application palette (71 entries), editable in place.
   Palette& appPalette() { return palettes_[static_cast<int>(paletteKind_)]; }
-  void redrawScreen();            // every cell rewritten (Ctrl+L)
-  void suspend();                 // gives the terminal back (a shell)
+  void redrawScreen();  // every cell rewritten (Ctrl+L)
+  void suspend();       // gives the terminal back (a shell)
   void resume();
   void tile();
   void cascade();

@@ -117,7 +117,9 @@ bool MenuBar::openStep(bool* open, uint16_t* cmd) {
     case MenuTrack::Close: return true;
     case MenuTrack::Left: step(-1); break;
     case MenuTrack::Right: step(1); break;
-    case MenuTrack::BarItem: if (selectable(t.item)) current = t.item; break;
+    case MenuTrack::BarItem:
+      if (selectable(t.item)) current = t.item;
+      break;
   }
   return false;
 }

@@ -52,8 +52,8 @@ class MenuView : public View {
   MenuView* rootMenu();
 
   std::shared_ptr<Menu> menu;
-  MenuView* parentMenu = nullptr;   // nullptr for the bar
-  int current = -1;                 // highlighted item, -1 none
+  MenuView* parentMenu = nullptr;  // nullptr for the bar
+  int current = -1;                // highlighted item, -1 none
 
   // The menu level being tracked (for the status line's help context).
   static MenuView* tracking;

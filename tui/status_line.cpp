@@ -194,6 +194,8 @@ void loadStatusDefs(ObjStream& s, StatusLine& l) {
   }
 }
 
-void RegisterStatusLineKind(StreamRegistry& r) { r.add<View, StatusLine>(kStatusLineKind, LoadStatusLine, StoreStatusLine); }
+void RegisterStatusLineKind(StreamRegistry& r) {
+  r.add<View, StatusLine>(kStatusLineKind, LoadStatusLine, StoreStatusLine);
+}
 
 }  // namespace calvora::tui

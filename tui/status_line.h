@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tui/view.h"
 #include "tui/menu_view.h"
+#include "tui/view.h"
 
 namespace calvora::tui {
 
@@ -21,7 +21,7 @@ inline constexpr const char* kDragHint =
     "\x18\x19\x1A\x1B Move  Shift+\x18\x19\x1A\x1B Resize  Enter Keep  Esc Restore";
 
 struct StatusItem {
-  std::string text;      // control text; empty: key binding only
+  std::string text;  // control text; empty: key binding only
   uint16_t keyCode = 0;
   uint16_t command = 0;
 };

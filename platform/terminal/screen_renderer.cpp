@@ -20,14 +20,26 @@ class Sink {
   void append(const char* p, size_t len) {
     if (n_ + len > sizeof buf_) {
       flush();
-      if (len > sizeof buf_) { out_.append(p, len); return; }
+      if (len > sizeof buf_) {
+        out_.append(p, len);
+        return;
+      }
     }
     for (size_t i = 0; i < len; ++i) buf_[n_ + i] = p[i];
     n_ += len;
   }
-  Sink& operator+=(char c) { append(&c, 1); return *this; }
-  Sink& operator+=(const char* s) { append(s, std::strlen(s)); return *this; }
-  Sink& operator+=(const std::string& s) { append(s.data(), s.size()); return *this; }
+  Sink& operator+=(char c) {
+    append(&c, 1);
+    return *this;
+  }
+  Sink& operator+=(const char* s) {
+    append(s, std::strlen(s));
+    return *this;
+  }
+  Sink& operator+=(const std::string& s) {
+    append(s.data(), s.size());
+    return *this;
+  }
   void flush() {
     out_.append(buf_, n_);
     n_ = 0;
@@ -148,8 +160,7 @@ int attrFor(const Cell& c, int penAttr, ScreenMode mode) {
 // Moves the cursor from the pen to (x, y) by the cheapest of: writing the
 // unchanged cells between (when the pen shows them as they are), CUF, CR,
 // CUB, CR LF, CUP.
-void moveTo(Sink& out, Pen& pen, int x, int y, const CellBuffer& next,
-            const RenderOptions& o) {
+void moveTo(Sink& out, Pen& pen, int x, int y, const CellBuffer& next, const RenderOptions& o) {
   if (pen.x == x && pen.y == y) return;
   if (pen.x >= 0 && pen.y == y && pen.x < x) {
     int gap = x - pen.x;
@@ -157,7 +168,10 @@ void moveTo(Sink& out, Pen& pen, int x, int y, const CellBuffer& next,
     int cost = 0;
     for (int i = pen.x; i < x && cost <= cuf; ++i) {
       const Cell& c = next.at(i, y);
-      if (attrFor(c, pen.attr, o.mode) != pen.attr) { cost = cuf + 1; break; }
+      if (attrFor(c, pen.attr, o.mode) != pen.attr) {
+        cost = cuf + 1;
+        break;
+      }
       cost += glyph(shownChar(c, o.mode), o.utf8).len;
     }
     if (cost <= cuf) {
@@ -304,9 +318,8 @@ void ScreenRenderer::renderCells(std::string& out, const CellBuffer* prev, const
   cellsTo(sink, full ? nullptr : prev, next, state, o);
 }
 
-void ScreenRenderer::renderCursor(std::string& out, const CellBuffer& shown,
-                                  TerminalScreenState& state, const CursorState& next_cursor,
-                                  const RenderOptions& o) {
+void ScreenRenderer::renderCursor(std::string& out, const CellBuffer& shown, TerminalScreenState& state,
+                                  const CursorState& next_cursor, const RenderOptions& o) {
   Pen pen{state.cursor.x, state.cursor.x >= 0 ? state.cursor.y : -1, state.attr};
   CursorState want = next_cursor;
   if (!shown.contains(want.x, want.y)) want.visible = false;

@@ -48,9 +48,8 @@ class ScreenRenderer {
   // Bytes that turn the terminal from `prev` (nullptr or a different size:
   // unknown, so everything is drawn after clearing) to `next`, and the cursor
   // from `prev_cursor` (ignored when prev is unknown) to `next_cursor`.
-  static std::string render(const CellBuffer* prev, const CellBuffer& next,
-                            const CursorState& prev_cursor, const CursorState& next_cursor,
-                            const RenderOptions& options);
+  static std::string render(const CellBuffer* prev, const CellBuffer& next, const CursorState& prev_cursor,
+                            const CursorState& next_cursor, const RenderOptions& options);
   // Appends to `out` instead (no allocation when it has room).
   static void renderTo(std::string& out, const CellBuffer* prev, const CellBuffer& next,
                        const CursorState& prev_cursor, const CursorState& next_cursor,
