@@ -1,7 +1,9 @@
 // Helpers for end-to-end tests written with GoogleTest.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -29,5 +31,27 @@ class ProgramTest : public testing::Test {
   }
   PtySession session;
 };
+
+// What a shell command printed (standard output and error) and its exit
+// code (-1 when it did not exit normally).
+struct CommandRun {
+  int code = -1;
+  std::string out;
+};
+
+// Runs `command` through the shell in directory `dir` (a test's own
+// temporary directory and built programs: no outside text reaches it).
+inline CommandRun RunIn(const std::string& dir, const std::string& command) {
+  CommandRun r;
+  const std::string cmd = "cd '" + dir + "' && " + command + " 2>&1";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
 
 }  // namespace calvora::e2e
