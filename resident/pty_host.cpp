@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace calvora::resident {
@@ -108,10 +110,15 @@ void PtyHost::mirrorLoop() {
       ground = mirror_->atGround();
     }
     batch.clear();
+    // After a burst the buffers go back: an idle host stays small.
+    if (batch.capacity() > kReadChunk) std::string().swap(batch);
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       mirrorBusy_ = false;
-      if (mirrorQueue_.empty()) mirrorAtGround_ = ground;
+      if (mirrorQueue_.empty()) {
+        mirrorAtGround_ = ground;
+        if (mirrorQueue_.capacity() > kReadChunk) std::string().swap(mirrorQueue_);
+      }
     }
     drained_.notify_all();
   }
@@ -120,11 +127,32 @@ void PtyHost::mirrorLoop() {
 void PtyHost::queueMirror(std::string_view bytes) {
   {
     std::unique_lock<std::mutex> lock(queueMutex_);
+    if (bytes.size() <= kInlineFeedMax && mirrorQueue_.empty() && !mirrorBusy_) {
+      mirrorBusy_ = true;  // the mirror is ours until fed
+      lock.unlock();
+      feedMirror(bytes);
+      return;
+    }
     drained_.wait(lock, [this] { return mirrorQueue_.size() < kMirrorQueueMax; });
     mirrorQueue_.append(bytes);
     mirrorAtGround_ = false;
   }
   queued_.notify_one();
+}
+
+void PtyHost::feedMirror(std::string_view bytes) {
+  bool ground;
+  {
+    std::lock_guard<std::mutex> feed(feedMutex_);
+    mirror_->feed(bytes);
+    ground = mirror_->atGround();
+  }
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    mirrorBusy_ = false;
+    if (mirrorQueue_.empty()) mirrorAtGround_ = ground;
+  }
+  drained_.notify_all();
 }
 
 void PtyHost::syncMirror() {
@@ -204,10 +232,12 @@ void PtyHost::installSignals() {
 
 void PtyHost::watch(int fd, std::function<void()> onReadable) {
   watches_.push_back({fd, std::move(onReadable)});
+  fdsStale_ = true;
 }
 
 void PtyHost::unwatch(int fd) {
   std::erase_if(watches_, [fd](const Watch& w) { return w.fd == fd; });
+  fdsStale_ = true;
 }
 
 void PtyHost::writeTty(std::string_view bytes) { WriteAll(tty_, bytes); }
@@ -218,21 +248,20 @@ void PtyHost::writePty(std::string_view bytes) {
   kernel_.setBusy(kBusyKeyboard, false);
 }
 
-bool PtyHost::relayOutput() {
-  char buf[65536];
-  const ssize_t n = ::read(master_, buf, sizeof buf);
+PtyHost::Read PtyHost::relayOutput(int64_t now) {
+  const ssize_t n = ::read(master_, readBuf_.get(), kReadChunk);
   if (n > 0) {
-    const std::string_view bytes(buf, static_cast<size_t>(n));
+    const std::string_view bytes(readBuf_.get(), static_cast<size_t>(n));
     writeTty(bytes);
     queueMirror(bytes);
-    outputThisTick_ = true;
-    return true;
+    lastOutput_ = now;
+    return Read::Data;
   }
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-  return false;  // EIO: no program holds the hosted side any more
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::Empty;
+  return Read::Closed;  // EIO: no program holds the hosted side any more
 }
 
-void PtyHost::relayInput() {
+void PtyHost::relayInput(int64_t now) {
   char buf[4096];
   const ssize_t n = ::read(tty_, buf, sizeof buf);
   if (n <= 0) {
@@ -243,20 +272,23 @@ void PtyHost::relayInput() {
     return;
   }
   int hits = 0;
-  const std::string pass = filter_.feed(std::string_view(buf, static_cast<size_t>(n)), NowMs(), hits);
+  const std::string pass = filter_.feed(std::string_view(buf, static_cast<size_t>(n)), now, hits);
   if (!pass.empty()) writePty(pass);
   const uint8_t scan = static_cast<uint8_t>(hotKey_ & 0xFF);
   const uint8_t shift = static_cast<uint8_t>(hotKey_ >> 8);
-  for (int i = 0; i < hits && hotKeyLive_; ++i) kernel_.keyboardInterrupt(scan, shift);
+  for (int i = 0; i < hits && hotKeyLive_; ++i) {
+    const bool idle = kernel_.popupPending() == 0;
+    kernel_.keyboardInterrupt(scan, shift);
+    if (idle && kernel_.popupPending() != 0) nextTick_ = now;  // the timer starts with the request
+  }
 }
 
 void PtyHost::tick(int64_t now) {
   const std::string late = filter_.flush(now);
   if (!late.empty()) writePty(late);
-  if (now < nextTick_) return;
+  if (kernel_.popupPending() == 0 || now < nextTick_) return;
   nextTick_ = now + kTickMs;
-  const bool quiet = !outputThisTick_;
-  outputThisTick_ = false;
+  const bool quiet = now - lastOutput_ >= kTickMs;
   kernel_.timerInterrupt();
   if (quiet && mirrorAtGround_) kernel_.dosIdle();
 }
@@ -279,6 +311,8 @@ void PtyHost::followSize() {
 
 bool PtyHost::shellEnded() {
   if (ended_) return true;
+  if (!childChanged_) return false;
+  childChanged_ = false;
   int status = 0;
   const pid_t r = ::waitpid(child_, &status, WNOHANG);
   if (r == child_) {
@@ -288,42 +322,63 @@ bool PtyHost::shellEnded() {
   return ended_;
 }
 
+void PtyHost::takeSignals() {
+  char sig[64];
+  for (;;) {
+    const ssize_t k = ::read(g_signalPipe[0], sig, sizeof sig);
+    if (k <= 0) return;
+    for (ssize_t i = 0; i < k; ++i) {
+      if (sig[i] == SIGCHLD) childChanged_ = true;
+      if (sig[i] == SIGWINCH) followSize();
+      if (sig[i] == SIGHUP || sig[i] == SIGTERM) ::kill(-child_, SIGHUP);
+    }
+  }
+}
+
+void PtyHost::serveWatches() {
+  for (size_t i = 3; i < fds_.size(); ++i) {
+    if (!(fds_[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    for (const Watch& w : watches_) {
+      if (w.fd == fds_[i].fd) {
+        auto call = w.onReadable;  // the handler may change the watches
+        call();
+        break;
+      }
+    }
+  }
+}
+
+// Until the next tick or the end of a held prefix; without either, until
+// something happens.
+int PtyHost::pollTimeout(int64_t now) const {
+  std::optional<int64_t> wake = filter_.deadline();
+  if (kernel_.popupPending() != 0) wake = std::min(wake.value_or(nextTick_), nextTick_);
+  if (!wake) return -1;
+  return static_cast<int>(std::clamp<int64_t>(*wake - now, 0, kTickMs));
+}
+
 int PtyHost::run() {
-  nextTick_ = NowMs() + kTickMs;
+  int64_t now = NowMs();
   bool ptyOpen = true;
   while (ptyOpen) {
-    std::vector<pollfd> fds = {{master_, POLLIN, 0}, {tty_, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-    for (const Watch& w : watches_) fds.push_back({w.fd, POLLIN, 0});
-    const int64_t now = NowMs();
-    int64_t wake = nextTick_;
-    if (auto d = filter_.deadline()) wake = std::min(wake, *d);
-    const int timeout = static_cast<int>(std::max<int64_t>(0, wake - now));
-    const int n = ::poll(fds.data(), fds.size(),
-                         kernel_.popupPending() || filter_.deadline() ? timeout : std::max(timeout, 1000));
+    if (fdsStale_) {
+      fds_ = {{master_, POLLIN, 0}, {tty_, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+      for (const Watch& w : watches_) fds_.push_back({w.fd, POLLIN, 0});
+      fdsStale_ = false;
+    }
+    const int n = ::poll(fds_.data(), fds_.size(), pollTimeout(now));
     if (n < 0 && errno != EINTR) break;
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ptyOpen = relayOutput();
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) relayInput();
-    if (fds[2].revents & POLLIN) {
-      char sig[64];
-      const ssize_t k = ::read(g_signalPipe[0], sig, sizeof sig);
-      for (ssize_t i = 0; i < k; ++i) {
-        if (sig[i] == SIGWINCH) followSize();
-        if (sig[i] == SIGHUP || sig[i] == SIGTERM) ::kill(-child_, SIGHUP);
-      }
+    now = NowMs();
+    if (n > 0) {
+      if (fds_[0].revents & (POLLIN | POLLHUP | POLLERR)) ptyOpen = relayOutput(now) != Read::Closed;
+      if (fds_[1].revents & (POLLIN | POLLHUP | POLLERR)) relayInput(now);
+      if (fds_[2].revents & POLLIN) takeSignals();
+      serveWatches();
     }
-    for (size_t i = 3; i < fds.size(); ++i) {
-      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      for (const Watch& w : watches_) {
-        if (w.fd == fds[i].fd) {
-          auto call = w.onReadable;  // the handler may change the watches
-          call();
-          break;
-        }
-      }
-    }
-    tick(NowMs());
+    tick(now);
     if (shellEnded()) {
-      while (relayOutput() && outputThisTick_) outputThisTick_ = false;
+      while (relayOutput(now) == Read::Data) {
+      }
       break;
     }
   }
@@ -372,6 +427,7 @@ void PtyHost::popup(const std::function<void()>& body) {
   followSize();
   writeTty(repaintHosted());
   nextTick_ = NowMs() + kTickMs;
+  childChanged_ = true;  // the planner's own handlers had SIGCHLD meanwhile
 }
 
 }  // namespace calvora::resident

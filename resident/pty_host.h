@@ -17,10 +17,20 @@
 // 5. The mirror runs beside the relay on a thread of its own, so a busy
 //    mirror never holds the bytes up; its queue is bounded (kMirrorQueueMax),
 //    beyond that the relay waits. The relay counts as inside a sequence
-//    until the mirror has caught up and stands between sequences.
+//    until the mirror has caught up and stands between sequences. A small
+//    piece that finds the mirror idle is fed on the relay's own thread,
+//    after it went out: typing wakes no second thread.
+// 6. One turn of the relay loop: one poll over a set rebuilt only when the
+//    watches change, the clock read once after it, the shell looked for
+//    (waitpid) only after SIGCHLD or the end of the hosted side. The timer
+//    ticks only while a request is pending; it starts with a tick at the
+//    moment the hot key is accepted, so the pop-up need not wait for a
+//    tick of a timer that ran free.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
+
+#include <poll.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -84,16 +94,21 @@ class PtyHost : public KernelPlatform {
   uint8_t criticalError() override { return 0; }
 
  private:
-  bool relayOutput();
-  void relayInput();
+  enum class Read { Data, Empty, Closed };
+  Read relayOutput(int64_t now);
+  void relayInput(int64_t now);
   void tick(int64_t now);
   void followSize();
   void writeTty(std::string_view bytes);
   void writePty(std::string_view bytes);
   bool shellEnded();
+  void takeSignals();
+  void serveWatches();
+  int pollTimeout(int64_t now) const;
   void drainDuringPopup(int stopFd);
   void installSignals();
   void queueMirror(std::string_view bytes);
+  void feedMirror(std::string_view bytes);
   void mirrorLoop();
 
   int tty_;
@@ -101,6 +116,7 @@ class PtyHost : public KernelPlatform {
   pid_t child_ = -1;
   int exitStatus_ = 0;
   bool ended_ = false;
+  bool childChanged_ = true;  // SIGCHLD came (or not yet looked): waitpid
   termios saved_{};
   bool raw_ = false;
   int rows_ = 24, cols_ = 80;
@@ -110,13 +126,19 @@ class PtyHost : public KernelPlatform {
   ResidentKernel kernel_;
   std::unique_ptr<ScreenMirror> mirror_;
   int64_t nextTick_ = 0;
-  bool outputThisTick_ = false;
+  int64_t lastOutput_ = 0;  // when the hosted program last wrote
   struct Watch {
     int fd;
     std::function<void()> onReadable;
   };
   std::vector<Watch> watches_;
-  static constexpr size_t kMirrorQueueMax = 4 << 20;
+  // master, real terminal, signal pipe, then the watches in order
+  std::vector<pollfd> fds_;
+  bool fdsStale_ = true;
+  static constexpr size_t kReadChunk = 16384;
+  std::unique_ptr<char[]> readBuf_ = std::make_unique<char[]>(kReadChunk);
+  static constexpr size_t kMirrorQueueMax = 1 << 20;
+  static constexpr size_t kInlineFeedMax = 512;
   std::mutex queueMutex_;
   std::mutex feedMutex_;  // held while the mirror is fed or read
   std::condition_variable queued_, drained_;

@@ -1,36 +1,47 @@
 // The resident host against its peers, in one run: relay throughput of a
 // large `cat` (shell-like text and curses-style output, 80x24 and 200x50),
-// CPU per MB, resident memory while idle, the latency a keystroke gains, and
-// the hot key to a complete planner screen and back.
+// CPU per MB, resident memory while idle, the latency a keystroke gains, the
+// hot key to a complete planner screen and back, and the screen mirror's own
+// speed beside the emulator's screen layer.
 //
-// Usage: resident_bench [megabytes=200] [path of calvora]
+// Usage: resident_bench [sections] [megabytes=200] [path of calvora]
+//   sections: all (the default) or a comma list of throughput, latency,
+//   hotkey, mirror; the planner defaults to the calvora of this build tree.
 // (the times from the hot key include the 150 ms of quiet that end them:
 // they are measured to the last byte before it)
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "resident/pty_host.h"
+#include "resident/screen_mirror.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kEnd = "__BENCH_END__";
+constexpr const char* kReady = "__BENCH_READY__";
+constexpr long kRssGoalKb = 2560;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -45,41 +56,42 @@ std::string Scratch() {
   return ::mkdtemp(dir) ? dir : "/tmp";
 }
 
+void WriteFile(const std::string& path, const std::string& body, mode_t mode = 0600) {
+  std::ofstream(path, std::ios::binary) << body;
+  ::chmod(path.c_str(), mode);
+}
+
 void WriteScript(const std::string& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-  ::chmod(path.c_str(), 0700);
+  WriteFile(path, "#!/bin/sh\n" + body + "\n", 0700);
 }
 
 // Shell-like text: listings with colours, as `ls -l --color` writes them.
-void MakeText(const std::string& path, size_t bytes) {
-  std::ofstream out(path, std::ios::binary);
-  std::string line;
-  size_t n = 0;
-  for (uint32_t i = 0; n < bytes; ++i) {
-    line = "-rw-r--r-- 1 user user " + std::to_string(1000 + i % 90000) + " Dec 20 18:0" +
+std::string TextContent(size_t bytes) {
+  std::string out;
+  out.reserve(bytes + 256);
+  for (uint32_t i = 0; out.size() < bytes; ++i) {
+    out += "-rw-r--r-- 1 user user " + std::to_string(1000 + i % 90000) + " Dec 20 18:0" +
            std::to_string(i % 10) + " \x1b[01;3" + std::to_string(1 + i % 6) + "mfile-" + std::to_string(i) +
            ".txt\x1b[0m some words of a line\n";
-    out << line;
-    n += line.size();
   }
+  return out;
 }
 
 // Curses-style output: full-screen frames of cursor moves, colours, erases.
-void MakeCurses(const std::string& path, size_t bytes, int rows, int cols) {
-  std::ofstream out(path, std::ios::binary);
-  size_t n = 0;
-  for (uint32_t f = 0; n < bytes; ++f) {
-    std::string frame = "\x1b[H";
+std::string CursesContent(size_t bytes, int rows, int cols) {
+  std::string out;
+  out.reserve(bytes + 16384);
+  for (uint32_t f = 0; out.size() < bytes; ++f) {
+    out += "\x1b[H";
     for (int r = 1; r <= rows; ++r) {
-      frame += "\x1b[" + std::to_string(r) + ";1H\x1b[3" + std::to_string((r + f) % 8) + ";4" +
-               std::to_string((r * 3 + f) % 8) + "m";
+      out += "\x1b[" + std::to_string(r) + ";1H\x1b[3" + std::to_string((r + f) % 8) + ";4" +
+             std::to_string((r * 3 + f) % 8) + "m";
       const int w = std::min(cols - 1, 60);
-      for (int c = 0; c < w; ++c) frame += static_cast<char>('a' + (c + r + f) % 26);
-      frame += "\x1b[0m\x1b[K";
+      for (int c = 0; c < w; ++c) out += static_cast<char>('a' + (c + r + f) % 26);
+      out += "\x1b[0m\x1b[K";
     }
-    out << frame;
-    n += frame.size();
   }
+  return out;
 }
 
 struct Spawned {
@@ -115,8 +127,9 @@ Spawned Spawn(int rows, int cols, const std::function<void()>& child) {
   return s;
 }
 
-// Reads the master until `marker` came (true) or `timeoutS` passed.
-bool ReadUntil(int master, const std::string& marker, double timeoutS, uint64_t* total = nullptr) {
+// Reads the master until `marker` came (true) or `timeoutS` passed; `after`
+// gets what followed the marker in the same read.
+bool ReadUntil(int master, const std::string& marker, double timeoutS, std::string* after = nullptr) {
   const auto start = Clock::now();
   std::string tail;
   char buf[65536];
@@ -125,12 +138,21 @@ bool ReadUntil(int master, const std::string& marker, double timeoutS, uint64_t*
     if (::poll(&p, 1, 200) <= 0) continue;
     const ssize_t n = ::read(master, buf, sizeof buf);
     if (n <= 0) return false;
-    if (total) *total += static_cast<uint64_t>(n);
     tail.append(buf, static_cast<size_t>(n));
-    if (tail.find(marker) != std::string::npos) return true;
+    const size_t at = tail.find(marker);
+    if (at != std::string::npos) {
+      if (after) *after = tail.substr(at + marker.size());
+      return true;
+    }
     if (tail.size() > 4 * marker.size()) tail.erase(0, tail.size() - 2 * marker.size());
   }
   return false;
+}
+
+// The process id written after a marker (" <pid>"), or `fallback`.
+pid_t PidAfter(const std::string& text, pid_t fallback) {
+  const long pid = std::atol(text.c_str());
+  return pid > 0 ? static_cast<pid_t>(pid) : fallback;
 }
 
 // A relay without anything else: the floor for every host.
@@ -198,6 +220,17 @@ std::vector<Peer> Peers(const std::string& dir) {
                      },
                      [] { (void)!std::system("tmux -L calvora-bench kill-server >/dev/null 2>&1"); }});
   }
+  if (Have("screen")) {
+    // Its sockets in our scratch directory (SCREENDIR, set in main).
+    const std::string rc = dir + "/screenrc";
+    WriteFile(rc, "startup_message off\nvbell off\n");
+    peers.push_back({"screen",
+                     [rc](const std::string& script) {
+                       ::execlp("screen", "screen", "-q", "-c", rc.c_str(), "-S", "calvora-bench",
+                                script.c_str(), static_cast<char*>(nullptr));
+                     },
+                     [] { (void)!std::system("screen -S calvora-bench -X quit >/dev/null 2>&1"); }});
+  }
   if (Have("dtach")) {
     const std::string sock = dir + "/dtach.sock";
     peers.push_back({"dtach",
@@ -232,10 +265,25 @@ void Finish(Spawned& s, const Peer& peer) {
   ::close(s.master);
 }
 
-double ChildCpu() {
-  rusage u{};
-  ::getrusage(RUSAGE_CHILDREN, &u);
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+// CPU seconds a process (all its threads, not its children) has used.
+double ProcessCpu(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string f;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14 || i == 15) ticks += std::atof(f.c_str());  // utime, stime
+  }
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The host's processes: the one on the terminal and the server the hosted
+// program hangs from (the same for a host without a server).
+double HostCpu(pid_t client, pid_t server) {
+  return ProcessCpu(client) + (server != client ? ProcessCpu(server) : 0);
 }
 
 struct Throughput {
@@ -245,63 +293,159 @@ struct Throughput {
 
 Throughput RunCat(const Peer& peer, const std::string& script, double mb, int rows, int cols) {
   Throughput t;
-  const double cpu0 = ChildCpu();
   const auto start = Clock::now();
   Spawned s = Spawn(rows, cols, [&] { peer.exec(script); });
-  t.ok = ReadUntil(s.master, kEnd, 300);
+  std::string after;
+  t.ok = ReadUntil(s.master, kEnd, 300, &after);
   const double secs = Seconds(start, Clock::now());
+  // The script still sleeps: its parent, the server, is there to be read.
+  const double cpu = HostCpu(s.pid, PidAfter(after, s.pid));
   Finish(s, peer);
   t.mbs = mb / secs;
-  t.cpuPerMb = (ChildCpu() - cpu0) / mb;  // the tmux server and the dtach master are not our children
+  t.cpuPerMb = cpu / mb;
   return t;
 }
 
-long RssKb(pid_t pid) {
+long StatusKb(pid_t pid, const char* key) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
   long kb = -1;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
+    if (line.rfind(key, 0) == 0) kb = std::atol(line.c_str() + std::strlen(key));
   }
   return kb;
 }
 
-pid_t ServerPid(const Peer& peer, pid_t child, const std::string& dir) {
-  std::string cmd;
-  if (peer.name == "tmux") cmd = "tmux -L calvora-bench display-message -p '#{pid}' 2>/dev/null";
-  if (peer.name == "dtach") cmd = "pgrep -f 'dtach -c " + dir + "/dtach.sock' | head -1";
-  if (cmd.empty()) return child;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  long pid = child;
-  if (p && std::fscanf(p, "%ld", &pid) != 1) pid = child;
-  if (p) ::pclose(p);
-  return static_cast<pid_t>(pid);
+long RssKb(pid_t pid) { return StatusKb(pid, "VmRSS:"); }
+
+// What the resident memory is made of: anonymous, file-backed, shared.
+std::string RssParts(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::map<std::string, long> kb;
+  for (std::string line; std::getline(in, line);) {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) kb[line.substr(0, colon)] = std::atol(line.c_str() + colon + 1);
+  }
+  char out[160];
+  std::snprintf(out, sizeof out, "anonymous %ld, file %ld (shared %ld), heap-like private dirty %ld",
+                kb["Anonymous"], kb["Rss"] - kb["Anonymous"], kb["Shared_Clean"] + kb["Shared_Dirty"],
+                kb["Private_Dirty"]);
+  return out;
 }
 
-// Idle memory of the host and the median round trip of a key echoed by the
-// hosted program.
-void IdleAndLatency(const Peer& peer, const std::string& script, const std::string& dir, long* rss,
-                    double* latencyUs) {
-  Spawned s = Spawn(24, 80, [&] { peer.exec(script); });
-  ReadUntil(s.master, "READY", 10);
-  ::usleep(500000);
-  *rss = RssKb(ServerPid(peer, s.pid, dir));
-  std::vector<double> us;
+struct Latency {
+  long rssKb = 0;
+  std::vector<double> burst, paced;  // µs: keys one after the other; keys 10 ms apart
+};
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// One round trip of a key echoed by the hosted program, in µs.
+double EchoUs(int master) {
   char buf[4096];
-  for (int i = 0; i < 300; ++i) {
-    const auto t0 = Clock::now();
-    (void)!::write(s.master, "x", 1);
-    for (;;) {
-      pollfd p{s.master, POLLIN, 0};
-      if (::poll(&p, 1, 1000) <= 0) break;
-      const ssize_t n = ::read(s.master, buf, sizeof buf);
-      if (n <= 0 || std::memchr(buf, 'x', static_cast<size_t>(n))) break;
-    }
-    us.push_back(Seconds(t0, Clock::now()) * 1e6);
+  const auto t0 = Clock::now();
+  (void)!::write(master, "x", 1);
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) break;
+    const ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0 || std::memchr(buf, 'x', static_cast<size_t>(n))) break;
   }
-  std::sort(us.begin(), us.end());
-  *latencyUs = us[us.size() / 2];
+  return Seconds(t0, Clock::now()) * 1e6;
+}
+
+// Idle memory of the host (its server) and round trips of keys echoed by
+// the hosted program, added to `into`.
+void IdleAndLatency(const Peer& peer, const std::string& script, Latency& into, int keys) {
+  Spawned s = Spawn(24, 80, [&] { peer.exec(script); });
+  std::string after;
+  ReadUntil(s.master, kReady, 10, &after);
+  ::usleep(500000);
+  into.rssKb = RssKb(PidAfter(after, s.pid));
+  for (int i = 0; i < keys; ++i) into.burst.push_back(EchoUs(s.master));
+  for (int i = 0; i < keys; ++i) {
+    ::usleep(10000);
+    into.paced.push_back(EchoUs(s.master));
+  }
   Finish(s, peer);
+}
+
+void ThroughputSection(const std::vector<Peer>& peers, const std::string& dir, double mb) {
+  const size_t bytes = static_cast<size_t>(mb * 1e6);
+  std::printf("throughput: %.0f MB per run\n", mb);
+  std::printf("%-14s %-8s %-7s %10s %10s\n", "host", "content", "size", "MB/s", "CPU s/MB");
+  struct Size {
+    int rows, cols;
+  } sizes[] = {{24, 80}, {50, 200}};
+  std::vector<std::vector<double>> rates(peers.size());
+  std::vector<std::string> columns;
+  for (const Size& z : sizes) {
+    const std::string text = dir + "/text", curses = dir + "/curses";
+    WriteFile(text, TextContent(bytes));
+    WriteFile(curses, CursesContent(bytes, z.rows, z.cols));
+    for (const auto& [content, file] : {std::pair{"text", text}, std::pair{"curses", curses}}) {
+      columns.push_back(std::string(content) + " " + std::to_string(z.cols) + "x" + std::to_string(z.rows));
+      const std::string script = dir + "/cat.sh";
+      WriteScript(script, "cat '" + file + "'; printf '\\n" + std::string(kEnd) + " %d\\n' $PPID; sleep 1");
+      for (size_t i = 0; i < peers.size(); ++i) {
+        const Throughput t = RunCat(peers[i], script, mb, z.rows, z.cols);
+        rates[i].push_back(t.mbs);
+        std::printf("%-14s %-8s %3dx%-3d %10.1f %10.4f%s\n", peers[i].name.c_str(), content, z.cols, z.rows,
+                    t.mbs, t.cpuPerMb, t.ok ? "" : "  (end not seen)");
+        std::fflush(stdout);
+      }
+    }
+    ::unlink(text.c_str());
+    ::unlink(curses.c_str());
+  }
+  std::printf("\nthroughput ratios, calvora host / peer (same run):\n%-22s", "");
+  for (const std::string& c : columns) std::printf(" %14s", c.c_str());
+  std::printf("\n");
+  for (size_t i = 1; i < peers.size(); ++i) {
+    std::printf("  / %-18s", peers[i].name.c_str());
+    for (size_t k = 0; k < rates[0].size(); ++k) std::printf(" %14.2f", rates[0][k] / rates[i][k]);
+    if (peers[i].name == "tmux") std::printf("   (goal >= 1.20)");
+    if (peers[i].name == "bare relay") std::printf("   (goal >= 0.80)");
+    std::printf("\n");
+  }
+}
+
+void LatencySection(const std::vector<Peer>& peers, const std::string& dir) {
+  const std::string echo = dir + "/echo.sh";
+  WriteScript(echo, "stty raw -echo; printf '" + std::string(kReady) + " %d\\n' $PPID; exec cat");
+  // The floor: the program straight on the pseudo-terminal.
+  std::vector<Peer> all = peers;
+  all.push_back({"no host", [](const std::string& s) { ::execl(s.c_str(), s.c_str(), nullptr); }, [] {}});
+  // Rounds over every peer in turn, so that a drift of the machine falls on
+  // all of them alike.
+  std::vector<Latency> lat(all.size());
+  constexpr int kRounds = 3, kKeys = 200;
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t i = 0; i < all.size(); ++i) IdleAndLatency(all[i], echo, lat[i], kKeys);
+  }
+  const double floorBurst = Median(lat.back().burst), floorPaced = Median(lat.back().paced);
+  std::printf("\nidle memory and key echo (median of %d keys; paced: 10 ms between keys)\n", kRounds * kKeys);
+  std::printf("%-14s %12s %14s %14s %12s %12s\n", "host", "idle RSS KB", "echo us", "paced us", "added us",
+              "added paced");
+  double screenAdded = -1, ourAdded = 0, screenPaced = -1, ourPaced = 0;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const double b = Median(lat[i].burst), p = Median(lat[i].paced);
+    const bool floor = i + 1 == all.size();
+    std::printf("%-14s %12s %14.0f %14.0f %12s %12s\n", all[i].name.c_str(),
+                floor ? "-" : std::to_string(lat[i].rssKb).c_str(), b, p,
+                floor ? "-" : std::to_string(static_cast<int>(b - floorBurst)).c_str(),
+                floor ? "-" : std::to_string(static_cast<int>(p - floorPaced)).c_str());
+    if (all[i].name == "screen") screenAdded = b - floorBurst, screenPaced = p - floorPaced;
+    if (i == 0) ourAdded = b - floorBurst, ourPaced = p - floorPaced;
+  }
+  std::printf("calvora host idle RSS: %ld KB (goal < %ld)\n", lat[0].rssKb, kRssGoalKb);
+  if (screenAdded >= 0) {
+    std::printf("calvora host added latency: %+.0f us, paced %+.0f us (goal: at most screen's %+.0f us, paced %+.0f us)\n",
+                ourAdded, ourPaced, screenAdded, screenPaced);
+  }
 }
 
 // Seconds from `t0` to the last byte that came before `quietMs` without
@@ -325,25 +469,42 @@ double UntilQuiet(int master, Clock::time_point t0, const std::string& mustSee, 
   return found ? Seconds(t0, last) : -1;
 }
 
-// The hot key to a complete planner screen, and back to the hosted screen.
-void HotKeyTimes(const std::string& planner, const std::string& dir) {
+void PrintPlannerRss(const char* when, pid_t pid) {
+  std::printf("calvora resident, idle %-26s RSS %5ld KB (goal < %ld): %s\n", when, RssKb(pid), kRssGoalKb,
+              RssParts(pid).c_str());
+}
+
+// The hot key to a complete planner screen, and back to the hosted screen;
+// the real planner's memory while it waits resident.
+void HotKeySection(const std::string& planner, const std::string& dir) {
   if (planner.empty() || ::access(planner.c_str(), X_OK) != 0) {
-    std::printf("\nhot key: no planner given\n");
+    std::printf("\nhot key: no planner (give its path as the third argument)\n");
     return;
   }
+  const std::string data = dir + "/planner";
+  ::mkdir(data.c_str(), 0700);
+  std::printf("\nplanner: %s\n", planner.c_str());
   Spawned s = Spawn(25, 80, [&] {
-    ::chdir(dir.c_str());
+    if (::chdir(data.c_str()) != 0) ::_exit(126);
     ::setenv("SHELL", "/bin/sh", 1);
     ::setenv("PS1", "$ ", 1);
     ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     ::unsetenv("CALVORA_TSR");
+    ::unsetenv("ENV");
     ::execl(planner.c_str(), planner.c_str(), static_cast<char*>(nullptr));
   });
-  UntilQuiet(s.master, Clock::now(), "Go Resident");
+  if (UntilQuiet(s.master, Clock::now(), "Go Resident") < 0) {
+    std::printf("hot key: the planner did not ask to go resident\n");
+    Peer none{"", nullptr, [] {}};
+    Finish(s, none);
+    return;
+  }
   (void)!::write(s.master, "\r", 1);
   UntilQuiet(s.master, Clock::now(), "$ ");
+  ::usleep(300000);
+  PrintPlannerRss("before the first pop-up:", s.pid);
   std::vector<double> up, back;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 15; ++i) {
     auto t0 = Clock::now();
     (void)!::write(s.master, "\x1b\t", 2);
     up.push_back(UntilQuiet(s.master, t0, "Help") * 1e3);
@@ -351,68 +512,93 @@ void HotKeyTimes(const std::string& planner, const std::string& dir) {
     (void)!::write(s.master, "\x1bx", 2);
     back.push_back(UntilQuiet(s.master, t0, "$ ") * 1e3);
   }
-  std::sort(up.begin(), up.end());
-  std::sort(back.begin(), back.end());
-  std::printf("\nhot key to a complete planner screen: %.1f ms (median of 10; goal < 30)\n", up[5]);
-  std::printf("back to the exact hosted screen:      %.1f ms (median of 10; goal < 10)\n", back[5]);
+  ::usleep(300000);
+  PrintPlannerRss("after 15 pop-ups:", s.pid);
+  std::printf("hot key to a complete planner screen: %.1f ms (median of 15, fastest %.1f; goal < 30)\n",
+              Median(up), *std::min_element(up.begin(), up.end()));
+  std::printf("back to the exact hosted screen:      %.1f ms (median of 15, fastest %.1f; goal < 10)\n",
+              Median(back), *std::min_element(back.begin(), back.end()));
   (void)!::write(s.master, "exit\r", 5);
   Peer none{"", nullptr, [] {}};
   Finish(s, none);
 }
 
+// MB/s of `feed` over `bytes` in 64 KB pieces.
+double FeedRate(const std::string& bytes, const std::function<void(std::string_view)>& feed) {
+  const auto t0 = Clock::now();
+  for (size_t at = 0; at < bytes.size(); at += 65536) {
+    feed(std::string_view(bytes).substr(at, 65536));
+  }
+  return static_cast<double>(bytes.size()) / 1e6 / Seconds(t0, Clock::now());
+}
+
+void MirrorSection(double mb) {
+  const size_t bytes = static_cast<size_t>(mb * 1e6);
+  std::printf("\nmirror: %.0f MB fed in 64 KB pieces\n", mb);
+  std::printf("%-8s %-7s %14s %18s %8s\n", "content", "size", "mirror MB/s", "vterm screen MB/s", "ratio");
+  for (const auto& [rows, cols] : {std::pair{24, 80}, std::pair{50, 200}}) {
+    for (const char* content : {"text", "curses"}) {
+      const std::string data =
+          std::strcmp(content, "text") == 0 ? TextContent(bytes) : CursesContent(bytes, rows, cols);
+      calvora::resident::ScreenMirror mirror(rows, cols, true);
+      const double ours = FeedRate(data, [&](std::string_view b) { mirror.feed(b); });
+      VTerm* vt = vterm_new(rows, cols);
+      vterm_set_utf8(vt, 1);
+      VTermScreen* screen = vterm_obtain_screen(vt);
+      vterm_screen_reset(screen, 1);
+      const double theirs = FeedRate(data, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
+      vterm_free(vt);
+      std::printf("%-8s %3dx%-3d %14.1f %18.1f %8.2f\n", content, cols, rows, ours, theirs, ours / theirs);
+      std::fflush(stdout);
+    }
+  }
+}
+
+// The calvora of the build tree this benchmark belongs to.
+std::string DefaultPlanner() {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  std::string path(self, static_cast<size_t>(n));
+  path = path.substr(0, path.rfind('/')) + "/../startup/calvora";
+  return path;
+}
+
+std::string Absolute(const std::string& path) {
+  char real[PATH_MAX];
+  return !path.empty() && ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double mb = argc > 1 ? std::atof(argv[1]) : 200;
-  const std::string dir = Scratch();
-  const size_t bytes = static_cast<size_t>(mb * 1e6);
-  std::printf("resident host benchmark: %.0f MB per run\n\n", mb);
-  struct Size {
-    int rows, cols;
-  } sizes[] = {{24, 80}, {50, 200}};
-  const std::vector<Peer> peers = Peers(dir);
-  std::printf("%-14s %-8s %-7s %10s %10s\n", "host", "content", "size", "MB/s", "CPU s/MB");
-  std::vector<std::vector<double>> rates(peers.size());
-  for (const Size& z : sizes) {
-    const std::string text = dir + "/text", curses = dir + "/curses";
-    MakeText(text, bytes);
-    MakeCurses(curses, bytes, z.rows, z.cols);
-    for (const auto& [content, file] : {std::pair{"text", text}, std::pair{"curses", curses}}) {
-      const std::string script = dir + "/cat.sh";
-      WriteScript(script, "cat '" + file + "'; printf '\\n" + std::string(kEnd) + "\\n'; sleep 1");
-      for (size_t i = 0; i < peers.size(); ++i) {
-        const Throughput t = RunCat(peers[i], script, mb, z.rows, z.cols);
-        rates[i].push_back(t.mbs);
-        std::printf("%-14s %-8s %3dx%-3d %10.1f %10.4f%s\n", peers[i].name.c_str(), content, z.cols, z.rows,
-                    t.mbs, t.cpuPerMb, t.ok ? "" : "  (end not seen)");
-        std::fflush(stdout);
-      }
+  int arg = 1;
+  std::string sections = "all";
+  if (argc > arg && !std::isdigit(static_cast<unsigned char>(argv[arg][0]))) sections = argv[arg++];
+  const double mb = argc > arg ? std::atof(argv[arg++]) : 200;
+  // The planner changes directory: its path must not depend on ours.
+  const std::string planner = Absolute(argc > arg ? argv[arg] : DefaultPlanner());
+  auto wanted = [&](const char* name) {
+    return sections == "all" || ("," + sections + ",").find("," + std::string(name) + ",") != std::string::npos;
+  };
+  std::istringstream names(sections);
+  for (std::string name; std::getline(names, name, ',');) {
+    if (name != "all" && name != "throughput" && name != "latency" && name != "hotkey" && name != "mirror") {
+      std::fprintf(stderr, "resident_bench: no section \"%s\" (all, throughput, latency, hotkey, mirror)\n",
+                   name.c_str());
+      return 2;
     }
-    ::unlink(text.c_str());
-    ::unlink(curses.c_str());
   }
-  std::printf("\n%-14s %12s %14s\n", "host", "idle RSS KB", "key echo us");
-  const std::string echo = dir + "/echo.sh";
-  WriteScript(echo, "stty raw -echo; printf READY; exec cat");
-  std::vector<double> latency(peers.size());
-  for (size_t i = 0; i < peers.size(); ++i) {
-    long rss = 0;
-    IdleAndLatency(peers[i], echo, dir, &rss, &latency[i]);
-    std::printf("%-14s %12ld %14.0f\n", peers[i].name.c_str(), rss, latency[i]);
-  }
-  // The floor: the program straight on the pseudo-terminal.
-  Peer direct{"no host", [](const std::string& s) { ::execl(s.c_str(), s.c_str(), nullptr); }, [] {}};
-  long rss = 0;
-  double base = 0;
-  IdleAndLatency(direct, echo, dir, &rss, &base);
-  std::printf("%-14s %12s %14.0f\n\nratios (same run):\n", "no host", "-", base);
-  for (size_t i = 1; i < peers.size(); ++i) {
-    std::printf("  calvora host / %-10s", peers[i].name.c_str());
-    for (size_t k = 0; k < rates[0].size(); ++k) std::printf(" %5.2f", rates[0][k] / rates[i][k]);
-    std::printf("   added latency %+.0f us vs %+.0f us\n", latency[0] - base, latency[i] - base);
-  }
-  std::printf("  calvora host added latency: %+.0f us\n", latency[0] - base);
-  HotKeyTimes(argc > 2 ? argv[2] : "", dir);
+  const std::string dir = Scratch();
+  const std::string screenDir = dir + "/screen";
+  ::mkdir(screenDir.c_str(), 0700);
+  ::setenv("SCREENDIR", screenDir.c_str(), 1);
+  std::printf("resident host benchmark (%s)\n\n", sections.c_str());
+  const std::vector<Peer> peers = Peers(dir);
+  if (wanted("throughput")) ThroughputSection(peers, dir, mb);
+  if (wanted("latency")) LatencySection(peers, dir);
+  if (wanted("hotkey")) HotKeySection(planner, dir);
+  if (wanted("mirror")) MirrorSection(mb);
   (void)!std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }
