@@ -72,11 +72,13 @@ bool FileRecord::Check(FileStep step, DosError err) {
 
 bool FileRecord::Create() {
   if (path_.size() > kMaxPath) return Fail(kErrPathNotFound);
+  unforced_ = true;
   return Check(FileStep::Create, FileCreate(path_, &handle_));
 }
 
 bool FileRecord::Open(OpenMode mode) {
   if (path_.size() > kMaxPath) return Fail(kErrFileNotFound);
+  unforced_ = true;
   return Check(FileStep::Open, FileOpen(path_, mode, &handle_));
 }
 
@@ -109,20 +111,30 @@ bool FileRecord::ReadAt(uint32_t pos, void* buf, uint32_t count) {
 }
 
 bool FileRecord::WriteAt(uint32_t pos, const void* buf, uint32_t count) {
+  unforced_ = true;  // also when it fails: part of it may have been written
   uint32_t done = 0;
   if (!Check(FileStep::Other, FileWriteAt(handle_, pos, buf, count, &done))) return false;
   return done == count ? true : Fail(kErrWriteIncomplete);  // disk full
 }
 
 bool FileRecord::ZeroFill(uint32_t pos, uint32_t count) {
+  unforced_ = true;
   uint32_t done = 0;
   if (!Check(FileStep::Other, FileZeroFill(handle_, pos, count, &done))) return false;
   return done == count ? true : Fail(kErrWriteIncomplete);
 }
 
-bool FileRecord::Commit() { return Check(FileStep::Other, FileCommit(handle_)); }
+bool FileRecord::Commit() {
+  if (handle_ >= 0 && !unforced_) return true;
+  if (!Check(FileStep::Other, FileCommit(handle_))) return false;
+  unforced_ = false;
+  return true;
+}
 
-bool FileRecord::Truncate(uint32_t length) { return Check(FileStep::Other, FileTruncate(handle_, length)); }
+bool FileRecord::Truncate(uint32_t length) {
+  unforced_ = true;
+  return Check(FileStep::Other, FileTruncate(handle_, length));
+}
 
 bool FileRecord::Lock(bool exclusive, int wait_ms) {
   return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms));

@@ -26,6 +26,7 @@ class FileRecord {
 
   void Prepare(std::string path) {
     handle_ = -1;
+    unforced_ = true;
     path_ = std::move(path);
   }
   const std::string& path() const { return path_; }
@@ -47,6 +48,9 @@ class FileRecord {
   // Writes exactly count bytes at pos; fewer fails with 10075.
   bool WriteAt(uint32_t pos, const void* buf, uint32_t count);
   bool ZeroFill(uint32_t pos, uint32_t count);
+  // Forces what was written to the file since it was opened or last forced.
+  // With nothing written since a commit that succeeded, the file is on disk
+  // as far as we changed it, and it is not forced again.
   bool Commit();
   // Cuts the file to `length` bytes.
   bool Truncate(uint32_t length);
@@ -58,6 +62,9 @@ class FileRecord {
  private:
   bool Check(FileStep step, DosError err);
   int handle_ = -1;
+  // Written (or truncated) since the last commit that succeeded. True after
+  // an open: what an earlier holder wrote may not be on disk yet.
+  bool unforced_ = true;
   std::string path_;
 };
 

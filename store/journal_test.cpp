@@ -421,6 +421,53 @@ TEST_F(JournalTest, OnlyTheFirstPageOfAChangeComesFromTheFreeChain) {
   StoreCloseTable(h);
 }
 
+// The forced writes of each change, and what each one is for. A record or
+// key change forces the journal before the first before-image is written
+// over, then the file it changed, then the journal cut back; a group under
+// the modified mark adds one for the cleared mark. A file with nothing
+// written since its last forced write is not forced again: the removal
+// forces its journal before the first freed page's link is written, not
+// again before the second one's nor at its end. (Cut at any write, these
+// changes stay whole: the crash tests above.)
+TEST_F(JournalTest, ForcedWritesOfEachChange) {
+  TableHandle h = Filled(63, true);  // key 1: a root over two leaves of 31
+  const struct Case {
+    const char* what;
+    std::function<StoreStatus()> change;
+    int forced;
+  } cases[] = {
+      {"record insertion",
+       [&] {
+         uint32_t r = 0;
+         return StoreInsertRecord(h, r, Record(kRl, "new"));
+       },
+       3},
+      {"key insertion into a leaf", [&] { return StoreInsertKey(h, 2, 64, "same"); }, 3},
+      {"key removal merging the leaves and freeing the root",
+       [&] { return StoreRemoveKey(h, 1, 0, Text(5)); }, 3},
+      {"record freeing", [&] { return StoreFreeRecord(h, 7); }, 3},
+      {"record rewrite", [&] { return StoreWriteRecord(h, 2, Record(kRl, "again")); }, 1},
+      {"a record and its two keys under the mark",
+       [&] {
+         uint32_t r = 0;
+         StoreSetModifiedMark(h);
+         EXPECT_TRUE(StoreInsertRecord(h, r, Record(kRl, "grouped")).ok());
+         EXPECT_TRUE(StoreInsertKey(h, 1, r, "grouped").ok());
+         EXPECT_TRUE(StoreInsertKey(h, 2, r, "grouped").ok());
+         return StoreClearModifiedMark(h);
+       },
+       3 + 3 + 3 + 1},
+  };
+  for (const Case& c : cases) {
+    FaultReset();
+    ASSERT_TRUE(c.change().ok()) << c.what;
+    EXPECT_EQ(FaultCallCount(FileOp::Commit), c.forced) << c.what;
+  }
+  FaultReset();
+  ExpectSound(h);
+  StoreCloseTable(h);
+}
+
 // A full disk that cuts the journal flush inside a record: the complete
 // records before it are undone and the change reports its undone code.
 TEST_F(JournalTest, JournalRecordCutShortByAFullDiskIsUndone) {
