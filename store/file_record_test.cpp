@@ -16,7 +16,9 @@ class FileRecordTest : public testing::StoreTest {
   // Runs `step` (if any), then commits; returns the forced writes it took.
   static int ForcedBy(FileRecord& f, const std::function<bool(FileRecord&)>& step) {
     FaultReset();
-    if (step) EXPECT_TRUE(step(f));
+    if (step) {
+      EXPECT_TRUE(step(f));
+    }
     EXPECT_TRUE(f.Commit());
     return FaultCallCount(FileOp::Commit);
   }
