@@ -1,5 +1,7 @@
 #include "resident/output_scanner.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace calvora::resident {
@@ -7,16 +9,16 @@ namespace calvora::resident {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
 
-struct Csi {
-  char priv = 0;            // '<', '=', '>' or '?'
-  std::vector<int> params;  // -1 for an empty parameter
-  std::string inter;        // intermediate bytes
-  char final = 0;
-};
+using Csi = CsiParts;
 
-Csi ParseCsi(const std::string& seq) {
-  Csi c;
+// Into `c`, whose buffers are kept from one sequence to the next.
+void ParseCsi(const std::string& seq, Csi& c) {
+  c.priv = 0;
+  c.params.clear();
+  c.inter.clear();
   size_t i = 2;
   if (i < seq.size() && seq[i] >= '<' && seq[i] <= '?') c.priv = seq[i++];
   int value = -1;
@@ -37,8 +39,76 @@ Csi ParseCsi(const std::string& seq) {
   }
   if (any) c.params.push_back(value);
   c.final = seq.back();
-  return c;
 }
+
+// The emulator takes at most kMaxArgs parameters (";" and ":" both count)
+// in a control sequence; more overrun it.
+constexpr int kMaxArgs = 16;
+
+bool Separator(char ch) { return ch == ';' || ch == ':'; }
+
+// Drops the parameter bytes after the kMaxArgs-th parameter of seq[from..];
+// `separators` counts those seen so far in the sequence.
+void DropExtraArgs(std::string& seq, size_t from, int& separators) {
+  size_t out = from;
+  for (size_t i = from; i < seq.size(); ++i) {
+    const char ch = seq[i];
+    if (Separator(ch) ? ++separators >= kMaxArgs : ch >= '0' && ch <= '9' && separators >= kMaxArgs) continue;
+    seq[out++] = ch;
+  }
+  seq.resize(out);
+}
+
+// A select-graphic-rendition with too many parameters, as several: an
+// extended colour (38, 48 or 58 followed by 5;n or 2;r;g;b) stays whole.
+std::string SplitRendition(std::string_view params) {
+  std::vector<std::string_view> tokens;
+  for (size_t at = 0;;) {
+    const size_t semi = params.find(';', at);
+    tokens.push_back(params.substr(at, semi == std::string_view::npos ? semi : semi - at));
+    if (semi == std::string_view::npos) break;
+    at = semi + 1;
+  }
+  std::string out, part;
+  int args = 0;
+  for (size_t i = 0; i < tokens.size();) {
+    size_t n = 1;
+    if (tokens[i] == "38" || tokens[i] == "48" || tokens[i] == "58") {
+      if (i + 1 < tokens.size() && tokens[i + 1] == "5") n = 3;
+      if (i + 1 < tokens.size() && tokens[i + 1] == "2") n = 5;
+      n = std::min(n, tokens.size() - i);
+    }
+    std::string group;
+    int groupArgs = static_cast<int>(n);
+    for (size_t k = i; k < i + n; ++k) {
+      if (k > i) group += ';';
+      group += tokens[k];
+      groupArgs += static_cast<int>(std::count(tokens[k].begin(), tokens[k].end(), ':'));
+    }
+    if (groupArgs > kMaxArgs) {
+      int seen = 0;
+      DropExtraArgs(group, 0, seen);
+      groupArgs = kMaxArgs;
+    }
+    if (args + groupArgs > kMaxArgs) {
+      out += "\x1b[" + part + "m";
+      part.clear();
+      args = 0;
+    }
+    if (!part.empty()) part += ';';
+    part += group;
+    args += groupArgs;
+    i += n;
+  }
+  return out + "\x1b[" + part + "m";
+}
+
+// The bytes that end a stretch of text: ESC, SO and SI.
+constexpr std::array<bool, 256> kTextStops = [] {
+  std::array<bool, 256> t{};
+  t[0x1B] = t[0x0E] = t[0x0F] = true;
+  return t;
+}();
 
 int Param(const Csi& c, size_t i, int fallback) {
   return i < c.params.size() && c.params[i] >= 0 ? c.params[i] : fallback;
@@ -67,77 +137,130 @@ void OutputScanner::feed(std::string_view bytes) {
 }
 
 void OutputScanner::feedPiece(std::string_view bytes) {
-  size_t runStart = 0;
-  size_t lead = 0;
+  size_t runStart = 0;  // the first byte of text or string not yet emitted
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t b = static_cast<uint8_t>(bytes[i]);
     switch (state_) {
-      case State::Ground:
-        if (b == kEsc) {
-          if (i > runStart) emit_(bytes.substr(runStart, i - runStart));
+      case State::Ground: {
+        // Inside text only ESC, SO and SI matter; a UTF-8 character cut
+        // at the end of the piece is looked for once, below.
+        size_t stop = i;
+        while (stop < bytes.size() && !kTextStops[static_cast<uint8_t>(bytes[stop])]) ++stop;
+        i = stop;
+        if (stop == bytes.size()) break;
+        if (bytes[i] == '\x1b') {
+          text(bytes.substr(runStart, i - runStart));
           seq_.assign(1, '\x1b');
           state_ = State::Escape;
-          utf8Left_ = 0;
           runStart = i + 1;
-        } else if (utf8_ && b >= 0xC0) {
-          utf8Left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-          lead = i;
-        } else if (utf8_ && b >= 0x80) {
-          if (utf8Left_ > 0) --utf8Left_;
         } else {
-          utf8Left_ = 0;
-          if (b == 0x0E) modes_.shiftedOut = true;
-          if (b == 0x0F) modes_.shiftedOut = false;
+          // The text before it is read in the set in use until now.
+          text(bytes.substr(runStart, i - runStart));
+          runStart = i;
+          modes_.shiftedOut = bytes[i] == 0x0E;
         }
         break;
+      }
       case State::String:
-        if (b == 0x07) state_ = State::Ground;
-        if (b == kEsc) state_ = State::StringEsc;
+        if (b == 0x07 || b == kCan || b == kSub) {
+          raw(bytes.substr(runStart, i + 1 - runStart));
+          state_ = State::Ground;
+          runStart = i + 1;
+        } else if (b == kEsc) {
+          raw(bytes.substr(runStart, i - runStart));
+          state_ = State::StringEsc;  // the ESC is held until the next byte tells
+          runStart = i + 1;
+        }
         break;
-      case State::StringEsc: state_ = b == '\\' ? State::Ground : State::String; break;
+      case State::StringEsc:
+        runStart = i + 1;
+        if (b == '\\') {
+          raw("\x1b\\");
+          state_ = State::Ground;
+          break;
+        }
+        // The ESC ended the string and begins a sequence.
+        seq_.assign(1, '\x1b');
+        state_ = State::Escape;
+        [[fallthrough]];
       default:
         seq_ += static_cast<char>(b);
         escapeByte(b);
         runStart = i + 1;
-        if (state_ == State::String) {
-          flushHeld();
-        }
+        if (state_ == State::String) flushHeld();
         break;
     }
   }
   size_t end = bytes.size();
-  if (state_ == State::Ground && utf8Left_ > 0 && lead >= runStart) {
-    // The emulator takes a character only whole.
-    utf8Held_.assign(bytes.substr(lead));
-    end = lead;
-  }
-  if (state_ == State::Ground || state_ == State::String || state_ == State::StringEsc) {
-    if (runStart < end) emit_(bytes.substr(runStart, end - runStart));
+  utf8Left_ = 0;
+  if (state_ == State::Ground) {
+    if (utf8_) {
+      // The emulator takes a character only whole: a lead byte among the
+      // last three with fewer continuation bytes after it than it needs.
+      for (size_t k = end; k > runStart && end - k < 4;) {
+        const uint8_t c = static_cast<uint8_t>(bytes[--k]);
+        if ((c & 0xC0) == 0x80) continue;
+        const int need = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        const int have = static_cast<int>(end - 1 - k);
+        if (have < need) {
+          utf8Held_.assign(bytes.substr(k));
+          utf8Left_ = need - have;
+          end = k;
+        }
+        break;
+      }
+    }
+    text(bytes.substr(runStart, end - runStart));
+  } else if (state_ == State::String) {
+    raw(bytes.substr(runStart, end - runStart));
   }
 }
 
 void OutputScanner::flushHeld() {
-  if (!seq_.empty()) emit_(seq_);
+  raw(seq_);
   seq_.clear();
 }
 
+void OutputScanner::endSequence() {
+  flushHeld();
+  overlong_ = false;
+  state_ = State::Ground;
+}
+
+void OutputScanner::limitHeld() {
+  if (seq_.size() <= kMaxSequence) return;
+  if (state_ == State::Csi) {
+    if (!overlong_) separators_ = 0;
+    DropExtraArgs(seq_, overlong_ ? 0 : 2, separators_);
+  }
+  flushHeld();
+  overlong_ = true;
+}
+
 void OutputScanner::escapeByte(uint8_t b) {
-  if (seq_.size() > kMaxSequence) {
+  if (b == kEsc) {
+    // A new sequence begins; the one before goes out as it was.
+    seq_.pop_back();
     flushHeld();
-    state_ = State::Ground;
+    overlong_ = false;
+    seq_.assign(1, '\x1b');
+    state_ = State::Escape;
     return;
   }
+  if (b == kCan || b == kSub) return endSequence();
+  if (b < 0x20) return limitHeld();  // a C0 control inside is carried out there
   if (state_ == State::Csi) {
-    if (b >= 0x40 && b <= 0x7E) csiDone();
-    return;
+    if (b < 0x40 || b > 0x7E) return limitHeld();
+    if (overlong_) {
+      DropExtraArgs(seq_, 0, separators_);
+      return endSequence();
+    }
+    return csiDone();
   }
   if (state_ == State::Intermediate) {
-    if (b >= 0x20 && b <= 0x2F) return;
-    if (seq_[1] == '(') modes_.g0 = static_cast<char>(b);
-    if (seq_[1] == ')') modes_.g1 = static_cast<char>(b);
-    flushHeld();
-    state_ = State::Ground;
-    return;
+    if (b >= 0x20 && b <= 0x2F) return limitHeld();
+    if (!overlong_) designate(b);
+    return endSequence();
   }
   // State::Escape: the byte after ESC.
   switch (b) {
@@ -149,12 +272,14 @@ void OutputScanner::escapeByte(uint8_t b) {
     case '_': state_ = State::String; return;
     case '=': modes_.keypad = true; break;
     case '>': modes_.keypad = false; break;
-    case 'c': modes_ = TerminalModes{}; break;
-    case kEsc:
-      seq_.pop_back();
-      flushHeld();
-      seq_.assign(1, '\x1b');
-      return;
+    case 'c':
+      modes_ = TerminalModes{};
+      oddText_ = false;
+      break;
+    case 'n':
+    case 'o':
+    case 'N':
+    case 'O': oddText_ = true; break;  // G2 or G3 invoked
     default:
       if (b >= 0x20 && b <= 0x2F) {
         state_ = State::Intermediate;
@@ -162,13 +287,23 @@ void OutputScanner::escapeByte(uint8_t b) {
       }
       break;
   }
-  flushHeld();
-  state_ = State::Ground;
+  endSequence();
+}
+
+void OutputScanner::designate(uint8_t final) {
+  char first = 0;
+  for (size_t i = 1; i < seq_.size() && !first; ++i) {
+    if (seq_[i] >= 0x20 && seq_[i] <= 0x2F) first = seq_[i];
+  }
+  if (first == '(') modes_.g0 = static_cast<char>(final);
+  if (first == ')') modes_.g1 = static_cast<char>(final);
+  if (first == '#' && (final == '3' || final == '4' || final == '6')) oddText_ = true;  // a doubled line
 }
 
 void OutputScanner::csiDone() {
   state_ = State::Ground;
-  const Csi c = ParseCsi(seq_);
+  ParseCsi(seq_, csi_);
+  const Csi& c = csi_;
   if (c.inter.empty() && c.params.empty() && !c.priv && !modes_.leftRightMargins &&
       (c.final == 's' || c.final == 'u')) {
     seq_ = c.final == 's' ? "\x1b"
@@ -189,6 +324,8 @@ void OutputScanner::csiDone() {
   } else if (c.inter.empty() && c.priv == '>' && c.final == 'm' && Param(c, 0, -1) == 4) {
     modes_.modifyOtherKeys = Param(c, 1, 0);
   } else if (c.inter == "!" && c.final == 'p') {
+    // The emulator keeps the character sets and insert mode through a soft reset.
+    if (modes_.g0 != 'B' || modes_.g1 != 'B' || modes_.shiftedOut || modes_.insertMode) oddText_ = true;
     TerminalModes soft = modes_;
     soft.cursorKeys = soft.keypad = soft.originMode = soft.insertMode = false;
     soft.autowrap = true;
@@ -197,7 +334,32 @@ void OutputScanner::csiDone() {
     soft.shiftedOut = false;
     modes_ = soft;
   }
-  flushHeld();
+  fitArgs();
+  endSequence();
+}
+
+void OutputScanner::fitArgs() {
+  const int args = 1 + static_cast<int>(std::count_if(seq_.begin() + 2, seq_.end(), Separator));
+  if (args <= kMaxArgs) return;
+  const Csi& c = csi_;
+  if (c.inter.empty() && (c.final == 'h' || c.final == 'l') && (c.priv == '?' || !c.priv)) {
+    // Each mode on its own.
+    std::string split;
+    for (int mode : c.params) {
+      split += "\x1b[";
+      if (c.priv) split += c.priv;
+      if (mode >= 0) split += std::to_string(mode);
+      split += c.final;
+    }
+    seq_ = split;
+  } else if (c.inter.empty() && !c.priv && c.final == 'm' &&
+             std::none_of(seq_.begin() + 2, seq_.end(),
+                          [](char ch) { return static_cast<uint8_t>(ch) < 0x20; })) {
+    seq_ = SplitRendition(std::string_view(seq_).substr(2, seq_.size() - 3));
+  } else {
+    int seen = 0;
+    DropExtraArgs(seq_, 2, seen);
+  }
 }
 
 void OutputScanner::decMode(int mode, bool on) {

@@ -11,13 +11,21 @@
 // emulator, which would read them as margins.
 //
 // States: ground -> escape -> (csi | intermediate | string) -> ground; a
-// UTF-8 lead byte in ground expects its continuation bytes. Sequences longer
-// than kMaxSequence are passed on as they are and not interpreted.
+// UTF-8 lead byte in ground expects its continuation bytes. The states end
+// where the emulator's parser ends them: C0 controls inside a sequence are
+// part of it, CAN and SUB abort a sequence or string, ESC starts a new one
+// (and ends a string). Sequences longer than kMaxSequence are passed on as
+// they come and not interpreted.
+//
+// `emit` is told whether the bytes stand in ground (text and C0 controls,
+// all in the character set state that plainText() gives): SO and SI end a
+// piece, so that a piece never changes the set it is read in.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvora::resident {
 
@@ -40,18 +48,35 @@ struct TerminalModes {
   bool operator==(const TerminalModes&) const = default;
 };
 
+// A control sequence taken apart.
+struct CsiParts {
+  char priv = 0;            // '<', '=', '>' or '?'
+  std::vector<int> params;  // -1 for an empty parameter
+  std::string inter;        // intermediate bytes
+  char final = 0;
+};
+
 class OutputScanner {
  public:
   static constexpr size_t kMaxSequence = 256;
-  // `emit` receives the bytes for the emulator, in order.
+  // `emit` receives the bytes for the emulator, in order, and whether
+  // they stand in ground.
   // `utf8`: characters of more than one byte are followed (and held whole).
-  explicit OutputScanner(std::function<void(std::string_view)> emit, bool utf8 = true)
+  explicit OutputScanner(std::function<void(std::string_view, bool)> emit, bool utf8 = true)
       : emit_(std::move(emit)), utf8_(utf8) {}
 
   void feed(std::string_view bytes);
   // True between sequences and whole characters.
   bool atGround() const { return state_ == State::Ground && utf8Left_ == 0 && utf8Held_.empty(); }
   const TerminalModes& modes() const { return modes_; }
+  // Printable ASCII in ground is drawn one cell a byte, left to right, over
+  // what was there: G0 or G1 (whichever is in use) is ASCII, no other set
+  // was ever invoked and no line doubled since the last full reset, and
+  // neither insert mode nor left/right margins are on.
+  bool plainText() const {
+    return (modes_.shiftedOut ? modes_.g1 : modes_.g0) == 'B' && !modes_.insertMode &&
+           !modes_.leftRightMargins && !oddText_;
+  }
   // The bytes that set `modes` on a terminal in its initial state (scroll
   // region and origin mode excepted: they move the cursor; see regionBytes).
   static std::string modeBytes(const TerminalModes& modes);
@@ -62,16 +87,30 @@ class OutputScanner {
   void feedPiece(std::string_view bytes);
   void escapeByte(uint8_t b);
   void csiDone();
+  void designate(uint8_t final);
+  void endSequence();
+  void limitHeld();
+  void fitArgs();
   void decMode(int mode, bool on);
   void ansiMode(int mode, bool on);
   void flushHeld();
+  void text(std::string_view bytes) {
+    if (!bytes.empty()) emit_(bytes, true);
+  }
+  void raw(std::string_view bytes) {
+    if (!bytes.empty()) emit_(bytes, false);
+  }
 
-  std::function<void(std::string_view)> emit_;
+  std::function<void(std::string_view, bool)> emit_;
   bool utf8_;
   State state_ = State::Ground;
   int utf8Left_ = 0;
-  std::string seq_;       // the sequence held back from the emulator
-  std::string utf8Held_;  // a character cut at the end of the last piece
+  std::string seq_;        // the sequence held back from the emulator
+  std::string utf8Held_;   // a character cut at the end of the last piece
+  bool overlong_ = false;  // the sequence in progress went out uninterpreted
+  int separators_ = 0;     // parameter separators of an overlong sequence so far
+  bool oddText_ = false;   // see plainText()
+  CsiParts csi_;
   TerminalModes modes_;
 };
 

@@ -3,6 +3,9 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
 
 namespace calvora::resident {
 
@@ -65,6 +68,7 @@ int OnSetPenAttr(VTermAttr attr, VTermValue* v, void* user) {
     case VTERM_ATTR_BACKGROUND: p.bg = ColorOf(v->color, false); break;
     default: break;
   }
+  Self(user)->penChanged();
   return 1;
 }
 
@@ -144,6 +148,46 @@ std::string CursorTo(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
+// A pen in 64 bits: foreground and background in 26 bits each (kind,
+// then a, b, c), underline 2, font 4, then bold, italic, blink, reverse,
+// conceal and strike.
+constexpr uint64_t kColourBits = (uint64_t{1} << 52) - 1;  // what an erased cell keeps
+constexpr char32_t kMarks = 0x80000000;                    // kMarks + i: marks_[i]
+constexpr size_t kFastRun = 4;                             // shorter runs go through the emulator
+
+uint64_t PackColor(const MirrorColor& c) {
+  return uint64_t{c.kind} | uint64_t{c.a} << 2 | uint64_t{c.b} << 10 | uint64_t{c.c} << 18;
+}
+
+MirrorColor UnpackColor(uint64_t v) {
+  return MirrorColor{static_cast<uint8_t>(v & 3), static_cast<uint8_t>(v >> 2), static_cast<uint8_t>(v >> 10),
+                     static_cast<uint8_t>(v >> 18)};
+}
+
+uint64_t PackPen(const MirrorPen& p) {
+  return PackColor(p.fg) | PackColor(p.bg) << 26 | uint64_t{p.underline & 3u} << 52 |
+         uint64_t{p.font & 15u} << 54 | uint64_t{p.bold} << 58 | uint64_t{p.italic} << 59 |
+         uint64_t{p.blink} << 60 | uint64_t{p.reverse} << 61 | uint64_t{p.conceal} << 62 |
+         uint64_t{p.strike} << 63;
+}
+
+MirrorPen UnpackPen(uint64_t v) {
+  MirrorPen p;
+  p.fg = UnpackColor(v & 0x3FFFFFF);
+  p.bg = UnpackColor((v >> 26) & 0x3FFFFFF);
+  p.underline = static_cast<uint8_t>((v >> 52) & 3);
+  p.font = static_cast<uint8_t>((v >> 54) & 15);
+  p.bold = (v >> 58) & 1;
+  p.italic = (v >> 59) & 1;
+  p.blink = (v >> 60) & 1;
+  p.reverse = (v >> 61) & 1;
+  p.conceal = (v >> 62) & 1;
+  p.strike = (v >> 63) & 1;
+  return p;
+}
+
+bool Printable(char ch) { return ch >= 0x20 && ch <= 0x7E; }
+
 // Every mode a repaint sets is first put in its initial state.
 constexpr const char* kResetModes =
     "\x1b[0m\x1b[r\x1b[?6l\x1b[?7l\x1b[4l\x1b[20l\x1b(B\x1b)B\x0f\x1b[?25l\x1b[?5l"
@@ -156,9 +200,9 @@ ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
     : rows_(std::max(rows, 1)),
       cols_(std::max(cols, 1)),
       utf8_(utf8),
-      scanner_([this](std::string_view b) { toEmulator(b); }, utf8) {
+      scanner_([this](std::string_view b, bool text) { toEmulator(b, text); }, utf8) {
   for (Screen& s : screens_) {
-    s.cells.assign(static_cast<size_t>(rows_) * cols_, MirrorCell{});
+    s.cells.assign(static_cast<size_t>(rows_) * cols_, Stored{0, 0, 1});
     s.order.resize(rows_);
     for (int r = 0; r < rows_; ++r) s.order[r] = r;
   }
@@ -174,34 +218,136 @@ ScreenMirror::~ScreenMirror() { vterm_free(vt_); }
 
 void ScreenMirror::feed(std::string_view bytes) { scanner_.feed(bytes); }
 
-void ScreenMirror::toEmulator(std::string_view bytes) {
+void ScreenMirror::penChanged() { penChanged_ = true; }
+
+uint64_t ScreenMirror::packedPen() {
+  if (penChanged_) {
+    packedPen_ = PackPen(pen);
+    penChanged_ = false;
+  }
+  return packedPen_;
+}
+
+void ScreenMirror::toEmulator(std::string_view bytes, bool text) {
+  if (text && directText_ && scanner_.plainText()) {
+    writeText(bytes);
+  } else {
+    write(bytes.data(), bytes.size());
+  }
+}
+
+void ScreenMirror::write(const char* bytes, size_t n) {
+  if (n == 0) return;
   if (utf8_) {
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_input_write(vt_, bytes, n);
     return;
   }
   std::string wide;
-  wide.reserve(bytes.size() + 16);
-  for (char ch : bytes) AppendChar(wide, static_cast<uint8_t>(ch), true);
+  wide.reserve(n + 16);
+  for (size_t i = 0; i < n; ++i) AppendChar(wide, static_cast<uint8_t>(bytes[i]), true);
   vterm_input_write(vt_, wide.data(), wide.size());
 }
 
-const MirrorCell& ScreenMirror::cell(int r, int c) const { return row(r)[c]; }
+void ScreenMirror::writeText(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t done = 0;  // text[0, done) has gone to the emulator or the cells
+  for (size_t i = 0; i < n;) {
+    if (!Printable(p[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < n && Printable(p[end])) ++end;
+    if (end - i <= kFastRun) {
+      i = end;
+      continue;
+    }
+    write(p + done, i - done);  // controls and short runs before it move the cursor
+    done = i;
+    while (done < end) {
+      VTermPos at;
+      vterm_state_get_cursorpos(state_, &at);
+      // (The emulator can leave its cursor off the screen after a resize.)
+      const bool inside = at.col >= 0 && at.col < cols_ - 1 && at.row >= 0 && at.row < rows_;
+      const size_t room = inside ? static_cast<size_t>(cols_ - 1 - at.col) : 0;
+      const size_t direct = std::min(end - done - 1, room);
+      if (direct < kFastRun) {
+        // At the right margin the emulator wraps: it draws up to the margin.
+        const size_t m = direct + 1;
+        if (done + m >= end) break;
+        write(p + done, m);
+        done += m;
+        continue;
+      }
+      Stored* cells = row(at.row) + at.col;
+      const uint64_t ink = packedPen();
+      for (size_t x = 0; x < direct; ++x) cells[x] = Stored{ink, static_cast<uint8_t>(p[done + x]), 1};
+      // The emulator steps over them; the run's last character it draws
+      // itself, together with what follows (a combining mark, say).
+      char step[32] = "\x1b[";
+      const auto [numberEnd, ec] = std::to_chars(step + 2, step + sizeof step - 1, direct);
+      (void)ec;
+      *numberEnd = 'C';
+      vterm_input_write(vt_, step, static_cast<size_t>(numberEnd + 1 - step));
+      done += direct;
+    }
+    i = end;
+  }
+  write(p + done, n - done);
+}
+
+MirrorCell ScreenMirror::cell(int r, int c) const {
+  const Stored& s = row(r)[c];
+  MirrorCell out;
+  if (s.ch >= kMarks && s.ch != kWideTail) {
+    std::copy(marks_[s.ch - kMarks].begin(), marks_[s.ch - kMarks].end(), out.chars);
+  } else {
+    out.chars[0] = s.ch;
+  }
+  out.width = s.width;
+  out.pen = UnpackPen(s.pen);
+  return out;
+}
+
+char32_t ScreenMirror::keepMarks(const uint32_t* chars) {
+  const size_t cells = 2 * static_cast<size_t>(rows_) * cols_;
+  if (marks_.size() >= std::max<size_t>(4096, cells)) collectMarks();
+  std::array<char32_t, kMaxChars> a{};
+  for (int n = 0; n < kMaxChars && chars[n] != 0; ++n) a[n] = chars[n];
+  marks_.push_back(a);
+  return kMarks + static_cast<char32_t>(marks_.size() - 1);
+}
+
+void ScreenMirror::collectMarks() {
+  // Only the marks some cell still shows are kept.
+  std::vector<uint32_t> moved(marks_.size(), UINT32_MAX);
+  std::vector<std::array<char32_t, kMaxChars>> kept;
+  for (Screen& s : screens_) {
+    for (Stored& c : s.cells) {
+      if (c.ch < kMarks || c.ch == kWideTail) continue;
+      uint32_t& to = moved[c.ch - kMarks];
+      if (to == UINT32_MAX) {
+        to = static_cast<uint32_t>(kept.size());
+        kept.push_back(marks_[c.ch - kMarks]);
+      }
+      c.ch = kMarks + to;
+    }
+  }
+  marks_ = std::move(kept);
+}
 
 void ScreenMirror::putGlyph(const uint32_t* chars, int width, int r, int c) {
   if (r < 0 || r >= rows_ || c < 0 || c >= cols_) return;
-  MirrorCell& cell = row(r)[c];
-  cell.chars[0] = chars[0];
-  cell.chars[1] = 0;
-  // Combining marks are rare: only then the rest of the cell is written.
-  for (int n = 1; chars[n - 1] != 0 && n < kMaxChars; ++n) cell.chars[n] = chars[n];
-  cell.width = static_cast<uint8_t>(width < 1 ? 1 : width);
-  cell.pen = pen;
-  if (width == 2 && c + 1 < cols_) {
-    MirrorCell& tail = row(r)[c + 1];
-    tail = MirrorCell{};
-    tail.chars[0] = kWideTail;
-    tail.pen = pen;
-  }
+  // Past the last code point (a malformed byte sequence) is U+FFFD, so
+  // that it cannot read as an index of marks.
+  const char32_t ch = chars[0] != 0 && chars[1] != 0 ? keepMarks(chars)
+                      : chars[0] > 0x10FFFF          ? 0xFFFD
+                                                     : chars[0];
+  Stored* cells = row(r);
+  const uint64_t ink = packedPen();
+  cells[c] = Stored{ink, ch, static_cast<uint8_t>(width < 1 ? 1 : width)};
+  if (width == 2 && c + 1 < cols_) cells[c + 1] = Stored{ink, kWideTail, 1};
 }
 
 void ScreenMirror::moveCursor(int r, int c, bool) {
@@ -209,17 +355,10 @@ void ScreenMirror::moveCursor(int r, int c, bool) {
   cursorCol_ = c;
 }
 
-void ScreenMirror::clearRow(MirrorCell* r, int left, int right) {
-  // Erased cells keep only the colours of the pen; a row of them is kept
-  // ready, so that clearing is one block copy.
-  if (blankRow_.size() != static_cast<size_t>(cols_) || !(blankRow_[0].pen.fg == pen.fg) ||
-      !(blankRow_[0].pen.bg == pen.bg)) {
-    MirrorCell blank;
-    blank.pen.fg = pen.fg;
-    blank.pen.bg = pen.bg;
-    blankRow_.assign(cols_, blank);
-  }
-  std::copy(blankRow_.begin() + left, blankRow_.begin() + right, r + left);
+void ScreenMirror::clearRow(Stored* r, int left, int right) {
+  // Erased cells keep only the colours of the pen.
+  if (left >= right) return;
+  std::fill(r + left, r + right, Stored{packedPen() & kColourBits, 0, 1});
 }
 
 bool ScreenMirror::scrollRect(int top, int bottom, int left, int right, int down, int rightward) {
@@ -246,7 +385,7 @@ void ScreenMirror::moveRect(int dTop, int dLeft, int sTop, int sBottom, int sLef
   sRight = std::clamp(sRight, sLeft, std::min(cols_, cols_ - dLeft + sLeft));
   if (dTop < 0 || dLeft < 0) return;
   const int w = sRight - sLeft;
-  std::vector<MirrorCell> copy;
+  std::vector<Stored> copy;
   copy.reserve(static_cast<size_t>(w) * (sBottom - sTop));
   for (int r = sTop; r < sBottom; ++r) copy.insert(copy.end(), row(r) + sLeft, row(r) + sRight);
   for (int r = 0; r < sBottom - sTop; ++r) {
@@ -268,10 +407,8 @@ void ScreenMirror::setAlt(bool on) {
   }
   alt_ = on;
   if (on) {
-    MirrorPen keep = pen;
-    pen = MirrorPen{};
-    erase(0, rows_, 0, cols_);
-    pen = keep;
+    // The alternate screen starts erased in the default colours.
+    for (Stored& c : current().cells) c = Stored{0, 0, 1};
   }
 }
 
@@ -281,11 +418,11 @@ void ScreenMirror::resize(int rows, int cols) {
   if (rows == rows_ && cols == cols_) return;
   for (Screen& s : screens_) {
     Screen n;
-    n.cells.assign(static_cast<size_t>(rows) * cols, MirrorCell{});
+    n.cells.assign(static_cast<size_t>(rows) * cols, Stored{0, 0, 1});
     n.order.resize(rows);
     for (int r = 0; r < rows; ++r) n.order[r] = r;
     for (int r = 0; r < std::min(rows, rows_); ++r) {
-      const MirrorCell* from = &s.cells[s.order[r] * cols_];
+      const Stored* from = &s.cells[s.order[r] * cols_];
       std::copy(from, from + std::min(cols, cols_), &n.cells[static_cast<size_t>(r) * cols]);
     }
     s = std::move(n);
@@ -293,32 +430,45 @@ void ScreenMirror::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   vterm_set_size(vt_, rows, cols);
-  cursorRow_ = std::min(cursorRow_, rows - 1);
-  cursorCol_ = std::min(cursorCol_, cols - 1);
+  VTermPos at;
+  vterm_state_get_cursorpos(state_, &at);
+  cursorRow_ = std::clamp(at.row, 0, rows - 1);
+  cursorCol_ = std::clamp(at.col, 0, cols - 1);
+}
+
+void ScreenMirror::appendCell(std::string& out, const Stored& cell) const {
+  if (cell.ch >= kMarks && cell.ch != kWideTail) {
+    for (char32_t c : marks_[cell.ch - kMarks]) {
+      if (c == 0) break;
+      AppendChar(out, c, utf8_);
+    }
+  } else {
+    AppendChar(out, cell.ch, utf8_);
+  }
 }
 
 void ScreenMirror::paintScreen(const Screen& s, std::string& out) const {
-  MirrorPen shown;
+  uint64_t shown = 0;
   out += "\x1b[0m";
   for (int r = 0; r < rows_; ++r) {
     out += CursorTo(r, 0);
-    const MirrorCell* cells = &s.cells[s.order[r] * cols_];
+    const Stored* cells = &s.cells[s.order[r] * cols_];
     for (int c = 0; c < cols_; ++c) {
-      const MirrorCell& cell = cells[c];
-      if (cell.chars[0] == kWideTail) continue;
-      if (!(cell.pen == shown)) {
-        out += Sgr(cell.pen);
+      const Stored& cell = cells[c];
+      if (cell.ch == kWideTail) continue;
+      if (cell.pen != shown) {
+        out += Sgr(UnpackPen(cell.pen));
         shown = cell.pen;
       }
-      if (cell.chars[0] == 0) {
+      if (cell.ch == 0) {
         // A run of erased cells is erased again: the cells stay empty.
         int n = 1;
-        while (c + n < cols_ && cells[c + n].chars[0] == 0 && cells[c + n].pen == cell.pen) ++n;
+        while (c + n < cols_ && cells[c + n].ch == 0 && cells[c + n].pen == cell.pen) ++n;
         out += "\x1b[" + std::to_string(n) + "X\x1b[" + std::to_string(n) + "C";
         c += n - 1;
         continue;
       }
-      for (int i = 0; i < kMaxChars && cell.chars[i] != 0; ++i) AppendChar(out, cell.chars[i], utf8_);
+      appendCell(out, cell);
     }
   }
   out += "\x1b[0m";

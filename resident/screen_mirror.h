@@ -8,13 +8,20 @@
 // 1. Each screen (main and alternate) is a ring of rows: `order` maps a
 //    screen row to a stored row, so a scroll of whole rows turns the ring
 //    and moves no cell.
-// 2. A cell holds up to kMaxChars code points (a base and its combining
+// 2. A cell shows up to kMaxChars code points (a base and its combining
 //    marks); chars[0] == 0 is an erased cell, kWideTail the right half of a
-//    wide character.
+//    wide character. Stored, a cell is 16 bytes: the pen packed in 64 bits
+//    and one code point, or the index of its marks in a table that is
+//    rebuilt from the cells when it outgrows them.
+// 4. Runs of printable ASCII that end before the last column are written
+//    straight into the cells while the scanner says they draw plainly; the
+//    emulator is moved over them and draws the last one itself, so its
+//    cursor, pending wrap and combining state stay what they would be.
 // 3. repaint() turns any terminal in its initial modes into the state the
 //    mirror holds: both screens' cells, the alternate screen when it is in
 //    use, the modes, the cursor, its shape and visibility, and the pen.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,13 +68,16 @@ class ScreenMirror {
 
   // Bytes the hosted program wrote.
   void feed(std::string_view bytes);
+  // Whether printable runs may go straight into the cells (invariant 4;
+  // on by default). Off, every byte goes through the emulator.
+  void setDirectText(bool on) { directText_ = on; }
   // A new window size (cells kept from the top left).
   void resize(int rows, int cols);
   int rows() const { return rows_; }
   int cols() const { return cols_; }
 
   // The cell at (row, col) of the screen in use.
-  const MirrorCell& cell(int row, int col) const;
+  MirrorCell cell(int row, int col) const;
   int cursorRow() const { return cursorRow_; }
   int cursorCol() const { return cursorCol_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -80,16 +90,14 @@ class ScreenMirror {
   std::string repaint() const;
 
   // --- from the emulator's state layer ---
-  struct Screen {
-    std::vector<MirrorCell> cells;  // rows * cols, stored rows
-    std::vector<int> order;         // screen row -> stored row
-  };
   void putGlyph(const uint32_t* chars, int width, int row, int col);
   void moveCursor(int row, int col, bool visible);
   bool scrollRect(int top, int bottom, int left, int right, int down, int rightward);
   void moveRect(int dTop, int dLeft, int sTop, int sBottom, int sLeft, int sRight);
   void erase(int top, int bottom, int left, int right);
   void setAlt(bool on);
+  // After a change of `pen`.
+  void penChanged();
   MirrorPen pen;
   bool cursorVisible_ = true;
   bool cursorBlink_ = true;
@@ -97,19 +105,37 @@ class ScreenMirror {
   bool reverseVideo_ = false;
 
  private:
-  MirrorCell* row(int r) { return &current().cells[current().order[r] * cols_]; }
-  const MirrorCell* row(int r) const {
+  struct Stored {
+    uint64_t pen;  // PackPen
+    char32_t ch;   // a code point, kWideTail, or kMarks + index in marks_
+    uint8_t width;
+  };
+  struct Screen {
+    std::vector<Stored> cells;  // rows * cols, stored rows
+    std::vector<int> order;     // screen row -> stored row
+  };
+  Stored* row(int r) { return &current().cells[current().order[r] * cols_]; }
+  const Stored* row(int r) const {
     const Screen& s = alt_ ? screens_[1] : screens_[0];
     return &s.cells[s.order[r] * cols_];
   }
   Screen& current() { return alt_ ? screens_[1] : screens_[0]; }
   void paintScreen(const Screen& s, std::string& out) const;
-  void clearRow(MirrorCell* r, int left, int right);
-  void toEmulator(std::string_view bytes);
+  void appendCell(std::string& out, const Stored& cell) const;
+  void clearRow(Stored* r, int left, int right);
+  void toEmulator(std::string_view bytes, bool text);
+  void write(const char* bytes, size_t n);
+  void writeText(std::string_view text);
+  char32_t keepMarks(const uint32_t* chars);
+  void collectMarks();
 
   int rows_, cols_;
   Screen screens_[2];
-  std::vector<MirrorCell> blankRow_;
+  std::vector<std::array<char32_t, kMaxChars>> marks_;
+  uint64_t packedPen();
+  uint64_t packedPen_ = 0;
+  bool penChanged_ = false;
+  bool directText_ = true;
   bool alt_ = false;
   int cursorRow_ = 0, cursorCol_ = 0;
   int mainCursorRow_ = 0, mainCursorCol_ = 0;  // where the main screen's cursor was saved

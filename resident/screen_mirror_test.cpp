@@ -197,6 +197,148 @@ TEST(ScreenMirrorTest, CellsMatchTheReferenceForRecordedOutput) {
   }
 }
 
+// Output made of pieces that stress where text is drawn: long runs that
+// wrap, runs ending at the last column, insert mode, character sets by
+// designation, shifts and invocation, doubled lines, combining marks and
+// wide characters after plain text, C0 controls, CAN and ESC inside
+// sequences, strings ended every way, soft and full resets, scroll
+// regions, the alternate screen and sequences longer than the scanner
+// keeps.
+std::string RandomOutput(uint32_t seed, int rows, int cols) {
+  uint32_t x = seed * 2654435761u + 1;
+  auto next = [&x](uint32_t n) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x % n;
+  };
+  const std::vector<std::string> fixed = {
+      "\r\n",
+      "\n",
+      "\r",
+      "\b",
+      "\t",
+      "\x1b(0",
+      "\x1b(B",
+      "\x1b)0",
+      "\x0e",
+      "\x0f",
+      "\x1b[4h",
+      "\x1b[4l",
+      "\x1b[?7l",
+      "\x1b[?7h",
+      "\x1b"
+      "7",
+      "\x1b"
+      "8",
+      "e\xcc\x81",
+      "\xcc\x88",
+      "\xe6\x97\xa5",
+      "\x1b[1\x18x",
+      "\x1b[3\x1b[2C",
+      "\x1b\nc",
+      "\x1b(\n0",
+      "\x1b]0;t\x07",
+      "\x1b]0;t\x1b\\",
+      "\x1b]2;a\x18"
+      "b",
+      "\x1b]0;\x1b[31m",
+      "\x1bPq\x07"
+      "z",
+      "\x1b_apc\x1b\\",
+      "\x1b#6",
+      "\x1b#8",
+      "\x1b*0\x1bN",
+      "\x1b*0\x1bn",
+      "\x1b[!p",
+      "\x1b"
+      "c",
+      "\x1b[K",
+      "\x1b[1K",
+      "\x1b[2J",
+      "\x1b[3@",
+      "\x1b[2P",
+      "\x1b[L",
+      "\x1b[M",
+      "\x1bM",
+      "\x1b[?1049h",
+      "\x1b[?1049l",
+      "\x1b[?69h\x1b[3;9s",
+      "\x1b[?69l",
+      "\x1b[m",
+      "\x1b[1;4;38;5;99m",
+      "\x1b[7;48;2;1;2;3m",
+      "\x7f",
+      "\x1b[" + std::string(300, '1') + "m",
+      "\x1b[" + std::string(280, ';') + "H",
+  };
+  std::string out;
+  for (int n = 0; n < 400; ++n) {
+    switch (next(6)) {
+      case 0:
+      case 1: {
+        // A run of text, sometimes longer than a line.
+        const uint32_t len = next(3) == 0 ? next(3 * cols) + 1 : next(12) + 1;
+        for (uint32_t i = 0; i < len; ++i) out += static_cast<char>('!' + next(94));
+        break;
+      }
+      case 2:
+        out += "\x1b[" + std::to_string(next(rows + 2)) + ";" + std::to_string(cols - next(8)) + "H";
+        break;
+      case 3:
+        out += "\x1b[" + std::to_string(next(rows) + 1) + ";" + std::to_string(next(rows) + 1) + "r";
+        break;
+      default: out += fixed[next(static_cast<uint32_t>(fixed.size()))]; break;
+    }
+  }
+  return out;
+}
+
+TEST(ScreenMirrorTest, TextWrittenStraightIntoTheCellsIsWhatTheEmulatorDraws) {
+  struct Size {
+    int rows, cols;
+    bool utf8;
+  };
+  for (const auto& [rows, cols, utf8] : {Size{24, 80, true}, Size{5, 9, true}, Size{7, 30, false}}) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+      const std::string bytes = RandomOutput(seed, rows, cols);
+      ScreenMirror direct(rows, cols, utf8), slow(rows, cols, utf8);
+      slow.setDirectText(false);
+      for (size_t i = 0, piece = 1; i < bytes.size(); i += piece, piece = 1 + (i * 7 + seed) % 61) {
+        direct.feed(std::string_view(bytes).substr(i, piece));
+        slow.feed(std::string_view(bytes).substr(i, piece));
+      }
+      ASSERT_EQ(direct.repaint(), slow.repaint()) << "seed " << seed << " at " << rows << "x" << cols;
+      ASSERT_EQ(direct.atGround(), slow.atGround());
+    }
+  }
+}
+
+TEST(ScreenMirrorTest, SequencesWithMoreParametersThanTheEmulatorTakesStillCount) {
+  // The emulator overruns its memory past 16 parameters: such sequences
+  // reach it split (modes, renditions) or cut short (the rest).
+  ScreenMirror m(24, 80);
+  m.feed("\x1b[?1;2;3;4;5;6;7;8;9;10;11;12;25;1000;1006;2004;1049h");
+  EXPECT_EQ(m.modes().mouseMode, 1000);
+  EXPECT_EQ(m.modes().mouseEncoding, 1006);
+  EXPECT_TRUE(m.modes().bracketedPaste);
+  EXPECT_TRUE(m.altScreen());
+  m.feed("\x1b[1;3;4;5;7;9;31;42;1;1;1;1;1;1;1;38;5;200;48;2;1;2;3mx");
+  MirrorPen want;
+  want.bold = want.italic = want.blink = want.reverse = want.strike = true;
+  want.underline = 1;
+  want.fg = MirrorColor{1, 200, 0, 0};
+  want.bg = MirrorColor{2, 1, 2, 3};
+  EXPECT_EQ(m.pen, want);
+  EXPECT_EQ(m.cell(0, 0).pen, want);
+  std::string many = "\x1b[";
+  for (int i = 0; i < 20; ++i) many += "3;";
+  m.feed(many + "5H" + "\x1b[" + std::string(300, ';') + "Hy\x1b[" + std::string(40, ':') + "mz");
+  EXPECT_EQ(m.cell(0, 0).chars[0], U'y');
+  EXPECT_EQ(m.cursorCol(), 2);
+  EXPECT_TRUE(m.atGround());
+}
+
 TEST(ScreenMirrorTest, RepaintRebuildsCellsModesAndCursorOnAFreshTerminal) {
   for (const Sample& s : Samples()) {
     ScreenMirror mirror(24, 80);
