@@ -1,6 +1,7 @@
 #include "resident/pty_host.h"
 
 #include "platform/terminal/terminal_env.h"
+#include "resident/idle_memory.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -254,7 +255,8 @@ PtyHost::Read PtyHost::relayOutput(int64_t now) {
     const std::string_view bytes(readBuf_.get(), static_cast<size_t>(n));
     writeTty(bytes);
     queueMirror(bytes);
-    lastOutput_ = now;
+    lastOutput_ = lastActivity_ = now;
+    trimDue_ = true;
     return Read::Data;
   }
   if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Read::Empty;
@@ -271,6 +273,8 @@ void PtyHost::relayInput(int64_t now) {
     }
     return;
   }
+  lastActivity_ = now;
+  trimDue_ = true;
   int hits = 0;
   const std::string pass = filter_.feed(std::string_view(buf, static_cast<size_t>(n)), now, hits);
   if (!pass.empty()) writePty(pass);
@@ -348,17 +352,21 @@ void PtyHost::serveWatches() {
   }
 }
 
-// Until the next tick or the end of a held prefix; without either, until
-// something happens.
+// Until the next tick, the end of a held prefix or the trim after a quiet
+// second; without any of them, until something happens.
 int PtyHost::pollTimeout(int64_t now) const {
   std::optional<int64_t> wake = filter_.deadline();
-  if (kernel_.popupPending() != 0) wake = std::min(wake.value_or(nextTick_), nextTick_);
+  auto earliest = [&wake](int64_t at) { wake = std::min(wake.value_or(at), at); };
+  if (kernel_.popupPending() != 0) earliest(nextTick_);
+  if (trimDue_) earliest(lastActivity_ + kIdleTrimMs);
   if (!wake) return -1;
-  return static_cast<int>(std::clamp<int64_t>(*wake - now, 0, kTickMs));
+  return static_cast<int>(std::clamp<int64_t>(*wake - now, 0, kIdleTrimMs));
 }
 
 int PtyHost::run() {
   int64_t now = NowMs();
+  lastActivity_ = now;
+  trimDue_ = true;  // what started the host is not needed while it relays
   bool ptyOpen = true;
   while (ptyOpen) {
     if (fdsStale_) {
@@ -376,6 +384,10 @@ int PtyHost::run() {
       serveWatches();
     }
     tick(now);
+    if (trimDue_ && now - lastActivity_ >= kIdleTrimMs) {
+      TrimIdleMemory();
+      trimDue_ = false;
+    }
     if (shellEnded()) {
       while (relayOutput(now) == Read::Data) {
       }
@@ -428,6 +440,8 @@ void PtyHost::popup(const std::function<void()>& body) {
   writeTty(repaintHosted());
   nextTick_ = NowMs() + kTickMs;
   childChanged_ = true;  // the planner's own handlers had SIGCHLD meanwhile
+  lastActivity_ = NowMs();
+  trimDue_ = true;  // the planner is out again: so go its pages
 }
 
 }  // namespace calvora::resident

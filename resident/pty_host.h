@@ -26,6 +26,10 @@
 //    ticks only while a request is pending; it starts with a tick at the
 //    moment the hot key is accepted, so the pop-up need not wait for a
 //    tick of a timer that ran free.
+// 7. While it waits the host keeps little: after a second without input or
+//    output (and so after its start and each pop-up) the program's code
+//    pages and the free heap go back (TrimIdleMemory); what the relay needs
+//    comes back from the page cache on its next turn.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
@@ -49,6 +53,7 @@
 namespace calvora::resident {
 
 inline constexpr int kTickMs = 55;
+inline constexpr int kIdleTrimMs = 1000;
 
 class PtyHost : public KernelPlatform {
  public:
@@ -127,6 +132,8 @@ class PtyHost : public KernelPlatform {
   std::unique_ptr<ScreenMirror> mirror_;
   int64_t nextTick_ = 0;
   int64_t lastOutput_ = 0;  // when the hosted program last wrote
+  int64_t lastActivity_ = 0;  // the last input or output
+  bool trimDue_ = false;      // activity since the last TrimIdleMemory
   struct Watch {
     int fd;
     std::function<void()> onReadable;

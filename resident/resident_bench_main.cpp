@@ -42,6 +42,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kEnd = "__BENCH_END__";
 constexpr const char* kReady = "__BENCH_READY__";
 constexpr long kRssGoalKb = 2560;
+// Idle: this long without input or output (the host gives memory back
+// after a quiet second).
+constexpr useconds_t kIdleUs = 1500000;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -359,12 +362,12 @@ double EchoUs(int master) {
 
 // Idle memory of the host (its server) and round trips of keys echoed by
 // the hosted program, added to `into`.
-void IdleAndLatency(const Peer& peer, const std::string& script, Latency& into, int keys) {
+void IdleAndLatency(const Peer& peer, const std::string& script, Latency& into, int keys, bool rss) {
   Spawned s = Spawn(24, 80, [&] { peer.exec(script); });
   std::string after;
   ReadUntil(s.master, kReady, 10, &after);
-  ::usleep(500000);
-  into.rssKb = RssKb(PidAfter(after, s.pid));
+  ::usleep(rss ? kIdleUs : 300000);
+  if (rss) into.rssKb = RssKb(PidAfter(after, s.pid));
   for (int i = 0; i < keys; ++i) into.burst.push_back(EchoUs(s.master));
   for (int i = 0; i < keys; ++i) {
     ::usleep(10000);
@@ -424,7 +427,7 @@ void LatencySection(const std::vector<Peer>& peers, const std::string& dir) {
   std::vector<Latency> lat(all.size());
   constexpr int kRounds = 3, kKeys = 200;
   for (int round = 0; round < kRounds; ++round) {
-    for (size_t i = 0; i < all.size(); ++i) IdleAndLatency(all[i], echo, lat[i], kKeys);
+    for (size_t i = 0; i < all.size(); ++i) IdleAndLatency(all[i], echo, lat[i], kKeys, round == 0);
   }
   const double floorBurst = Median(lat.back().burst), floorPaced = Median(lat.back().paced);
   std::printf("\nidle memory and key echo (median of %d keys; paced: 10 ms between keys)\n", kRounds * kKeys);
@@ -501,7 +504,7 @@ void HotKeySection(const std::string& planner, const std::string& dir) {
   }
   (void)!::write(s.master, "\r", 1);
   UntilQuiet(s.master, Clock::now(), "$ ");
-  ::usleep(300000);
+  ::usleep(kIdleUs);
   PrintPlannerRss("before the first pop-up:", s.pid);
   std::vector<double> up, back;
   for (int i = 0; i < 15; ++i) {
@@ -512,7 +515,7 @@ void HotKeySection(const std::string& planner, const std::string& dir) {
     (void)!::write(s.master, "\x1bx", 2);
     back.push_back(UntilQuiet(s.master, t0, "$ ") * 1e3);
   }
-  ::usleep(300000);
+  ::usleep(kIdleUs);
   PrintPlannerRss("after 15 pop-ups:", s.pid);
   std::printf("hot key to a complete planner screen: %.1f ms (median of 15, fastest %.1f; goal < 30)\n",
               Median(up), *std::min_element(up.begin(), up.end()));
