@@ -94,7 +94,7 @@ PtyHost::PtyHost(int ttyFd, uint16_t hotKey, int escDelayMs)
 }
 
 void PtyHost::mirrorLoop() {
-  std::string batch;
+  std::string& batch = mirrorBatch_;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(queueMutex_);
@@ -111,15 +111,10 @@ void PtyHost::mirrorLoop() {
       ground = mirror_->atGround();
     }
     batch.clear();
-    // After a burst the buffers go back: an idle host stays small.
-    if (batch.capacity() > kReadChunk) std::string().swap(batch);
     {
       std::lock_guard<std::mutex> lock(queueMutex_);
       mirrorBusy_ = false;
-      if (mirrorQueue_.empty()) {
-        mirrorAtGround_ = ground;
-        if (mirrorQueue_.capacity() > kReadChunk) std::string().swap(mirrorQueue_);
-      }
+      if (mirrorQueue_.empty()) mirrorAtGround_ = ground;
     }
     drained_.notify_all();
   }
@@ -250,6 +245,7 @@ void PtyHost::writePty(std::string_view bytes) {
 }
 
 PtyHost::Read PtyHost::relayOutput(int64_t now) {
+  if (!readBuf_) readBuf_ = std::make_unique<char[]>(kReadChunk);
   const ssize_t n = ::read(master_, readBuf_.get(), kReadChunk);
   if (n > 0) {
     const std::string_view bytes(readBuf_.get(), static_cast<size_t>(n));
@@ -352,6 +348,20 @@ void PtyHost::serveWatches() {
   }
 }
 
+// After a quiet second: the buffers of a burst and the pages nothing runs.
+void PtyHost::trimIdle() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (mirrorQueue_.empty() && !mirrorBusy_) {  // the mirror thread holds neither
+      std::string().swap(mirrorQueue_);
+      std::string().swap(mirrorBatch_);
+    }
+  }
+  readBuf_.reset();
+  TrimIdleMemory();
+  trimDue_ = false;
+}
+
 // Until the next tick, the end of a held prefix or the trim after a quiet
 // second; without any of them, until something happens.
 int PtyHost::pollTimeout(int64_t now) const {
@@ -384,10 +394,7 @@ int PtyHost::run() {
       serveWatches();
     }
     tick(now);
-    if (trimDue_ && now - lastActivity_ >= kIdleTrimMs) {
-      TrimIdleMemory();
-      trimDue_ = false;
-    }
+    if (trimDue_ && now - lastActivity_ >= kIdleTrimMs) trimIdle();
     if (shellEnded()) {
       while (relayOutput(now) == Read::Data) {
       }

@@ -27,9 +27,9 @@
 //    moment the hot key is accepted, so the pop-up need not wait for a
 //    tick of a timer that ran free.
 // 7. While it waits the host keeps little: after a second without input or
-//    output (and so after its start and each pop-up) the program's code
-//    pages and the free heap go back (TrimIdleMemory); what the relay needs
-//    comes back from the page cache on its next turn.
+//    output (and so after its start and each pop-up) the buffers of the
+//    last burst, the program's code pages and the free heap go back
+//    (TrimIdleMemory); what the relay needs comes back on its next turn.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
@@ -115,6 +115,7 @@ class PtyHost : public KernelPlatform {
   void queueMirror(std::string_view bytes);
   void feedMirror(std::string_view bytes);
   void mirrorLoop();
+  void trimIdle();
 
   int tty_;
   int master_ = -1;
@@ -142,14 +143,15 @@ class PtyHost : public KernelPlatform {
   // master, real terminal, signal pipe, then the watches in order
   std::vector<pollfd> fds_;
   bool fdsStale_ = true;
-  static constexpr size_t kReadChunk = 16384;
-  std::unique_ptr<char[]> readBuf_ = std::make_unique<char[]>(kReadChunk);
+  static constexpr size_t kReadChunk = 65536;
+  std::unique_ptr<char[]> readBuf_;  // made on the first read after a trim
   static constexpr size_t kMirrorQueueMax = 1 << 20;
   static constexpr size_t kInlineFeedMax = 512;
   std::mutex queueMutex_;
   std::mutex feedMutex_;  // held while the mirror is fed or read
   std::condition_variable queued_, drained_;
   std::string mirrorQueue_;
+  std::string mirrorBatch_;  // the mirror thread's, while mirrorBusy_
   bool mirrorBusy_ = false;
   bool mirrorStop_ = false;
   std::atomic<bool> mirrorAtGround_{true};
