@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev libical-dev
       calcurse abook hledger)  # peers of the interchange tests
 # With --bench: the peers the benchmarks measure against.
-[ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach)
+[ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach screen)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
