@@ -129,7 +129,7 @@ void ResidentSession::ReleaseMemory() {
   server_.close();
 }
 
-ResidentSession::GoResult ResidentSession::GoResident(const std::vector<uint8_t>& image,
+ResidentSession::GoResult ResidentSession::GoResident(std::vector<uint8_t> image,
                                                       const std::string& swapDirectory,
                                                       const std::string& shell, int* shellStatus,
                                                       std::string* why) {
@@ -139,6 +139,7 @@ ResidentSession::GoResult ResidentSession::GoResident(const std::vector<uint8_t>
     case SwapImage::Prepared::NoRoom: return GoResult::NoSwap;
     case SwapImage::Prepared::SaveFailed: return GoResult::SwapFailed;
   }
+  image = std::vector<uint8_t>();  // it waits in the swap image only
   std::vector<std::string> env;
   if (server_.fd() >= 0) env.push_back(std::string(kTsrVariable) + "=" + server_.path());
   if (!host_.start(shell, env, why)) {
