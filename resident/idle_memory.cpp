@@ -24,7 +24,8 @@ bool ParseHeader(const char* line, Mapping& m) {
   char dev[16] = {};
   unsigned long long from = 0, to = 0, offset = 0, inode = 0;
   int pathAt = 0;
-  if (std::sscanf(line, "%llx-%llx %7s %llx %15s %llu %n", &from, &to, perms, &offset, dev, &inode, &pathAt) < 6 ||
+  if (std::sscanf(line, "%llx-%llx %7s %llx %15s %llu %n", &from, &to, perms, &offset, dev, &inode, &pathAt) <
+          6 ||
       pathAt == 0) {
     return false;
   }
@@ -36,7 +37,8 @@ bool ParseHeader(const char* line, Mapping& m) {
 
 size_t Drop(const Mapping& m) {
   if (m.end <= m.start || !DroppableWhileIdle(m.info)) return 0;
-  return ::madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) == 0 ? m.end - m.start : 0;
+  return ::madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED) == 0 ? m.end - m.start
+                                                                                          : 0;
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -396,8 +396,7 @@ int PtyHost::run() {
     tick(now);
     if (trimDue_ && now - lastActivity_ >= kIdleTrimMs) trimIdle();
     if (shellEnded()) {
-      while (relayOutput(now) == Read::Data) {
-      }
+      while (relayOutput(now) == Read::Data) {}
       break;
     }
   }

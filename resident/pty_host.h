@@ -132,7 +132,7 @@ class PtyHost : public KernelPlatform {
   ResidentKernel kernel_;
   std::unique_ptr<ScreenMirror> mirror_;
   int64_t nextTick_ = 0;
-  int64_t lastOutput_ = 0;  // when the hosted program last wrote
+  int64_t lastOutput_ = 0;    // when the hosted program last wrote
   int64_t lastActivity_ = 0;  // the last input or output
   bool trimDue_ = false;      // activity since the last TrimIdleMemory
   struct Watch {

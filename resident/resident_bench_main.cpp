@@ -446,8 +446,10 @@ void LatencySection(const std::vector<Peer>& peers, const std::string& dir) {
   }
   std::printf("calvora host idle RSS: %ld KB (goal < %ld)\n", lat[0].rssKb, kRssGoalKb);
   if (screenAdded >= 0) {
-    std::printf("calvora host added latency: %+.0f us, paced %+.0f us (goal: at most screen's %+.0f us, paced %+.0f us)\n",
-                ourAdded, ourPaced, screenAdded, screenPaced);
+    std::printf(
+        "calvora host added latency: %+.0f us, paced %+.0f us (goal: at most screen's %+.0f us, paced %+.0f "
+        "us)\n",
+        ourAdded, ourPaced, screenAdded, screenPaced);
   }
 }
 
@@ -549,7 +551,8 @@ void MirrorSection(double mb) {
       vterm_set_utf8(vt, 1);
       VTermScreen* screen = vterm_obtain_screen(vt);
       vterm_screen_reset(screen, 1);
-      const double theirs = FeedRate(data, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
+      const double theirs =
+          FeedRate(data, [&](std::string_view b) { vterm_input_write(vt, b.data(), b.size()); });
       vterm_free(vt);
       std::printf("%-8s %3dx%-3d %14.1f %18.1f %8.2f\n", content, cols, rows, ours, theirs, ours / theirs);
       std::fflush(stdout);
@@ -582,7 +585,8 @@ int main(int argc, char** argv) {
   // The planner changes directory: its path must not depend on ours.
   const std::string planner = Absolute(argc > arg ? argv[arg] : DefaultPlanner());
   auto wanted = [&](const char* name) {
-    return sections == "all" || ("," + sections + ",").find("," + std::string(name) + ",") != std::string::npos;
+    return sections == "all" ||
+           ("," + sections + ",").find("," + std::string(name) + ",") != std::string::npos;
   };
   std::istringstream names(sections);
   for (std::string name; std::getline(names, name, ',');) {

@@ -61,8 +61,8 @@ class ResidentSession {
   // keeping no copy of it, starts `shell` on the host with CALVORA_TSR,
   // enables pop-ups and relays until the shell ends (Ended, its status in
   // `shellStatus`).
-  GoResult GoResident(std::vector<uint8_t> image, const std::string& swapDirectory,
-                      const std::string& shell, int* shellStatus, std::string* why);
+  GoResult GoResident(std::vector<uint8_t> image, const std::string& swapDirectory, const std::string& shell,
+                      int* shellStatus, std::string* why);
 
   // The unload service (run as a pop-up): 0 unable, 1 unloaded, 2 cancelled.
   uint8_t UnloadService();
