@@ -217,6 +217,11 @@ void OutputScanner::feedPiece(std::string_view bytes) {
 }
 
 void OutputScanner::flushHeld() {
+  if (state_ == State::Csi) {
+    // Cut short, aborted or too long: still no more parameters than it holds.
+    if (!overlong_) separators_ = 0;
+    DropExtraArgs(seq_, overlong_ ? 0 : 2, separators_);
+  }
   raw(seq_);
   seq_.clear();
 }
@@ -229,10 +234,6 @@ void OutputScanner::endSequence() {
 
 void OutputScanner::limitHeld() {
   if (seq_.size() <= kMaxSequence) return;
-  if (state_ == State::Csi) {
-    if (!overlong_) separators_ = 0;
-    DropExtraArgs(seq_, overlong_ ? 0 : 2, separators_);
-  }
   flushHeld();
   overlong_ = true;
 }
@@ -251,10 +252,7 @@ void OutputScanner::escapeByte(uint8_t b) {
   if (b < 0x20) return limitHeld();  // a C0 control inside is carried out there
   if (state_ == State::Csi) {
     if (b < 0x40 || b > 0x7E) return limitHeld();
-    if (overlong_) {
-      DropExtraArgs(seq_, 0, separators_);
-      return endSequence();
-    }
+    if (overlong_) return endSequence();
     return csiDone();
   }
   if (state_ == State::Intermediate) {

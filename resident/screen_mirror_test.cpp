@@ -337,6 +337,11 @@ TEST(ScreenMirrorTest, SequencesWithMoreParametersThanTheEmulatorTakesStillCount
   EXPECT_EQ(m.cell(0, 0).chars[0], U'y');
   EXPECT_EQ(m.cursorCol(), 2);
   EXPECT_TRUE(m.atGround());
+  // Cut short by ESC, aborted by CAN, or with a control inside.
+  m.feed(many + "\x1b[H" + many + "\x18" + many + "\x0c" + many + "m");
+  m.feed("\x1b[H" + many + "mw");
+  EXPECT_EQ(m.cell(0, 0).chars[0], U'w');
+  EXPECT_TRUE(m.atGround());
 }
 
 TEST(ScreenMirrorTest, RepaintRebuildsCellsModesAndCursorOnAFreshTerminal) {
