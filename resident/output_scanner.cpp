@@ -249,20 +249,41 @@ void OutputScanner::escapeByte(uint8_t b) {
     return;
   }
   if (b == kCan || b == kSub) return endSequence();
-  if (b < 0x20) return limitHeld();  // a C0 control inside is carried out there
+  if (b < 0x20 || b == 0x7F) return limitHeld();  // C0 controls inside are carried out there, DEL ignored
+  if (b >= 0x80) {
+    // The emulator drops a control sequence at such a byte and passes over
+    // it inside an escape sequence.
+    if (state_ == State::Csi) return endSequence();
+    return limitHeld();
+  }
   if (state_ == State::Csi) {
     if (b < 0x40 || b > 0x7E) return limitHeld();
     if (overlong_) return endSequence();
     return csiDone();
   }
+  if (b >= 0x20 && b <= 0x2F) {
+    state_ = State::Intermediate;
+    return limitHeld();
+  }
+  if (state_ == State::Intermediate && (b == '[' || b == ']' || b == 'P')) {
+    // The emulator forgets the intermediates and opens the sequence or
+    // string: so does the copy held here.
+    std::erase_if(seq_, [](char ch) {
+      const auto u = static_cast<uint8_t>(ch);
+      return (u >= 0x20 && u <= 0x2F) || u >= 0x80;
+    });
+    state_ = State::Escape;
+  }
   if (state_ == State::Intermediate) {
-    if (b >= 0x20 && b <= 0x2F) return limitHeld();
     if (!overlong_) designate(b);
     return endSequence();
   }
   // State::Escape: the byte after ESC.
   switch (b) {
-    case '[': state_ = State::Csi; return;
+    case '[':
+      state_ = State::Csi;
+      separators_ = 0;
+      return;
     case ']':
     case 'P':
     case 'X':
@@ -278,12 +299,7 @@ void OutputScanner::escapeByte(uint8_t b) {
     case 'o':
     case 'N':
     case 'O': oddText_ = true; break;  // G2 or G3 invoked
-    default:
-      if (b >= 0x20 && b <= 0x2F) {
-        state_ = State::Intermediate;
-        return;
-      }
-      break;
+    default: break;
   }
   endSequence();
 }

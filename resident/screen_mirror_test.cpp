@@ -269,6 +269,19 @@ std::string RandomOutput(uint32_t seed, int rows, int cols) {
       "\x1b[1;4;38;5;99m",
       "\x1b[7;48;2;1;2;3m",
       "\x7f",
+      "\x1b[3\xf7"
+      "D",
+      "\x1b*.\xf7[3C",
+      "\x1b)[3C",
+      "\x1b)]0;t\x07",
+      "\x9b"
+      "3C",
+      "\x1b\x9b"
+      "3C",
+      "\x1b(\x7f"
+      "0",
+      "\x1b)[" + std::string(20, ';') + "H",
+      "\x1b\xf7\x7f[" + std::string(20, ';') + "H",
       "\x1b[" + std::string(300, '1') + "m",
       "\x1b[" + std::string(280, ';') + "H",
   };
