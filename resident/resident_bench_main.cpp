@@ -376,9 +376,11 @@ void IdleAndLatency(const Peer& peer, const std::string& script, Latency& into, 
   Finish(s, peer);
 }
 
+constexpr int kRounds = 3;
+
 void ThroughputSection(const std::vector<Peer>& peers, const std::string& dir, double mb) {
   const size_t bytes = static_cast<size_t>(mb * 1e6);
-  std::printf("throughput: %.0f MB per run\n", mb);
+  std::printf("throughput: %.0f MB per run, the best of %d turns each\n", mb, kRounds);
   std::printf("%-14s %-8s %-7s %10s %10s\n", "host", "content", "size", "MB/s", "CPU s/MB");
   struct Size {
     int rows, cols;
@@ -393,13 +395,24 @@ void ThroughputSection(const std::vector<Peer>& peers, const std::string& dir, d
       columns.push_back(std::string(content) + " " + std::to_string(z.cols) + "x" + std::to_string(z.rows));
       const std::string script = dir + "/cat.sh";
       WriteScript(script, "cat '" + file + "'; printf '\\n" + std::string(kEnd) + " %d\\n' $PPID; sleep 1");
+      // The peers take turns, kRounds times: a machine that slows down for
+      // a while slows them all, and each keeps its best run.
+      std::vector<Throughput> best(peers.size());
+      std::vector<char> ended(peers.size(), 1);
+      for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < peers.size(); ++i) {
+          const Throughput t = RunCat(peers[i], script, mb, z.rows, z.cols);
+          if (!t.ok) ended[i] = 0;
+          if (t.mbs > best[i].mbs) best[i] = t;
+        }
+      }
       for (size_t i = 0; i < peers.size(); ++i) {
-        const Throughput t = RunCat(peers[i], script, mb, z.rows, z.cols);
+        const Throughput& t = best[i];
         rates[i].push_back(t.mbs);
         std::printf("%-14s %-8s %3dx%-3d %10.1f %10.4f%s\n", peers[i].name.c_str(), content, z.cols, z.rows,
-                    t.mbs, t.cpuPerMb, t.ok ? "" : "  (end not seen)");
-        std::fflush(stdout);
+                    t.mbs, t.cpuPerMb, ended[i] ? "" : "  (end not seen in a turn)");
       }
+      std::fflush(stdout);
     }
     ::unlink(text.c_str());
     ::unlink(curses.c_str());
