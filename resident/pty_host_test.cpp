@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/temp_dir.h"
+#include "resident/pty_pair_fixture.h"
 
 namespace calvora::resident {
 namespace {
@@ -23,26 +24,11 @@ using namespace std::chrono_literals;
 
 // A pseudo-terminal standing in for the user's terminal, and a shell script
 // for the host to run on its own.
-struct PtyHostTest : testing::Test {
+struct PtyHostTest : testing::Test, PtyPair {
   TempDir dir;
-  int master = -1, slave = -1;
   std::string output;
-  void SetUp() override {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    winsize ws{};
-    ws.ws_row = 24;
-    ws.ws_col = 80;
-    ::ioctl(master, TIOCSWINSZ, &ws);
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-  }
-  void TearDown() override {
-    ::close(master);
-    ::close(slave);
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open()); }
+  void TearDown() override { Close(); }
   std::string Script(const std::string& body) {
     const std::string path = dir / "shell";
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";

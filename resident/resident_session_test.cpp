@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/temp_dir.h"
+#include "resident/pty_pair_fixture.h"
 
 namespace calvora::resident {
 namespace {
@@ -50,27 +51,16 @@ struct ScriptedPlanner : PlannerSide {
   bool confirmUnload(std::vector<uint8_t>&) override { return true; }
 };
 
-struct SessionTest : testing::Test {
+struct SessionTest : testing::Test, PtyPair {
   TempDir run, swapDir;
-  int master = -1, slave = -1;
   std::string output;  // what reached the "real terminal"
   void SetUp() override {
     ::chmod(run.path().c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
-    master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    winsize ws{};
-    ws.ws_row = 24;
-    ws.ws_col = 80;
-    ::ioctl(master, TIOCSWINSZ, &ws);
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    ASSERT_NO_FATAL_FAILURE(Open());
   }
   void TearDown() override {
-    ::close(master);
-    ::close(slave);
+    Close();
     ::unsetenv("XDG_RUNTIME_DIR");
   }
   // Reads the terminal until `pred` holds or five seconds passed.
