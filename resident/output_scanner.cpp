@@ -349,7 +349,21 @@ void OutputScanner::csiDone() {
     modes_ = soft;
   }
   fitArgs();
+  limitRepeats();
   endSequence();
+}
+
+void OutputScanner::limitRepeats() {
+  // The emulator draws a repeated character, or steps to a tab stop, once
+  // for each unit of the count, within the line: past the width the end is
+  // the same, so a count that would keep it busy for minutes is cut there.
+  const char final = seq_.back();
+  if (!csi_.inter.empty() || csi_.priv || (final != 'b' && final != 'I' && final != 'Z')) return;
+  uint64_t count = 0;
+  for (size_t i = 2; i + 1 < seq_.size() && seq_[i] >= '0' && seq_[i] <= '9'; ++i) {
+    count = std::min<uint64_t>(count * 10 + static_cast<uint64_t>(seq_[i] - '0'), uint64_t{1} << 50);
+  }
+  if (count > static_cast<uint64_t>(cols_)) seq_ = "\x1b[" + std::to_string(cols_) + final;
 }
 
 void OutputScanner::fitArgs() {

@@ -66,6 +66,11 @@ class OutputScanner {
       : emit_(std::move(emit)), utf8_(utf8) {}
 
   void feed(std::string_view bytes);
+  // The screen the output is drawn on (repeat counts are cut to its width).
+  void setSize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+  }
   // True between sequences and whole characters.
   bool atGround() const { return state_ == State::Ground && utf8Left_ == 0 && utf8Held_.empty(); }
   const TerminalModes& modes() const { return modes_; }
@@ -91,6 +96,7 @@ class OutputScanner {
   void endSequence();
   void limitHeld();
   void fitArgs();
+  void limitRepeats();
   void decMode(int mode, bool on);
   void ansiMode(int mode, bool on);
   void flushHeld();
@@ -111,6 +117,7 @@ class OutputScanner {
   int separators_ = 0;     // parameter separators of an overlong sequence so far
   bool oddText_ = false;   // see plainText()
   CsiParts csi_;
+  int rows_ = 24, cols_ = 80;
   TerminalModes modes_;
 };
 

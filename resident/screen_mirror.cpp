@@ -212,6 +212,7 @@ ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
   state_ = vterm_obtain_state(vt_);
   vterm_state_set_callbacks(state_, &kCallbacks, this);
   vterm_state_reset(state_, 1);
+  scanner_.setSize(rows_, cols_);
 }
 
 ScreenMirror::~ScreenMirror() { vterm_free(vt_); }
@@ -430,6 +431,7 @@ void ScreenMirror::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   vterm_set_size(vt_, rows, cols);
+  scanner_.setSize(rows, cols);
   VTermPos at;
   vterm_state_get_cursorpos(state_, &at);
   cursorRow_ = std::clamp(at.row, 0, rows - 1);

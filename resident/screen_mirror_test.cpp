@@ -282,6 +282,11 @@ std::string RandomOutput(uint32_t seed, int rows, int cols) {
       "0",
       "\x1b)[" + std::string(20, ';') + "H",
       "\x1b\xf7\x7f[" + std::string(20, ';') + "H",
+      "x\x1b[" + std::to_string(next(1000)) + "b",
+      "\x1b[" + std::to_string(next(90)) + "I",
+      "\x1b[" + std::to_string(next(90)) + "Z",
+      "y\x1b[2000000000b",
+      "\x1b[2000000000I",
       "\x1b[" + std::string(300, '1') + "m",
       "\x1b[" + std::string(280, ';') + "H",
   };
@@ -355,6 +360,20 @@ TEST(ScreenMirrorTest, SequencesWithMoreParametersThanTheEmulatorTakesStillCount
   m.feed("\x1b[H" + many + "mw");
   EXPECT_EQ(m.cell(0, 0).chars[0], U'w');
   EXPECT_TRUE(m.atGround());
+}
+
+TEST(ScreenMirrorTest, AHugeRepeatCountEndsAsTheWholeCountWould) {
+  // The emulator repeats within the line, one character at a time: a count
+  // past the width is cut to it and ends the same.
+  for (const std::string setup : {"", "\x1b[3;4H", "\x1b[?7l\x1b[1;3H", "\x1b[4h\x1b[2;1Habc\x1b[2;1H"}) {
+    ScreenMirror huge(5, 9), width(5, 9);
+    huge.feed(setup + "x\x1b[2000000000by\x1b[2000000000Iz\x1b[2000000000Zw");
+    width.feed(setup + "x\x1b[9by\x1b[9Iz\x1b[9Zw");
+    EXPECT_EQ(huge.repaint(), width.repaint()) << testing::PrintToString(setup);
+  }
+  ScreenMirror big(24, 80);
+  big.feed("y\x1b[2000000000b");  // would keep the emulator busy for minutes
+  EXPECT_EQ(big.cell(0, 79).chars[0], U'y');
 }
 
 TEST(ScreenMirrorTest, RepaintRebuildsCellsModesAndCursorOnAFreshTerminal) {
