@@ -364,6 +364,18 @@ void OutputScanner::limitRepeats() {
     count = std::min<uint64_t>(count * 10 + static_cast<uint64_t>(seq_[i] - '0'), uint64_t{1} << 50);
   }
   if (count > static_cast<uint64_t>(cols_)) seq_ = "\x1b[" + std::to_string(cols_) + final;
+  // With nothing drawn before, the emulator's repeat never ends.
+  if (final == 'b' && !printed_) seq_.clear();
+}
+
+void OutputScanner::notePrinted(std::string_view bytes) {
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    if ((b >= 0x20 && b < 0x7F) || (!utf8_ && b >= 0xA0)) {
+      printed_ = true;
+      return;
+    }
+  }
 }
 
 void OutputScanner::fitArgs() {

@@ -101,8 +101,11 @@ class OutputScanner {
   void ansiMode(int mode, bool on);
   void flushHeld();
   void text(std::string_view bytes) {
-    if (!bytes.empty()) emit_(bytes, true);
+    if (bytes.empty()) return;
+    if (!printed_) notePrinted(bytes);
+    emit_(bytes, true);
   }
+  void notePrinted(std::string_view bytes);
   void raw(std::string_view bytes) {
     if (!bytes.empty()) emit_(bytes, false);
   }
@@ -118,6 +121,7 @@ class OutputScanner {
   bool oddText_ = false;   // see plainText()
   CsiParts csi_;
   int rows_ = 24, cols_ = 80;
+  bool printed_ = false;  // a character the emulator can repeat was drawn
   TerminalModes modes_;
 };
 

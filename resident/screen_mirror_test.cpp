@@ -372,6 +372,7 @@ TEST(ScreenMirrorTest, AHugeRepeatCountEndsAsTheWholeCountWould) {
     EXPECT_EQ(huge.repaint(), width.repaint()) << testing::PrintToString(setup);
   }
   ScreenMirror big(24, 80);
+  big.feed("\x1b[5b\x08\x1b[b");  // nothing to repeat yet: the emulator would never end
   big.feed("y\x1b[2000000000b");  // would keep the emulator busy for minutes
   EXPECT_EQ(big.cell(0, 79).chars[0], U'y');
 }
