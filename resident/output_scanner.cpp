@@ -354,28 +354,25 @@ void OutputScanner::csiDone() {
 }
 
 void OutputScanner::limitRepeats() {
-  // The emulator draws a repeated character, or steps to a tab stop, once
-  // for each unit of the count, within the line: past the width the end is
-  // the same, so a count that would keep it busy for minutes is cut there.
+  // The emulator steps to a tab stop once for each unit of the count: past
+  // the width the end is the same, so a count that would keep it busy for
+  // minutes is cut there.
   const char final = seq_.back();
   if (!csi_.inter.empty() || csi_.priv || (final != 'b' && final != 'I' && final != 'Z')) return;
   uint64_t count = 0;
   for (size_t i = 2; i + 1 < seq_.size() && seq_[i] >= '0' && seq_[i] <= '9'; ++i) {
     count = std::min<uint64_t>(count * 10 + static_cast<uint64_t>(seq_[i] - '0'), uint64_t{1} << 50);
   }
-  if (count > static_cast<uint64_t>(cols_)) seq_ = "\x1b[" + std::to_string(cols_) + final;
-  // With nothing drawn before, the emulator's repeat never ends.
-  if (final == 'b' && !printed_) seq_.clear();
-}
-
-void OutputScanner::notePrinted(std::string_view bytes) {
-  for (char ch : bytes) {
-    const auto b = static_cast<uint8_t>(ch);
-    if ((b >= 0x20 && b < 0x7F) || (!utf8_ && b >= 0xA0)) {
-      printed_ = true;
-      return;
-    }
+  if (final == 'b' && repeat_) {
+    // Its repeat of the last character can run without end: the character
+    // is drawn again by the mirror instead, as terminals do. A string
+    // terminator ends whatever the emulator was reading, doing nothing else.
+    seq_ = "\x1b\\";
+    flushHeld();
+    repeat_(std::max<uint64_t>(count, 1));
+    return;
   }
+  if (count > static_cast<uint64_t>(cols_)) seq_ = "\x1b[" + std::to_string(cols_) + final;
 }
 
 void OutputScanner::fitArgs() {

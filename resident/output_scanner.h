@@ -66,7 +66,10 @@ class OutputScanner {
       : emit_(std::move(emit)), utf8_(utf8) {}
 
   void feed(std::string_view bytes);
-  // The screen the output is drawn on (repeat counts are cut to its width).
+  // The screen the output is drawn on (tab counts are cut to its width).
+  // "CSI n b" goes here instead of to the emulator: repeat the last
+  // character drawn n times.
+  void onRepeat(std::function<void(uint64_t)> repeat) { repeat_ = std::move(repeat); }
   void setSize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
@@ -101,16 +104,14 @@ class OutputScanner {
   void ansiMode(int mode, bool on);
   void flushHeld();
   void text(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (!printed_) notePrinted(bytes);
-    emit_(bytes, true);
+    if (!bytes.empty()) emit_(bytes, true);
   }
-  void notePrinted(std::string_view bytes);
   void raw(std::string_view bytes) {
     if (!bytes.empty()) emit_(bytes, false);
   }
 
   std::function<void(std::string_view, bool)> emit_;
+  std::function<void(uint64_t)> repeat_;
   bool utf8_;
   State state_ = State::Ground;
   int utf8Left_ = 0;
@@ -121,7 +122,6 @@ class OutputScanner {
   bool oddText_ = false;   // see plainText()
   CsiParts csi_;
   int rows_ = 24, cols_ = 80;
-  bool printed_ = false;  // a character the emulator can repeat was drawn
   TerminalModes modes_;
 };
 

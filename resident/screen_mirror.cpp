@@ -213,6 +213,24 @@ ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
   vterm_state_set_callbacks(state_, &kCallbacks, this);
   vterm_state_reset(state_, 1);
   scanner_.setSize(rows_, cols_);
+  scanner_.onRepeat([this](uint64_t n) { repeatLast(n); });
+}
+
+void ScreenMirror::repeatLast(uint64_t n) {
+  if (last_[0] == 0) return;  // nothing drawn yet
+  // Past a screenful the end is the same: the screen full of it, the cursor
+  // where the rest of the count puts it.
+  const uint64_t cols = static_cast<uint64_t>(cols_), cells = static_cast<uint64_t>(rows_) * cols;
+  if (n > cells) n = cells + (n - cells) % cols;
+  std::string one;
+  for (char32_t c : last_) {
+    if (c == 0) break;
+    AppendChar(one, c, true);
+  }
+  std::string all;
+  all.reserve(one.size() * n);
+  for (uint64_t i = 0; i < n; ++i) all += one;
+  vterm_input_write(vt_, all.data(), all.size());
 }
 
 ScreenMirror::~ScreenMirror() { vterm_free(vt_); }
@@ -345,6 +363,10 @@ void ScreenMirror::putGlyph(const uint32_t* chars, int width, int r, int c) {
   const char32_t ch = chars[0] != 0 && chars[1] != 0 ? keepMarks(chars)
                       : chars[0] > 0x10FFFF          ? 0xFFFD
                                                      : chars[0];
+  for (int n = 0; n < kMaxChars; ++n) {
+    last_[n] = chars[n] > 0x10FFFF ? 0xFFFD : chars[n];
+    if (chars[n] == 0) break;
+  }
   Stored* cells = row(r);
   const uint64_t ink = packedPen();
   cells[c] = Stored{ink, ch, static_cast<uint8_t>(width < 1 ? 1 : width)};

@@ -127,11 +127,13 @@ class ScreenMirror {
   void write(const char* bytes, size_t n);
   void writeText(std::string_view text);
   char32_t keepMarks(const uint32_t* chars);
+  void repeatLast(uint64_t n);
   void collectMarks();
 
   int rows_, cols_;
   Screen screens_[2];
   std::vector<std::array<char32_t, kMaxChars>> marks_;
+  std::array<char32_t, kMaxChars> last_{};  // the last character drawn, with its marks
   uint64_t packedPen();
   uint64_t packedPen_ = 0;
   bool penChanged_ = false;

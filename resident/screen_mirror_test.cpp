@@ -362,19 +362,32 @@ TEST(ScreenMirrorTest, SequencesWithMoreParametersThanTheEmulatorTakesStillCount
   EXPECT_TRUE(m.atGround());
 }
 
-TEST(ScreenMirrorTest, AHugeRepeatCountEndsAsTheWholeCountWould) {
-  // The emulator repeats within the line, one character at a time: a count
-  // past the width is cut to it and ends the same.
-  for (const std::string setup : {"", "\x1b[3;4H", "\x1b[?7l\x1b[1;3H", "\x1b[4h\x1b[2;1Habc\x1b[2;1H"}) {
-    ScreenMirror huge(5, 9), width(5, 9);
-    huge.feed(setup + "x\x1b[2000000000by\x1b[2000000000Iz\x1b[2000000000Zw");
-    width.feed(setup + "x\x1b[9by\x1b[9Iz\x1b[9Zw");
-    EXPECT_EQ(huge.repaint(), width.repaint()) << testing::PrintToString(setup);
+TEST(ScreenMirrorTest, ARepeatDrawsTheLastCharacterAgainAndAHugeCountEndsAsTheWholeCountWould) {
+  // Cut to a screenful and the rest of a line, a repeat ends where the whole
+  // count ends: here drawn character by character instead.
+  for (const std::string setup : {"", "\x1b[2;4r\x1b[3;1H", "\x1b[?7l\x1b[1;3H", "\x1b[4h", "\x1b(0"}) {
+    const int k = 3 * 5 * 9 + 5;
+    ScreenMirror repeated(5, 9), drawn(5, 9);
+    repeated.feed(setup + "q\x1b[" + std::to_string(k) + "b");
+    drawn.setDirectText(false);
+    drawn.feed(setup + "q" + std::string(k, 'q'));
+    EXPECT_EQ(repeated.repaint(), drawn.repaint()) << testing::PrintToString(setup);
   }
+  ScreenMirror tabs(5, 9), fewer(5, 9);
+  tabs.feed("a\x1b[2000000000Ib\x1b[2000000000Zc");
+  fewer.feed("a\x1b[9Ib\x1b[9Zc");
+  EXPECT_EQ(tabs.repaint(), fewer.repaint());
+  // Nothing to repeat yet, a repeat cut short, and a count that would keep
+  // the emulator busy for minutes.
   ScreenMirror big(24, 80);
-  big.feed("\x1b[5b\x08\x1b[b");  // nothing to repeat yet: the emulator would never end
-  big.feed("y\x1b[2000000000b");  // would keep the emulator busy for minutes
-  EXPECT_EQ(big.cell(0, 79).chars[0], U'y');
+  big.feed("\x1b[5b\x08\x1b[b\x1b[\x1b[bb");
+  EXPECT_EQ(big.cell(0, 0).chars[0], U'b');
+  EXPECT_EQ(big.cursorCol(), 1);
+  big.feed("e\xcc\x81\x1b[2000000000b");
+  EXPECT_EQ(big.cell(22, 79).chars[0], U'e');
+  EXPECT_EQ(big.cell(22, 79).chars[1], U'\u0301');
+  EXPECT_EQ(big.cursorRow(), 23);
+  EXPECT_EQ(big.cursorCol(), 2);  // 1 920 after the first: a screenful on
 }
 
 TEST(ScreenMirrorTest, RepaintRebuildsCellsModesAndCursorOnAFreshTerminal) {
