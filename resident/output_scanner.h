@@ -70,9 +70,15 @@ class OutputScanner {
   // "CSI n b" goes here instead of to the emulator: repeat the last
   // character drawn n times.
   void onRepeat(std::function<void(uint64_t)> repeat) { repeat_ = std::move(repeat); }
-  void setSize(int rows, int cols) {
+  // A new size forgets the scroll region, as terminals do (true when one
+  // was set).
+  bool setSize(int rows, int cols) {
+    const bool changed = rows != rows_ || cols != cols_;
     rows_ = rows;
     cols_ = cols;
+    if (!changed || (modes_.scrollTop == 0 && modes_.scrollBottom == 0)) return false;
+    modes_.scrollTop = modes_.scrollBottom = 0;
+    return true;
   }
   // True between sequences and whole characters.
   bool atGround() const { return state_ == State::Ground && utf8Left_ == 0 && utf8Held_.empty(); }

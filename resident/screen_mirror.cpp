@@ -6,6 +6,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace calvora::resident {
 
@@ -253,17 +254,53 @@ void ScreenMirror::toEmulator(std::string_view bytes, bool text) {
   } else {
     write(bytes.data(), bytes.size());
   }
+  keepCursorOnScreen();
 }
 
+void ScreenMirror::keepCursorOnScreen() {
+  // The emulator can leave its cursor off a screen made smaller (a scroll
+  // region or a saved cursor from before), where it then reads outside its
+  // memory: it is put back on the screen, as terminals keep it.
+  VTermPos at;
+  vterm_state_get_cursorpos(state_, &at);
+  if (at.row >= 0 && at.row < rows_ && at.col >= 0 && at.col < cols_) return;
+  const int row = std::clamp(at.row, 0, rows_ - 1), col = std::clamp(at.col, 0, cols_ - 1);
+  const TerminalModes& m = scanner_.modes();
+  const int top = m.originMode && m.scrollTop > 0 ? m.scrollTop - 1 : 0;
+  const std::string to =
+      "\x1b[" + std::to_string(std::max(row - top, 0) + 1) + ";" + std::to_string(col + 1) + "H";
+  vterm_input_write(vt_, to.data(), to.size());
+}
+
+// C1 controls written as characters (U+0080 to U+009F) are left out: the
+// emulator draws them as characters of width -1 and walks its cursor off
+// the screen, where it reads outside its memory. Terminals ignore them.
 void ScreenMirror::write(const char* bytes, size_t n) {
   if (n == 0) return;
   if (utf8_) {
-    vterm_input_write(vt_, bytes, n);
+    if (std::memchr(bytes, 0xC2, n) == nullptr) {
+      vterm_input_write(vt_, bytes, n);
+      return;
+    }
+    std::string kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (static_cast<uint8_t>(bytes[i]) == 0xC2 && i + 1 < n &&
+          (static_cast<uint8_t>(bytes[i + 1]) & 0xE0) == 0x80) {
+        ++i;
+        continue;
+      }
+      kept += bytes[i];
+    }
+    vterm_input_write(vt_, kept.data(), kept.size());
     return;
   }
   std::string wide;
   wide.reserve(n + 16);
-  for (size_t i = 0; i < n; ++i) AppendChar(wide, static_cast<uint8_t>(bytes[i]), true);
+  for (size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b < 0x80 || b >= 0xA0) AppendChar(wide, b, true);
+  }
   vterm_input_write(vt_, wide.data(), wide.size());
 }
 
@@ -453,11 +490,18 @@ void ScreenMirror::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
   vterm_set_size(vt_, rows, cols);
-  scanner_.setSize(rows, cols);
   VTermPos at;
   vterm_state_get_cursorpos(state_, &at);
   cursorRow_ = std::clamp(at.row, 0, rows - 1);
   cursorCol_ = std::clamp(at.col, 0, cols - 1);
+  // The emulator keeps a scroll region through a resize, and its cursor
+  // can then leave the screen: the region goes, as on terminals.
+  if (scanner_.setSize(rows, cols)) {
+    const std::string reset =
+        "\x1b[r\x1b[" + std::to_string(cursorRow_ + 1) + ";" + std::to_string(cursorCol_ + 1) + "H";
+    vterm_input_write(vt_, reset.data(), reset.size());
+  }
+  keepCursorOnScreen();
 }
 
 void ScreenMirror::appendCell(std::string& out, const Stored& cell) const {

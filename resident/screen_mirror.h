@@ -128,6 +128,7 @@ class ScreenMirror {
   void writeText(std::string_view text);
   char32_t keepMarks(const uint32_t* chars);
   void repeatLast(uint64_t n);
+  void keepCursorOnScreen();
   void collectMarks();
 
   int rows_, cols_;

@@ -390,6 +390,40 @@ TEST(ScreenMirrorTest, ARepeatDrawsTheLastCharacterAgainAndAHugeCountEndsAsTheWh
   EXPECT_EQ(big.cursorCol(), 2);  // 1 920 after the first: a screenful on
 }
 
+TEST(ScreenMirrorTest, ControlCharactersWrittenAsTextLeaveTheCursorOnTheScreen) {
+  // C1 controls as UTF-8 (binary output, say) and as single bytes.
+  ScreenMirror utf8(5, 20), single(5, 20, false);
+  utf8.feed(
+      "ab\xc2\x97\xc2\x88"
+      "cd\xc2\x97\x1b[30b\t");
+  single.feed(
+      "ab\x97\x88"
+      "cd\x97\x1b[30b\t");
+  for (ScreenMirror* m : {&utf8, &single}) {
+    EXPECT_EQ(m->cell(0, 1).chars[0], U'b');
+    EXPECT_EQ(m->cell(0, 3).chars[0], U'd');
+    EXPECT_GE(m->cursorCol(), 0);
+    EXPECT_LT(m->cursorCol(), 20);
+  }
+}
+
+TEST(ScreenMirrorTest, AScreenMadeSmallerKeepsTheCursorOnIt) {
+  // A cursor saved, or a scroll region set, on the larger screen.
+  for (const std::string before : {"\x1b[20;70H\x1b"
+                                   "7",
+                                   "\x1b[3;22r\x1b[21;1H", "\x1b[?6h\x1b[5;20r\x1b[14;60H"}) {
+    ScreenMirror m(24, 80);
+    m.feed(before);
+    m.resize(5, 30);
+    m.feed(
+        "\x1b"
+        "8\n\n\n\nx\t\ty");
+    EXPECT_LT(m.cursorRow(), 5) << testing::PrintToString(before);
+    EXPECT_LT(m.cursorCol(), 30) << testing::PrintToString(before);
+    EXPECT_EQ(m.modes().scrollBottom, 0) << "the region goes with the old size";
+  }
+}
+
 TEST(ScreenMirrorTest, RepaintRebuildsCellsModesAndCursorOnAFreshTerminal) {
   for (const Sample& s : Samples()) {
     ScreenMirror mirror(24, 80);
