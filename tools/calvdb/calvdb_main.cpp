@@ -60,12 +60,30 @@ std::string Help() {
   return help;
 }
 
-int Dispatch(const std::vector<std::string>& args) {
-  if (args[0] == "report") {
-    return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, std::cout, std::cerr);
+// The sub-commands, a family a row: a new family is one row here (its lines
+// go in `calvdb --help` and in the man page).
+struct CommandFamily {
+  bool (*owns)(const std::string& name);
+  int (*run)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+};
+
+bool IsReportCommand(const std::string& name) { return name == "report"; }
+
+int RunReportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  return RunReadableReport({args.begin() + 1, args.end()}, ::isatty(1) == 1, out, err);
+}
+
+constexpr CommandFamily kCommandFamilies[] = {
+    {IsDbCommand, RunDbCommand},  // check, dump, stats, recover, rebuild
+    {IsReportCommand, RunReportCommand},
+    {IsInterchangeCommand, RunInterchangeCommand},  // export, import
+};
+
+const CommandFamily* FamilyOf(const std::string& name) {
+  for (const CommandFamily& family : kCommandFamilies) {
+    if (family.owns(name)) return &family;
   }
-  if (IsInterchangeCommand(args[0])) return RunInterchangeCommand(args, std::cout, std::cerr);
-  return RunDbCommand(args, std::cout, std::cerr);
+  return nullptr;
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -80,7 +98,8 @@ int Main(const std::vector<std::string>& args) {
     std::cerr << "calvdb: unknown option " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
   }
-  if (first != "report" && !IsDbCommand(first) && !IsInterchangeCommand(first)) {
+  const CommandFamily* family = FamilyOf(first);
+  if (family == nullptr) {
     std::cerr << "calvdb: unknown command " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
   }
@@ -105,7 +124,7 @@ int Main(const std::vector<std::string>& args) {
   }
   ConsoleTableUi ui(std::cerr);
   SetTableUi(&ui);
-  int rc = Dispatch(args);
+  int rc = family->run(args, std::cout, std::cerr);
   SetTableUi(nullptr);
   ExitIfSignalled();
   RunExitChain();  // closes the tables now, so that their failures come first

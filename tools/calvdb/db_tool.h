@@ -1,14 +1,6 @@
-// The table commands of `calvdb`, on the tables in the current directory:
-//   check [TABLE...]     structure and keys of each table; a line per fault
-//   dump TABLE [--key N] records in key order, tab-separated
-//   stats TABLE          records, free slots, and pages and depth per key
-//   recover TABLE        opens the table with its journal (undoing an
-//                        interrupted change) and closes it
-//   rebuild TABLE        rebuilds the index from the data file
-// check, dump and stats open tables read-only: they take the shared lock and
-// create, change or delete no file; a journal holding an interrupted change is
-// reported (pointing to recover), not undone, and a save file left by an
-// interrupted rebuild is reported (pointing to rebuild).
+// The table commands of `calvdb`, on the tables in the current directory
+// (read_commands.h: check, dump, stats; repair_commands.h: recover, rebuild),
+// and the texts the whole tool shares.
 //
 // The store must be started. Messages go to `err` as single lines beginning
 // with "calvdb: "; results and fault lines go to `out`.
