@@ -6,7 +6,7 @@
 // States of the exit signals:
 //   none --handler, first SIGHUP/SIGTERM/SIGINT--> pending(sig)
 //   pending(sig) --ExitIfSignalled at a safe point (no ExitDeferral alive)-->
-//                 chain run, then killed by sig
+//                 chain run, then killed by sig (or the exit code set for it)
 //   pending(sig) --the same signal again, from another process--> killed by sig at once
 //
 // Invariants:
@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -67,6 +68,7 @@ std::atomic<int> g_pipe_read{-1};
 std::atomic<int> g_pipe_write{-1};
 std::atomic<ExitAtOnceAction> g_at_once[kMaxAtOnce];
 int g_deferrals = 0;  // live ExitDeferral objects (the program's own thread)
+int g_exit_code[65];  // SetSignalExitCode + 1 by signal; 0: ended by the signal
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<ExitAtOnceAction>::is_always_lock_free);
@@ -208,7 +210,15 @@ void ExitIfSignalled() {
   DrainPipe();  // pollers inside a running chain must not spin on it
   if (g_running.load() || g_deferrals > 0) return;
   RunExitChain();
+  if (sig > 0 && sig < 65 && g_exit_code[sig] > 0) {
+    std::fflush(nullptr);
+    _exit(g_exit_code[sig] - 1);
+  }
   EndBySignal(sig);
+}
+
+void SetSignalExitCode(int sig, int code) {
+  if (sig > 0 && sig < 65) g_exit_code[sig] = code < 0 ? 0 : code + 1;
 }
 
 void OnExitSignalFd() {

@@ -40,6 +40,10 @@ int PendingExitSignal();
 // it. Returns at once when nothing is pending, the chain is already running
 // or an ExitDeferral is alive.
 void ExitIfSignalled();
+// After the chain has run for `sig` at a safe point, the process exits with
+// `code` instead of being ended by the signal (-1: by the signal again). For
+// a program whose normal end that signal is (a terminal host's hang-up).
+void SetSignalExitCode(int sig, int code);
 
 // Holds off the safe points while alive: for a compound operation whose inner
 // safe points are not consistent points of the whole (a table half rebuilt).

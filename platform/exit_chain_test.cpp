@@ -128,6 +128,30 @@ TEST(ExitChain, SignalActsAtTheSafePoint) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+// A signal given an exit code still runs the chain, then exits with that
+// code; the others still end by their signal.
+TEST(ExitChain, SignalWithAnExitCodeExitsWithIt) {
+  for (const int sig : {SIGHUP, SIGTERM}) {
+    Child child([sig] {
+      InstallExitSignals();
+      SetSignalExitCode(SIGHUP, 0);
+      AddExitStep([] { Child::put('c'); });
+      raise(sig);
+      ExitIfSignalled();
+      Child::put('!');
+    });
+    EXPECT_EQ(child.read(2), "c");
+    const int status = child.wait();
+    if (sig == SIGHUP) {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    }
+  }
+}
+
 // While the chain runs (step 'S' waits), a repeat of the signal sent by
 // another process ends the child at once (at-once action 'X', no more steps);
 // a repeat the child raised itself, and a repeated hang-up, do not.

@@ -1,5 +1,6 @@
 #include "resident/pty_host.h"
 
+#include "platform/exit_chain.h"
 #include "platform/terminal/terminal_env.h"
 #include "resident/idle_memory.h"
 
@@ -169,6 +170,7 @@ PtyHost::~PtyHost() {
   }
   queued_.notify_all();
   if (mirrorThread_.joinable()) mirrorThread_.join();
+  if (exitStep_ != 0) RemoveExitStep(exitStep_);
   if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
   if (master_ >= 0) ::close(master_);
   if (child_ > 0 && !ended_) {
@@ -211,6 +213,8 @@ bool PtyHost::start(const std::string& shell, const std::vector<std::string>& en
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("no pipe");
   installSignals();
+  InstallExitSignals();  // the hang-up and SIGTERM are the exit chain's
+  exitStep_ = AddExitStep([this] { endForExit(); });
   termios raw = saved_;
   ::cfmakeraw(&raw);
   ::tcsetattr(tty_, TCSAFLUSH, &raw);
@@ -218,12 +222,32 @@ bool PtyHost::start(const std::string& shell, const std::vector<std::string>& en
   return true;
 }
 
+// The exit chain's step (a hang-up or SIGTERM, in the relay or inside a
+// pop-up): the real terminal gets its settings back and the hosted shell
+// its hang-up; the shell is waited for a moment, so that it is gone when we
+// are (one that ignores the hang-up is left to run on its own).
+void PtyHost::endForExit() {
+  exitStep_ = 0;
+  if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
+  raw_ = false;
+  if (child_ <= 0 || ended_) return;
+  ::kill(-child_, SIGHUP);
+  ::kill(child_, SIGHUP);  // in case it left its own process group
+  for (int i = 0; i < kShellGoneWaitMs / 10; ++i) {
+    if (::waitpid(child_, nullptr, WNOHANG) == child_) {
+      ended_ = true;
+      return;
+    }
+    ::usleep(10000);
+  }
+}
+
 void PtyHost::installSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int sig : {SIGWINCH, SIGCHLD, SIGHUP, SIGTERM}) ::sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGWINCH, SIGCHLD}) ::sigaction(sig, &sa, nullptr);
 }
 
 void PtyHost::watch(int fd, std::function<void()> onReadable) {
@@ -264,8 +288,13 @@ void PtyHost::relayInput(int64_t now) {
   const ssize_t n = ::read(tty_, buf, sizeof buf);
   if (n <= 0) {
     if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-      // The real terminal hung up: the shell goes with it.
-      ::kill(-child_, SIGHUP);
+      // The real terminal hung up: the exit chain ends the shell and us at
+      // the next turn, as for a hang-up signal (or, with the hang-up
+      // ignored, the shell goes and the relay ends with it).
+      ttyGone_ = true;
+      fdsStale_ = true;
+      ::raise(SIGHUP);
+      if (PendingExitSignal() == 0) ::kill(-child_, SIGHUP);
     }
     return;
   }
@@ -330,13 +359,12 @@ void PtyHost::takeSignals() {
     for (ssize_t i = 0; i < k; ++i) {
       if (sig[i] == SIGCHLD) childChanged_ = true;
       if (sig[i] == SIGWINCH) followSize();
-      if (sig[i] == SIGHUP || sig[i] == SIGTERM) ::kill(-child_, SIGHUP);
     }
   }
 }
 
 void PtyHost::serveWatches() {
-  for (size_t i = 3; i < fds_.size(); ++i) {
+  for (size_t i = kFixedFds; i < fds_.size(); ++i) {
     if (!(fds_[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     for (const Watch& w : watches_) {
       if (w.fd == fds_[i].fd) {
@@ -379,8 +407,12 @@ int PtyHost::run() {
   trimDue_ = true;  // what started the host is not needed while it relays
   bool ptyOpen = true;
   while (ptyOpen) {
+    ExitIfSignalled();  // a safe point: between two turns of the relay
     if (fdsStale_) {
-      fds_ = {{master_, POLLIN, 0}, {tty_, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+      fds_ = {{master_, POLLIN, 0},
+              {ttyGone_ ? -1 : tty_, POLLIN, 0},
+              {g_signalPipe[0], POLLIN, 0},
+              {ExitSignalFd(), POLLIN, 0}};
       for (const Watch& w : watches_) fds_.push_back({w.fd, POLLIN, 0});
       fdsStale_ = false;
     }
@@ -391,6 +423,7 @@ int PtyHost::run() {
       if (fds_[0].revents & (POLLIN | POLLHUP | POLLERR)) ptyOpen = relayOutput(now) != Read::Closed;
       if (fds_[1].revents & (POLLIN | POLLHUP | POLLERR)) relayInput(now);
       if (fds_[2].revents & POLLIN) takeSignals();
+      if (fds_[3].revents & POLLIN) OnExitSignalFd();
       serveWatches();
     }
     tick(now);
@@ -406,6 +439,8 @@ int PtyHost::run() {
     ended_ = true;
     exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
   }
+  if (exitStep_ != 0) RemoveExitStep(exitStep_);
+  exitStep_ = 0;
   if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
   raw_ = false;
   return exitStatus_;

@@ -30,6 +30,11 @@
 //    output (and so after its start and each pop-up) the buffers of the
 //    last burst, the program's code pages and the free heap go back
 //    (TrimIdleMemory); what the relay needs comes back on its next turn.
+// 8. A hang-up (of the real terminal, or SIGHUP) and SIGTERM belong to the
+//    program's exit chain: the relay loop and, inside a pop-up, the
+//    planner's own event loop act on them at their safe points. The host's
+//    step in the chain gives the terminal its settings back and the hosted
+//    shell its hang-up, whichever of the two loops runs.
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
@@ -116,12 +121,16 @@ class PtyHost : public KernelPlatform {
   void feedMirror(std::string_view bytes);
   void mirrorLoop();
   void trimIdle();
+  void endForExit();
 
   int tty_;
   int master_ = -1;
   pid_t child_ = -1;
   int exitStatus_ = 0;
   bool ended_ = false;
+  bool ttyGone_ = false;  // the real terminal hung up: not polled any more
+  int exitStep_ = 0;      // our step in the exit chain while the shell runs
+  static constexpr int kShellGoneWaitMs = 1000;
   bool childChanged_ = true;  // SIGCHLD came (or not yet looked): waitpid
   termios saved_{};
   bool raw_ = false;
@@ -140,7 +149,8 @@ class PtyHost : public KernelPlatform {
     std::function<void()> onReadable;
   };
   std::vector<Watch> watches_;
-  // master, real terminal, signal pipe, then the watches in order
+  // master, real terminal, signal pipe, exit-signal pipe, then the watches
+  static constexpr size_t kFixedFds = 4;
   std::vector<pollfd> fds_;
   bool fdsStale_ = true;
   static constexpr size_t kReadChunk = 65536;

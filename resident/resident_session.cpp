@@ -1,16 +1,30 @@
 #include "resident/resident_session.h"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include "platform/exit_chain.h"
 
 namespace calvora::resident {
 
 ResidentSession::ResidentSession(int ttyFd, uint16_t hotKey, int escDelayMs)
     : host_(ttyFd, hotKey, escDelayMs), hotKey_(hotKey) {}
 
-ResidentSession::~ResidentSession() { ReleaseMemory(); }
+ResidentSession::~ResidentSession() {
+  if (exitStep_ != 0) RemoveExitStep(exitStep_);
+  ReleaseMemory();
+}
 
 bool ResidentSession::RegisterResidentCopy(std::string* error) {
   if (!server_.open(kResidentName, error)) return false;
+  // Whatever ends the copy (a hang-up, SIGTERM, inside a pop-up or not), the
+  // socket and the swap image go; a hang-up is the copy's normal end, as
+  // the end of its shell is.
+  exitStep_ = AddExitStep([this] {
+    exitStep_ = 0;
+    ReleaseMemory();
+  });
+  SetSignalExitCode(SIGHUP, 0);
   // The unload service runs in its own slot, as the entry routine's pop-up.
   unloadSlot_ = host_.kernel().defineSlot([this] { unloadResult_ = UnloadService(); });
   server_.onUnload = [this]() -> uint8_t {

@@ -13,7 +13,8 @@
 // 3. A failed exchange or a planner that ended inside a pop-up drops the
 //    planner as an unload does; the shell keeps running.
 // 4. After an unload or at the end nothing is left: socket, swap files and
-//    memory file are removed.
+//    memory file are removed; at an end by a signal too (the exit chain),
+//    and a hang-up ends the copy with exit code 0.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,7 @@ class ResidentSession {
   uint8_t unloadResult_ = 0;
   uint16_t hotKey_;
   bool resident_ = false;
+  int exitStep_ = 0;  // ReleaseMemory in the exit chain, once registered
   std::string notice_;  // shown on the message row after a pop-up
 };
 

@@ -189,7 +189,10 @@ bool PtySession::start(const std::string& program, const std::vector<std::string
 }
 
 bool PtySession::pump(int wait_ms) {
-  if (master_ < 0) return false;
+  if (master_ < 0) {
+    if (wait_ms > 0) ::usleep(static_cast<useconds_t>(wait_ms) * 1000);  // hung up: nothing comes
+    return false;
+  }
   bool got = false;
   char buf[16384];
   pollfd p{master_, POLLIN, 0};
@@ -327,6 +330,11 @@ std::optional<ExitStatus> PtySession::waitExit(int timeout_ms) {
   if (!waitFor(timeout_ms, [&] { return !running(); })) return std::nullopt;
   while (pump(10)) {}
   return status_;
+}
+
+void PtySession::hangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void PtySession::kill(int sig) {

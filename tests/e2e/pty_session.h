@@ -87,6 +87,9 @@ class PtySession {
   // Everything the program wrote, for diagnostics.
   const std::string& transcript() const { return transcript_; }
   void kill(int sig);
+  // Closes the terminal's side, as when the user closes the window: the
+  // program (the session leader) gets SIGHUP and reads EIO.
+  void hangUp();
 
  private:
   bool reap(bool block);

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,6 +52,24 @@ std::string Difference(const Snapshot& a, const Snapshot& b, int width) {
   return "";
 }
 
+// The process is gone or a zombie nobody has reaped yet.
+bool Gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.size() > paren + 2 && line[paren + 2] == 'Z';
+}
+
+bool GoneWithin(pid_t pid, int ms) {
+  for (int i = 0; i < ms / 20; ++i) {
+    if (Gone(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Gone(pid);
+}
+
 class ResidentE2e : public testing::Test {
  protected:
   void SetUp() override {
@@ -89,6 +111,12 @@ class ResidentE2e : public testing::Test {
     ASSERT_TRUE(s->press("Enter"));
     ASSERT_TRUE(s->waitForText(shows)) << s->text();
     ASSERT_TRUE(s->waitStable());
+  }
+  // The hosted shell's process id, as it says.
+  pid_t ShellPid() {
+    Shell("clear; echo p\"\"id=$$", "pid=");
+    const std::string row = s->row(s->screen().find("pid=")->second);
+    return std::stoi(row.substr(row.find("pid=") + 4));
   }
   std::vector<std::string> RuntimeFiles() const {
     std::vector<std::string> names;
@@ -181,6 +209,44 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   EXPECT_EQ(st->code, 0);
   EXPECT_EQ(::kill(shellPid, 0), -1) << "the hosted shell is gone";
   EXPECT_TRUE(RuntimeFiles().empty());
+}
+
+// A hang-up (the terminal closed, or SIGHUP) and SIGTERM end the copy and
+// its shell alike whether the planner is in front or put away: the shell
+// gets its hang-up, the socket goes, a hang-up ends with 0, SIGTERM by it.
+TEST_F(ResidentE2e, AHangUpOrSigtermEndsTheCopyAndItsShellInBothStates) {
+  enum class How { Sighup, Sigterm, TerminalClosed };
+  for (const How how : {How::Sighup, How::Sigterm, How::TerminalClosed}) {
+    for (const bool poppedUp : {false, true}) {
+      SCOPED_TRACE(std::string(how == How::Sighup ? "SIGHUP" : how == How::Sigterm ? "SIGTERM" : "hang-up") +
+                   (poppedUp ? ", popped up" : ", in the shell"));
+      ASSERT_NO_FATAL_FAILURE(GoResident());
+      pid_t shellPid = 0;
+      ASSERT_NO_FATAL_FAILURE(shellPid = ShellPid());
+      if (poppedUp) {
+        ASSERT_TRUE(s->press("Alt+Tab"));
+        ASSERT_TRUE(s->waitForText("Records")) << s->text();
+        ASSERT_TRUE(s->waitStable());
+      }
+      if (how == How::TerminalClosed) {
+        s->hangUp();
+      } else {
+        s->kill(how == How::Sighup ? SIGHUP : SIGTERM);
+      }
+      const auto st = s->waitExit();
+      ASSERT_TRUE(st) << "the copy is still running\n" << s->text();
+      if (how == How::Sigterm) {
+        EXPECT_EQ(st->signal, SIGTERM);
+      } else {
+        EXPECT_EQ(st->code, 0);
+        EXPECT_EQ(st->signal, 0);
+      }
+      EXPECT_TRUE(GoneWithin(shellPid, 2000)) << "the hosted shell is still running";
+      EXPECT_TRUE(RuntimeFiles().empty()) << "the socket is left behind";
+      if (!Gone(shellPid)) ::kill(shellPid, SIGKILL);
+      s.reset();
+    }
+  }
 }
 
 // vim sets the cursor-key and keypad modes, colours and a scroll region;
