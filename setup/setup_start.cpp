@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "config/config_block.h"
+#include "config/config_file.h"
 #include "datetime/text.h"
 #include "platform/terminal/terminal.h"
 #include "setup/program_file.h"
@@ -172,6 +173,7 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << "calvset " << CALVORA_VERSION << "\n";
     return 0;
   }
+  UserConfig("calvset", err);  // its warnings before the screen starts
   shell::SetProgramPath(shell::SelfExecutablePath());
   const char* pathVariable = std::getenv("PATH");
   PatchFile file;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "datetime/datetime.h"
 #include "platform/exit_chain.h"
 #include "startup/command_line.h"
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
   StartFlags = line.flags;
   if (line.option != LongOption::None) return RunLongOption(line, std::cout);
   ExitIfSignalled();
+  // Before the screen starts, so that its warnings stay readable.
+  UserConfig("calvora", std::cerr);
   return RunPlanner(StartFlags, std::cout, std::cerr);
 }

@@ -1,6 +1,9 @@
 #include "startup/command_line.h"
 
+#include <iostream>
+
 #include "config/config_block.h"
+#include "config/config_file.h"
 #include "config/config_listing.h"
 #include "startup/start_flags.h"
 
@@ -56,7 +59,8 @@ std::string UsageText() {
          "Long options:\n"
          "  --help     show this text\n"
          "  --version  show the version\n"
-         "  --config   show the configuration block carried in this program\n"
+         "  --config   show the configuration block carried in this program, then\n"
+         "             the configuration file's values and where each came from\n"
          "\n"
          "The tables are kept in the current directory. Inside the planner F1 gives\n"
          "help; calvora(1) describes the resident mode and the environment.\n"
@@ -74,7 +78,9 @@ int RunLongOption(const CommandLine& line, std::ostream& out) {
   switch (line.option) {
     case LongOption::Help: out << UsageText(); return 0;
     case LongOption::Version: out << VersionText(); return 0;
-    case LongOption::Config: out << ConfigListing(Config()); return 0;
+    case LongOption::Config:
+      out << ConfigListing(Config()) << "\n" << UserConfig("calvora", std::cerr).Listing();
+      return 0;
     case LongOption::None: return 0;
     case LongOption::Unknown: break;
   }

@@ -55,6 +55,9 @@ TEST(CommandLineTest, HelpVersionAndConfigPrintAndSucceed) {
   const Outcome config = RunLine({"--config"});
   EXPECT_EQ(config.code, 0);
   EXPECT_NE(config.out.find("HotKey            0x080F (Alt+Tab)\n"), std::string::npos);
+  // Then the configuration file's values, after a blank line.
+  EXPECT_NE(config.out.find("Reserved2         00\n\nConfiguration file: "), std::string::npos) << config.out;
+  EXPECT_NE(config.out.find("\n[reminders]\n"), std::string::npos) << config.out;
 }
 
 TEST(CommandLineTest, UnknownLongOptionIsOneLineAndExitCode1) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_file.h"
 #include "datetime/datetime.h"
 #include "platform/exit_chain.h"
 #include "records/store_error_text.h"
@@ -94,6 +95,7 @@ int Main(const std::vector<std::string>& args) {
   const std::string& first = args[0];
   if (first == "--help" || first == "-h") return Print(Help());
   if (first == "--version") return Print("calvdb " + std::string(CALVORA_VERSION) + "\n");
+  if (first == "--config") return Print(UserConfig("calvdb", std::cerr).Listing());
   if (first.rfind("-", 0) == 0) {
     std::cerr << "calvdb: unknown option " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;

@@ -110,6 +110,8 @@ std::string DbToolHelp() {
          "                         -o DEST (a file, or PRN for the printer)\n"
          "  --help                 show this text\n"
          "  --version              show the version\n"
+         "  --config               show the configuration file's values in force and\n"
+         "                         where each came from\n"
          "\n"
          "Tables: " +
          TableNames() +
