@@ -150,7 +150,9 @@ ResidentSession::GoResult ResidentSession::GoResident(std::vector<uint8_t> image
   const auto [path1, path2] = SwapFilePaths(swapDirectory);
   switch (swap_.PrepareSwap(image, useMemoryFile, path1, path2)) {
     case SwapImage::Prepared::Ready: break;
-    case SwapImage::Prepared::NoRoom: return GoResult::NoSwap;
+    case SwapImage::Prepared::NoRoom:
+      if (why) *why = swap_.error();
+      return GoResult::NoSwap;
     case SwapImage::Prepared::SaveFailed: return GoResult::SwapFailed;
   }
   image = std::vector<uint8_t>();  // it waits in the swap image only

@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "resident/install_query.h"
@@ -65,7 +67,52 @@ bool ReadAllFd(int fd, std::vector<uint8_t>& out) {
   return true;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A swap file we may read or write through `fd`: a regular file of ours, one
+// name only, readable and writable by us alone.
+bool OurPrivateFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+         (st.st_mode & 077) == 0;
+}
+
+// Six letters or digits from the system's random source.
+std::string RandomToken() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 6; ++i) token += kChars[random() % (sizeof kChars - 1)];
+  return token;
+}
+
+// "…QZ_TSR1.$$$" with a token before its extension.
+std::string WithToken(const std::string& path, const std::string& token) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < path.rfind('/') + 1) return path + "." + token;
+  return path.substr(0, dot) + "-" + token + path.substr(dot);
+}
+
 }  // namespace
+
+SwapDirectoryKind CheckSwapDirectory(const std::string& dir, std::string* why) {
+  struct stat st {};
+  // A directory that is not there holds no one else's files: creating the
+  // first file fails, as saving does on a missing directory.
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SwapDirectoryKind::Private;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    if (why) *why = "swap directory " + dir + " belongs to another user";
+    return SwapDirectoryKind::Refused;
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return SwapDirectoryKind::Private;
+  if (st.st_mode & S_ISVTX) return SwapDirectoryKind::SharedSticky;
+  if (why) *why = "swap directory " + dir + " is writable by other users and not sticky";
+  return SwapDirectoryKind::Refused;
+}
 
 std::pair<std::string, std::string> SwapFilePaths(const std::string& swapDirectory) {
   std::string prefix = swapDirectory;
@@ -101,6 +148,7 @@ bool SwapImage::saveToMemory(const std::vector<uint8_t>& image) {
 
 SwapImage::Prepared SwapImage::PrepareSwap(const std::vector<uint8_t>& image, bool useMemory,
                                            const std::string& path1, const std::string& path2) {
+  error_.clear();
   if (image.empty()) return Prepared::NoRoom;
   if (useMemory && saveToMemory(image)) {
     active_ = true;
@@ -110,28 +158,77 @@ SwapImage::Prepared SwapImage::PrepareSwap(const std::vector<uint8_t>& image, bo
     return Prepared::NoRoom;
   }
   if (freeSpace(path1) <= 2 * static_cast<uint64_t>(image.size())) return Prepared::NoRoom;
-  path1_ = path1;
-  path2_ = path2;
-  ::unlink(path2_.c_str());
-  if (!writeFile(path1_, image)) {
-    ::unlink(path1_.c_str());
-    return Prepared::SaveFailed;
-  }
+  const SwapDirectoryKind kind = CheckSwapDirectory(DirectoryOf(path1), &error_);
+  if (kind == SwapDirectoryKind::Refused) return Prepared::NoRoom;
+  const bool saved = kind == SwapDirectoryKind::SharedSticky ? saveUnique(image, path1, path2)
+                                                             : saveFirst(image, path1, path2);
+  if (!saved) return error_.empty() ? Prepared::SaveFailed : Prepared::NoRoom;
   active_ = true;
   return Prepared::Ready;
 }
 
+// A private directory: the two names as they are. A file left under them by
+// an earlier copy of ours goes; anything else there is refused.
+bool SwapImage::saveFirst(const std::vector<uint8_t>& image, const std::string& path1, const std::string& path2) {
+  for (const std::string& path : {path1, path2}) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      error_ = path + " exists and is not a swap file of this user";
+      return false;
+    }
+    ::unlink(path.c_str());
+  }
+  path1_ = path1;
+  path2_ = path2;
+  if (writeFile(path1_, image)) return true;
+  ::unlink(path1_.c_str());
+  path1_.clear();
+  path2_.clear();
+  return false;
+}
+
+// A directory others may write to but not rename or delete in (sticky):
+// fresh names no one else can have taken, created exclusively.
+bool SwapImage::saveUnique(const std::vector<uint8_t>& image, const std::string& path1, const std::string& path2) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string token = RandomToken();
+    const std::string first = WithToken(path1, token), second = WithToken(path2, token);
+    if (first.size() > kSwapPathMax || second.size() > kSwapPathMax) {
+      error_ = "swap file names under " + DirectoryOf(path1) + " are too long";
+      return false;
+    }
+    struct stat st {};
+    if (::lstat(second.c_str(), &st) == 0) continue;
+    const int fd = ::open(first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    path1_ = first;
+    path2_ = second;
+    const bool ok = OurPrivateFile(fd) && WriteAllFd(fd, image.data(), image.size());
+    if (::close(fd) == 0 && ok) return true;
+    ::unlink(path1_.c_str());
+    path1_.clear();
+    path2_.clear();
+    return false;
+  }
+  error_ = "no free swap file name under " + DirectoryOf(path1);
+  return false;
+}
+
+// Created here, never opened when it exists: what another user put under
+// the name is neither written to nor read back.
 bool SwapImage::writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  const bool ok = ::fchmod(fd, 0600) == 0 && WriteAllFd(fd, bytes.data(), bytes.size());
+  const bool ok = OurPrivateFile(fd) && WriteAllFd(fd, bytes.data(), bytes.size());
   return ::close(fd) == 0 && ok;
 }
 
 bool SwapImage::readFile(const std::string& path, std::vector<uint8_t>& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  const bool ok = ReadAllFd(fd, bytes);
+  const bool ok = OurPrivateFile(fd) && ReadAllFd(fd, bytes);
   ::close(fd);
   return ok;
 }

@@ -9,6 +9,12 @@
 // hosted screen during a pop-up. Disk swapping is taken only when the free
 // space is more than twice the image.
 //
+// Swap files in a directory others can write to: a directory writable by
+// other users is refused unless it is sticky, and there the files take
+// fresh names of their own. Files are always created exclusively, and one
+// is read or written only while it is a regular file of ours, mode 0600,
+// with one name.
+//
 // States: unprepared -> prepared, image out (PrepareSwap) -> image in (exchange)
 // -> image out (exchange) ... -> released (release: nothing left behind).
 #pragma once
@@ -32,6 +38,14 @@ inline constexpr int kSwapPathMax = 67;
 // Empty paths when there is no private runtime directory.
 std::pair<std::string, std::string> SwapFilePaths(const std::string& swapDirectory);
 
+enum class SwapDirectoryKind {
+  Private,       // ours or root's, writable by its owner only (or missing): the plain names
+  SharedSticky,  // writable by others, sticky: fresh unique names
+  Refused,       // writable by others and not sticky, or another user's
+};
+// What `dir` is for swap files; the reason in `why` when refused.
+SwapDirectoryKind CheckSwapDirectory(const std::string& dir, std::string* why = nullptr);
+
 class SwapImage {
  public:
   SwapImage();
@@ -42,7 +56,8 @@ class SwapImage {
   enum class Prepared { Ready, NoRoom, SaveFailed };
   // Saves `image` once: in memory when `useMemory` and it fits, else in the
   // first swap file (paths of at most 67 characters, free space more than
-  // twice the size).
+  // twice the size, a directory that CheckSwapDirectory takes). NoRoom with
+  // the reason in error() for a refused directory or file.
   Prepared PrepareSwap(const std::vector<uint8_t>& image, bool useMemory, const std::string& path1,
                        const std::string& path2);
   // Trades places: `goingOut` is kept, what was kept comes back in
@@ -54,6 +69,10 @@ class SwapImage {
   void release();
   bool inMemory() const { return memFd_ >= 0; }
   bool active() const { return active_; }
+  // The swap files' paths (empty in memory).
+  const std::string& firstPath() const { return path1_; }
+  const std::string& secondPath() const { return path2_; }
+  const std::string& error() const { return error_; }
 
   // Test hooks: free bytes on the file system of a path; memory available.
   std::function<uint64_t(const std::string&)> freeSpace;
@@ -61,11 +80,14 @@ class SwapImage {
 
  private:
   bool saveToMemory(const std::vector<uint8_t>& image);
+  bool saveFirst(const std::vector<uint8_t>& image, const std::string& path1, const std::string& path2);
+  bool saveUnique(const std::vector<uint8_t>& image, const std::string& path1, const std::string& path2);
   bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
   bool readFile(const std::string& path, std::vector<uint8_t>& bytes);
   int memFd_ = -1;
   std::string path1_, path2_;
   bool active_ = false;
+  std::string error_;
 };
 
 }  // namespace calvora::resident

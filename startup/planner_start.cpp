@@ -210,7 +210,9 @@ int StayResident(uint8_t flags, std::vector<uint8_t> image, resident::ResidentSe
       out << resident::kSwapErrorMessage << "\n";
       return kExitFailure;
     case resident::ResidentSession::GoResult::NoShell: err << "calvora: " << why << "\n"; break;
-    case resident::ResidentSession::GoResult::NoSwap: break;
+    case resident::ResidentSession::GoResult::NoSwap:
+      if (!why.empty()) err << "calvora: " << why << "\n";
+      break;
   }
   return GoResidentFailed(out);
 }
