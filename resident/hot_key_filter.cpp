@@ -22,6 +22,13 @@ bool HotKeyFilter::isPrefix(std::string_view s) const {
   return false;
 }
 
+bool HotKeyFilter::beginsSequence(char byte) const {
+  for (const std::string& seq : sequences_) {
+    if (seq[0] == byte) return true;
+  }
+  return false;
+}
+
 std::string HotKeyFilter::feed(std::string_view bytes, int64_t nowMs, int& hits) {
   if (held_.empty()) heldSince_ = nowMs;
   std::string buf = std::move(held_);
@@ -44,11 +51,10 @@ std::string HotKeyFilter::feed(std::string_view bytes, int64_t nowMs, int& hits)
       held_ = buf.substr(i);
       break;
     }
-    // Pass on up to the next byte that may begin a hot key.
+    // Pass on up to the next byte that may begin a hot key (a one-byte hot
+    // key is a whole sequence, not a proper prefix of one).
     size_t j = i + 1;
-    while (j < buf.size() && !isPrefix(std::string_view(buf).substr(j, 1)) && buf[j] != '\x1b') {
-      ++j;
-    }
+    while (j < buf.size() && !beginsSequence(buf[j]) && buf[j] != '\x1b') ++j;
     out.append(buf, i, j - i);
     i = j;
   }

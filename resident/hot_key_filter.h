@@ -32,6 +32,7 @@ class HotKeyFilter {
 
  private:
   bool isPrefix(std::string_view s) const;
+  bool beginsSequence(char byte) const;
   std::vector<std::string> sequences_;
   int escDelayMs_;
   std::string held_;

@@ -42,6 +42,30 @@ TEST(HotKeyFilterTest, AltTabIsTakenOutAndEveryOtherKeyPassesUnchanged) {
   }
 }
 
+// A one-byte hot key (Ctrl+P) is found wherever it stands in a read.
+TEST(HotKeyFilterTest, AOneByteHotKeyIsTakenOutOfABatchOfInput) {
+  constexpr uint16_t kCtrlP = 0x0419;
+  struct Case {
+    std::string in, out;
+    int hits;
+  } cases[] = {
+      {"\x10", "", 1},
+      {"x\x10", "x", 1},
+      {"\x10y", "y", 1},
+      {"ab\x10\x10" "cd\x10", "abcd", 3},
+      {"\xc3\xa9\x10\x1b[A", "\xc3\xa9\x1b[A", 1},
+      {"p\x1bp", "p\x1bp", 0},  // Alt+P, and p, are not Ctrl+P
+  };
+  for (const Case& c : cases) {
+    HotKeyFilter f(kCtrlP, 25);
+    int hits = 0;
+    std::string out = f.feed(c.in, 0, hits);
+    out += f.flush(0, true);
+    EXPECT_EQ(out, c.out) << testing::PrintToString(c.in);
+    EXPECT_EQ(hits, c.hits) << testing::PrintToString(c.in);
+  }
+}
+
 TEST(HotKeyFilterTest, APrefixIsHeldForTheEscDelayOnly) {
   HotKeyFilter f(kAltTab, 25);
   int hits = 0;
