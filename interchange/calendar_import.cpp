@@ -7,9 +7,8 @@ namespace calvora::interchange {
 StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& options,
                            ImportReport& report) {
   report.counts = content.counts;
-  StampSource stamps;
-  RecordImport<ApptRecord> appts(options, report, stamps);
-  RecordImport<TodoRecord> todos(options, report, stamps);
+  RecordImport<ApptRecord> appts(options, report);
+  RecordImport<TodoRecord> todos(options, report);
   StoreStatus s;
   if (!content.appts.empty()) s = appts.Read(TableId::Appts);
   if (s.ok() && !content.todos.empty()) s = todos.Read(TableId::Todo);

@@ -6,8 +6,7 @@ namespace calvora::interchange {
 
 StoreStatus ImportCards(const CardContent& content, const ImportOptions& options, ImportReport& report) {
   report.counts = content.counts;
-  StampSource stamps;
-  RecordImport<NameRecord> names(options, report, stamps);
+  RecordImport<NameRecord> names(options, report);
   StoreStatus s = names.Read(TableId::Names);
   if (!s.ok()) return s;
   for (const ReadName& n : content.names) {

@@ -300,7 +300,6 @@ bool ReadCsvTable(std::string_view utf8, CsvContent& content, std::vector<InputF
 
 StoreStatus ImportCsv(const CsvContent& content, const ImportOptions& options, ImportReport& report) {
   report.counts = content.counts;
-  StampSource stamps;
   const auto run = [&](auto& import, const auto& records) {
     StoreStatus s = import.Read(content.table);
     if (!s.ok()) return s;
@@ -308,14 +307,14 @@ StoreStatus ImportCsv(const CsvContent& content, const ImportOptions& options, I
     return import.Write();
   };
   if (content.table == TableId::DailyLog) {
-    RecordImport<DailyLogRecord> logs(options, report, stamps);
+    RecordImport<DailyLogRecord> logs(options, report);
     return run(logs, content.logs);
   }
   if (content.table == TableId::Expense) {
-    RecordImport<ExpenseRecord> expenses(options, report, stamps);
+    RecordImport<ExpenseRecord> expenses(options, report);
     return run(expenses, content.expenses);
   }
-  RecordImport<ProjectRecord> projects(options, report, stamps);
+  RecordImport<ProjectRecord> projects(options, report);
   return run(projects, content.projects);
 }
 

@@ -8,7 +8,8 @@
 // that key 1 it is added under it. Otherwise it is skipped when a record with
 // the same content key (ContentKey below) is there already, or came earlier
 // in the same file; else it is added, under a fresh Stamp when it has no
-// identity.
+// identity: that stamp is taken by the data set's stamp rule at the moment
+// the record is written, with its table open and locked.
 #pragma once
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "records/expense_record.h"
 #include "records/name_record.h"
 #include "records/project_record.h"
+#include "records/data_set.h"
 #include "records/record_writer.h"
 #include "records/todo_record.h"
 
@@ -66,35 +68,12 @@ void KeepStored(R& now, const R& old) {
 }
 inline void KeepStored(ProjectRecord&, const ProjectRecord&) {}
 
-// Fresh Stamps in the form NewRecordStamp gives, from this second on.
-class StampSource {
- public:
-  StampSource() : day_(TodayNumber()), time_(NowSeconds()) {
-    if (time_ < 0 || time_ >= kSecondsPerDay) time_ = 0;
-  }
-  std::string Next(std::set<std::string>& taken) {
-    for (;;) {
-      std::string s = "CMP" + DateSortKey(day_) + TimeSortKey(time_);
-      if (++time_ == kSecondsPerDay) {
-        time_ = 0;
-        ++day_;
-      }
-      if (taken.insert(s).second) return s;
-    }
-  }
-
- private:
-  DayNumber day_;
-  DaySeconds time_;
-};
-
 // Decides for the records of kind R going to one or more tables (TODO and
 // DONE share their Stamps), then writes them.
 template <class R>
 class RecordImport {
  public:
-  RecordImport(const ImportOptions& options, ImportReport& report, StampSource& stamps)
-      : options_(options), report_(report), stamps_(stamps) {}
+  RecordImport(const ImportOptions& options, ImportReport& report) : options_(options), report_(report) {}
 
   // Reads what table `id` holds now (nothing when it does not exist).
   StoreStatus Read(TableId id) {
@@ -123,7 +102,7 @@ class RecordImport {
           ++report_.kept;
         } else {
           ++report_.updated;
-          steps_.push_back({table, to, false, old, record});
+          steps_.push_back({table, to, false, false, old, record});
           found->second = {to, record};
         }
         return;
@@ -133,22 +112,26 @@ class RecordImport {
       ++report_.same;
       return;
     }
+    ++report_.added;
     if (identity && taken_.insert(*identity).second) {
       SetKeyOne(record, *identity);
+      stored_.emplace(KeyOne(record), std::make_pair(to, record));
+      steps_.push_back({to, to, true, false, R(), record});
     } else {
-      SetKeyOne(record, stamps_.Next(taken_));
+      // Its stamp is taken when it is written (the one stamp rule), after
+      // every record that brings its own.
+      fresh_.push_back({to, to, true, true, R(), record});
     }
-    stored_.emplace(KeyOne(record), std::make_pair(to, record));
-    ++report_.added;
-    steps_.push_back({to, to, true, R(), record});
   }
 
   // Writes every decided change; a dry run writes nothing.
   StoreStatus Write() const {
     if (options_.dry_run) return {};
-    for (const Step& step : steps_) {
-      StoreStatus s = WriteStep(step);
-      if (!s.ok()) return s;
+    for (const std::vector<Step>* steps : {&steps_, &fresh_}) {
+      for (const Step& step : *steps) {
+        StoreStatus s = WriteStep(step);
+        if (!s.ok()) return s;
+      }
     }
     return {};
   }
@@ -158,6 +141,7 @@ class RecordImport {
     TableId from;  // the table holding `old` (an update or a move)
     TableId to;
     bool add = false;
+    bool fresh = false;  // an added record that takes a new stamp
     R old;
     R now;
   };
@@ -168,7 +152,13 @@ class RecordImport {
     StoreStatus s;
     uint32_t number = 0;
     if (step.add) {
-      s = InsertWithKeys(to.handle(), step.to, step.now.bytes(), number);
+      R record = step.now;
+      if constexpr (requires(R r) { r.SetStamp(std::string()); }) {
+        std::string stamp;
+        if (step.fresh) s = NewRecordStampFor(step.to, to.handle(), stamp);
+        if (step.fresh && s.ok()) record.SetStamp(stamp);
+      }
+      if (s.ok()) s = InsertWithKeys(to.handle(), step.to, record.bytes(), number);
     } else if (step.from == step.to) {
       s = RewriteWithKeys(to.handle(), step.to, step.old.bytes(), step.now.bytes());
     } else {
@@ -185,11 +175,11 @@ class RecordImport {
 
   const ImportOptions& options_;
   ImportReport& report_;
-  StampSource& stamps_;
   std::map<std::string, std::pair<TableId, R>> stored_;  // by key 1
   std::set<std::string> contents_;
-  std::set<std::string> taken_;  // key 1 values, including those given in this import
-  std::vector<Step> steps_;
+  std::set<std::string> taken_;  // key 1 values, stored or brought by this import
+  std::vector<Step> steps_;      // updates, moves and adds under their own key 1
+  std::vector<Step> fresh_;      // adds that take a new stamp, written last
 };
 
 }  // namespace calvora::interchange

@@ -83,6 +83,76 @@ bool CheckTableOpen(TableHandle handle) {
   return StoreClaimTable(handle).ok();
 }
 
+StampMoment StampMomentOf(DayNumber day, DaySeconds time) {
+  if (time < 0 || time >= kSecondsPerDay) time = 0;
+  return static_cast<StampMoment>(day) * kSecondsPerDay + time;
+}
+
+StampMoment StampMomentNow() { return StampMomentOf(TodayNumber(), NowSeconds()); }
+
+std::string StampTextOf(StampMoment moment) {
+  StampMoment day = moment / kSecondsPerDay;
+  StampMoment time = moment % kSecondsPerDay;
+  if (time < 0) {
+    time += kSecondsPerDay;
+    --day;
+  }
+  return "CMP" + DateSortKey(static_cast<DayNumber>(day)) + TimeSortKey(static_cast<DaySeconds>(time));
+}
+
+namespace {
+
+// Whether the stamp of `moment` is key 1 of a record in any of `tables`.
+// OUT: taken. A failed look-up (other than "not there") is returned.
+StoreStatus StampTaken(StampMoment moment, std::span<const TableHandle> tables, bool& taken) {
+  const std::string text = StampTextOf(moment);
+  taken = false;
+  for (TableHandle h : tables) {
+    uint32_t found = 0;
+    StoreStatus s = StoreLookupKey(h, kKeyStamp, found, text);
+    if (s.ok()) {
+      taken = true;
+      return s;
+    }
+    if (s.code() != kErrLookupNotFound) return s;
+  }
+  return {};
+}
+
+// Doubling steps beyond this many seconds (about 35 000 years) mean every
+// stamp is taken: nothing is free.
+constexpr int kMaxDoublings = 40;
+
+}  // namespace
+
+StoreStatus NewRecordStampFrom(StampMoment from, std::span<const TableHandle> tables, std::string& stamp,
+                               StampMoment& taken_at) {
+  bool taken = false;
+  StoreStatus s = StampTaken(from, tables, taken);
+  if (!s.ok()) return Keep(s);
+  // Invariant below: `low` is taken, `high` is free; the answer is the first
+  // free moment after a taken one in (low, high], which is the first free one
+  // from `from` on when the taken run holds no gap.
+  StampMoment low = from;
+  StampMoment high = from;
+  for (int i = 0; taken; ++i) {
+    if (i == kMaxDoublings) return Keep(StoreStatus(kErrDuplicateKey));
+    low = high;
+    high = from + (StampMoment{1} << i);
+    s = StampTaken(high, tables, taken);
+    if (!s.ok()) return Keep(s);
+  }
+  while (high - low > 1 && high != from) {
+    StampMoment mid = low + (high - low) / 2;
+    s = StampTaken(mid, tables, taken);
+    if (!s.ok()) return Keep(s);
+    (taken ? low : high) = mid;
+  }
+  stamp = StampTextOf(high);
+  taken_at = high;
+  return Keep(StoreStatus());
+}
+
 StoreStatus NewRecordStamp(std::string& stamp, std::initializer_list<TableHandle> tables) {
   std::vector<TableHandle> list(tables);
   return NewRecordStampAt(TodayNumber(), NowSeconds(), list, stamp);
@@ -90,32 +160,29 @@ StoreStatus NewRecordStamp(std::string& stamp, std::initializer_list<TableHandle
 
 StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now, std::span<const TableHandle> tables,
                              std::string& stamp) {
-  if (now < 0 || now >= kSecondsPerDay) now = 0;
-  // Each taken stamp is one live record, so this many seconds hold a free one.
-  uint64_t tries = 1;
-  for (TableHandle h : tables) tries += StoreLiveCount(h);
-  for (uint64_t i = 0; i < tries; ++i) {
-    std::string candidate = "CMP" + DateSortKey(today) + TimeSortKey(now);
-    bool taken = false;
-    for (TableHandle h : tables) {
-      uint32_t found = 0;
-      StoreStatus s = StoreLookupKey(h, kKeyStamp, found, candidate);
-      if (s.ok()) {
-        taken = true;
-        break;
-      }
-      if (s.code() != kErrLookupNotFound) return s;
-    }
-    if (!taken) {
-      stamp = candidate;
-      return Keep(StoreStatus());
-    }
-    if (++now == kSecondsPerDay) {
-      now = 0;
-      ++today;
-    }
+  StampMoment taken = 0;
+  return NewRecordStampFrom(StampMomentOf(today, now), tables, stamp, taken);
+}
+
+std::optional<TableId> StampPartner(TableId id) {
+  if (id == TableId::Todo) return TableId::Done;
+  if (id == TableId::Done) return TableId::Todo;
+  return std::nullopt;
+}
+
+StoreStatus NewRecordStampFor(TableId id, TableHandle handle, std::string& stamp) {
+  std::optional<TableId> partner = StampPartner(id);
+  // A partner that does not exist holds no stamp (and is not made for this).
+  std::error_code ec;
+  if (!partner || !std::filesystem::exists(std::string(TableDefOf(*partner).name) + ".DAT", ec)) {
+    return NewRecordStamp(stamp, {handle});
   }
-  return Keep(StoreStatus(kErrDuplicateKey));
+  TableHandle other = nullptr;
+  StoreStatus s = OpenTable(*partner, other);
+  if (!s.ok()) return Keep(s);
+  s = NewRecordStamp(stamp, {handle, other});
+  StoreStatus closed = StoreCloseTable(other);
+  return Keep(s.ok() ? closed : s);
 }
 
 }  // namespace calvora

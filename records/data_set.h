@@ -5,7 +5,9 @@
 // Every table is opened for reading and writing with the journal on, in the
 // current directory, and closed again at the end of the one user action.
 #pragma once
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,14 +41,39 @@ StoreStatus OpenTable(TableId id, TableHandle& handle);
 // when it returns, the result is false and the caller must stop.
 bool CheckTableOpen(TableHandle handle);
 
-// A stamp for a new record: "CMP", DateSortKey(today), TimeSortKey(now), 11
-// characters. When an open table given already holds that key 1, the next
-// free second is taken, so stamps never repeat within those tables (give both
-// TODO and DONE for a thing to do). OUT: stamp.
+// The one stamp rule. A stamp is "CMP", DateSortKey(day), TimeSortKey(second
+// of the day), 11 characters: a moment of the stamp clock, counted in
+// seconds. A new record takes the first moment, from now on, whose stamp is
+// free in every table given: the table it goes to and the other table of a
+// pair a record moves between (TODO and DONE), so that a later move never
+// meets its own stamp. The free moment is found through key 1 of the tables
+// (doubling steps past a run of taken stamps, then halving back to its end),
+// not one second at a time. Call it with the tables open, right before the
+// record is written, so the stamp is taken under the tables' locks.
+using StampMoment = int64_t;  // seconds since day 0 (1 January 1600)
+StampMoment StampMomentOf(DayNumber day, DaySeconds time);
+StampMoment StampMomentNow();
+std::string StampTextOf(StampMoment moment);
+
+// A stamp for a new record, from now on, free in `tables`. OUT: stamp.
 StoreStatus NewRecordStamp(std::string& stamp, std::initializer_list<TableHandle> tables);
 // As above from a given date and time (for the clock above and for tests).
 StoreStatus NewRecordStampAt(DayNumber today, DaySeconds now, std::span<const TableHandle> tables,
                              std::string& stamp);
+// As above from `from` on. OUT: stamp, taken (its moment, so that a batch of
+// new records can go on from the next one).
+StoreStatus NewRecordStampFrom(StampMoment from, std::span<const TableHandle> tables, std::string& stamp,
+                               StampMoment& taken);
+
+// The table whose stamps a new record of table `id` must also keep clear of
+// (DONE for TODO and TODO for DONE), or nothing.
+std::optional<TableId> StampPartner(TableId id);
+// The stamp of a new record for table `id`, open as `handle`: the partner
+// table, when there is one and it exists, is opened for the look-up and
+// closed again
+// (open it yourself and use NewRecordStamp with both handles when you
+// write to both). OUT: stamp.
+StoreStatus NewRecordStampFor(TableId id, TableHandle handle, std::string& stamp);
 
 // A new record of kind R (a record class with Blank) with a fresh stamp and
 // Tag "CMP"; the caller then sets the kind's defaults and stores it with
@@ -55,6 +82,14 @@ template <class R>
 StoreStatus NewBlankRecord(std::initializer_list<TableHandle> tables, R& out) {
   std::string stamp;
   StoreStatus s = NewRecordStamp(stamp, tables);
+  if (s.ok()) out = R::Blank(stamp);
+  return s;
+}
+// The same for table `id` open as `handle` (its partner kept clear too).
+template <class R>
+StoreStatus NewBlankRecord(TableId id, TableHandle handle, R& out) {
+  std::string stamp;
+  StoreStatus s = NewRecordStampFor(id, handle, stamp);
   if (s.ok()) out = R::Blank(stamp);
   return s;
 }

@@ -161,6 +161,91 @@ TEST_F(DataSetTest, StampsNeverRepeatWithinTheTables) {
   EXPECT_EQ(now.substr(0, 3), "CMP");
 }
 
+// Stores a thing to do under each stamp moment of [first, first + n) in the
+// open table `id`.
+void FillStamps(TableHandle h, TableId id, StampMoment first, int n) {
+  for (int i = 0; i < n; ++i) {
+    TodoRecord r = TodoRecord::Blank(StampTextOf(first + i));
+    r.SetDone(id == TableId::Done);
+    uint32_t no = 0;
+    ASSERT_TRUE(InsertWithKeys(h, id, r.bytes(), no).ok());
+  }
+}
+
+TEST_F(DataSetTest, TheStampRuleSkipsARunOfTakenStampsToItsEnd) {
+  TableFrame todo(TableId::Todo);
+  TableFrame done(TableId::Done);
+  ASSERT_TRUE(todo.ok() && done.ok());
+  const StampMoment from = StampMomentOf(kDay, 86300);
+  // A run across midnight, half in each table: the first free moment is
+  // after its end, for every start inside it.
+  FillStamps(todo.handle(), TableId::Todo, from, 200);
+  FillStamps(done.handle(), TableId::Done, from + 200, 300);
+  std::vector<TableHandle> both = {todo.handle(), done.handle()};
+  for (StampMoment start : {from, from + 1, from + 199, from + 200, from + 498, from + 499}) {
+    std::string stamp;
+    StampMoment taken = 0;
+    ASSERT_TRUE(NewRecordStampFrom(start, both, stamp, taken).ok());
+    EXPECT_EQ(taken, from + 500) << start - from;
+    EXPECT_EQ(stamp, StampTextOf(from + 500));
+  }
+  // Before the run, and after it, the moment itself.
+  std::string stamp;
+  StampMoment taken = 0;
+  ASSERT_TRUE(NewRecordStampFrom(from - 1, both, stamp, taken).ok());
+  EXPECT_EQ(taken, from - 1);
+  // TODO alone: its own part of the run ends at 200.
+  std::vector<TableHandle> one = {todo.handle()};
+  ASSERT_TRUE(NewRecordStampFrom(from + 5, one, stamp, taken).ok());
+  EXPECT_EQ(taken, from + 200);
+  EXPECT_EQ(StampTextOf(StampMomentOf(kDay, 86399) + 1), "CMP" + DateSortKey(kDay + 1) + TimeSortKey(0));
+}
+
+TEST_F(DataSetTest, TheStampRuleFindsAFreeStampInARunWithGaps) {
+  TableFrame todo(TableId::Todo);
+  ASSERT_TRUE(todo.ok());
+  const StampMoment from = StampMomentOf(kDay, 100);
+  FillStamps(todo.handle(), TableId::Todo, from, 20);
+  FillStamps(todo.handle(), TableId::Todo, from + 21, 60);
+  std::vector<TableHandle> one = {todo.handle()};
+  for (int i = 0; i < 20; ++i) {
+    std::string stamp;
+    StampMoment taken = 0;
+    ASSERT_TRUE(NewRecordStampFrom(from, one, stamp, taken).ok());
+    EXPECT_GE(taken, from);
+    uint32_t no = 0;
+    EXPECT_EQ(StoreLookupKey(todo.handle(), 1, no, stamp).code(), kErrLookupNotFound);
+    FillStamps(todo.handle(), TableId::Todo, taken, 1);
+  }
+  ExpectSound(todo.handle(), TableId::Todo, 100);
+}
+
+// A thing to do whose fresh stamp is already in DONE (stamps given out ahead
+// of the clock, as an import did) could never be marked done (10230).
+TEST_F(DataSetTest, ANewThingToDoCanBeMarkedDoneWhenItsStampIsInDone) {
+  const StampMoment now = StampMomentNow();
+  {
+    TableFrame done(TableId::Done);
+    ASSERT_TRUE(done.ok());
+    FillStamps(done.handle(), TableId::Done, now - 5, 400);
+  }
+  TableFrame todo(TableId::Todo);
+  ASSERT_TRUE(todo.ok());
+  TodoRecord r;
+  ASSERT_TRUE(NewBlankRecord(TableId::Todo, todo.handle(), r).ok());
+  uint32_t no = 0;
+  ASSERT_TRUE(InsertWithKeys(todo.handle(), TableId::Todo, r.bytes(), no).ok());
+  TableFrame done(TableId::Done);
+  ASSERT_TRUE(done.ok());
+  TodoRecord marked = r;
+  marked.SetDone(true);
+  EXPECT_TRUE(MoveWithKeys(todo.handle(), TableId::Todo, done.handle(), TableId::Done, r.bytes(),
+                           marked.bytes(), no)
+                  .ok());
+  ExpectSound(todo.handle(), TableId::Todo, 0);
+  ExpectSound(done.handle(), TableId::Done, 401);
+}
+
 TEST_F(DataSetTest, ThingsToDoOfOneSecondComeOutInCreationOrder) {
   TableFrame todo(TableId::Todo);
   ASSERT_TRUE(todo.ok());

@@ -101,12 +101,13 @@ class TableRecordList : public RecordList {
 
  protected:
   // A blank record with the kind's defaults, made while the table is open
-  // (so its stamp is free in it). Default: a fresh stamp and Tag "CMP",
+  // (so its stamp is free in it, and in the other table of a pair such as
+  // TODO and DONE). Default: a fresh stamp and Tag "CMP",
   // then SetDefaults. OUT: out.
   virtual StoreStatus MakeRecord(TableHandle handle, Record& out) {
     StoreStatus s;
     if constexpr (requires(std::string_view v) { Record::Blank(v); }) {
-      s = NewBlankRecord({handle}, out);
+      s = NewBlankRecord(table_, handle, out);
     } else {
       (void)handle;
       out = Record();
