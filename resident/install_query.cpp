@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,8 +65,8 @@ std::string ReadLine(int fd, int timeoutMs) {
 }
 
 bool WriteLine(int fd, const std::string& line) {
-  const std::string out = line + "\n";
-  return ::send(fd, out.data(), out.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(out.size());
+  const std::string out = line + "\n";  // at most kMaxLine: the socket's buffer holds it
+  return ::send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(out.size());
 }
 
 // One request to the copy at `path`; its answer, or "" when none came.
@@ -81,6 +82,11 @@ std::string Ask(const std::string& path, const std::string& request, int timeout
   }
   ::close(fd);
   return reply;
+}
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 constexpr const char* kSocketPrefix = "calvora-tsr-";
@@ -171,6 +177,7 @@ bool InstallServer::open(const std::string& name, std::string* error) {
 }
 
 void InstallServer::close() {
+  while (!connections_.empty()) dropConnection(0);
   if (fd_ >= 0) {
     ::close(fd_);
     ::unlink(path_.c_str());
@@ -178,14 +185,63 @@ void InstallServer::close() {
   fd_ = -1;
 }
 
-void InstallServer::serve() {
-  const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (c < 0) return;
-  if (PeerIsUs(c)) {
-    const std::string request = ReadLine(c, 1000);
-    if (!request.empty()) WriteLine(c, answer(request));
+void InstallServer::dropConnection(size_t index) {
+  const int fd = connections_[index].fd;
+  connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (onConnectionClosed) onConnectionClosed(fd);
+  ::close(fd);
+}
+
+void InstallServer::dropIdleConnections(int64_t nowMs) {
+  while (!connections_.empty() && nowMs - connections_.front().openedMs >= kConnectionIdleMs) {
+    dropConnection(0);
   }
-  ::close(c);
+}
+
+void InstallServer::serve() {
+  for (;;) {
+    const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0) return;
+    if (!PeerIsUs(c)) {
+      ::close(c);
+      continue;
+    }
+    dropIdleConnections(NowMs());
+    if (connections_.size() >= kMaxConnections) dropConnection(0);
+    connections_.push_back({c, NowMs(), {}});
+    if (onConnectionOpened) onConnectionOpened(c);
+    serveConnection(c);
+  }
+}
+
+void InstallServer::serveConnection(int fd) {
+  size_t i = 0;
+  while (i < connections_.size() && connections_[i].fd != fd) ++i;
+  if (i == connections_.size()) return;
+  char buf[kMaxLine + 1];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // the rest comes later
+    if (n <= 0) break;                                                // the client went
+    std::string& line = connections_[i].line;
+    line.append(buf, static_cast<size_t>(n));
+    const size_t end = line.find('\n');
+    if (end == std::string::npos) {
+      if (line.size() > kMaxLine) break;
+      continue;
+    }
+    if (end > kMaxLine) break;
+    // Out of the list before the answer: the unload below closes the server
+    // and its connections, and this one still gets its result.
+    const std::string request = line.substr(0, end);
+    connections_.erase(connections_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (onConnectionClosed) onConnectionClosed(fd);
+    WriteLine(fd, answer(request));
+    ::close(fd);
+    return;
+  }
+  dropConnection(i);
 }
 
 std::string InstallServer::answer(const std::string& request) {

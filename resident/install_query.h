@@ -10,16 +10,25 @@
 //                        (0 unable, 1 unloaded, 2 cancelled)
 // Every connection is refused unless the peer runs as our own user; the
 // directory is 0700 and the socket 0600.
+//
+// The server never waits: connections are accepted and read without
+// blocking, each answered once its line is whole, so that a client that
+// connects and says nothing holds up no one (the relay runs in the same
+// loop). At most kMaxConnections are open at once; a new one closes the
+// oldest, and one older than kConnectionIdleMs goes when the next comes.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace calvora::resident {
 
 inline constexpr const char* kTsrVariable = "CALVORA_TSR";
 inline constexpr size_t kMaxLine = 128;
+inline constexpr size_t kMaxConnections = 8;
+inline constexpr int kConnectionIdleMs = 2000;
 
 // The user's private runtime directory: $XDG_RUNTIME_DIR when it is ours and
 // 0700, else a 0700 directory "calvora-<uid>" under $TMPDIR (or /tmp),
@@ -56,17 +65,32 @@ class InstallServer {
   void close();
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
-  // Answers one waiting connection.
+  // Takes the waiting connections (the socket is readable) and reads what
+  // they already sent.
   void serve();
+  // Reads what connection `fd` sent (it is readable); answers and closes it
+  // once its line is whole, closes it on an overlong line or its end.
+  void serveConnection(int fd);
+  size_t connectionCount() const { return connections_.size(); }
 
   std::function<uint8_t()> onUnload;  // nullptr: the entry is zero (result 0)
   uint8_t showSwapMessages = 1;
+  // A connection to watch for serveConnection, and one that is gone.
+  std::function<void(int)> onConnectionOpened, onConnectionClosed;
 
  private:
+  struct Connection {
+    int fd;
+    int64_t openedMs;
+    std::string line;
+  };
   std::string answer(const std::string& request);
+  void dropConnection(size_t index);
+  void dropIdleConnections(int64_t nowMs);
   std::string name_;
   std::string path_;
   int fd_ = -1;
+  std::vector<Connection> connections_;  // oldest first
 };
 
 }  // namespace calvora::resident

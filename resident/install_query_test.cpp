@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <atomic>
 #include <cstdlib>
@@ -24,16 +28,28 @@ struct QueryTest : testing::Test {
   InstallServer server;
   std::atomic<bool> stop{false};
   std::thread answering;
+  std::vector<int> open;  // the connections the server has us watch
   void SetUp() override {
     ::chmod(run.path().c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
     std::string why;
     ASSERT_TRUE(server.open("QZ/TSR", &why)) << why;
     ::setenv(kTsrVariable, server.path().c_str(), 1);
+    server.onConnectionOpened = [this](int fd) { open.push_back(fd); };
+    server.onConnectionClosed = [this](int fd) { std::erase(open, fd); };
     answering = std::thread([this] {
       while (!stop) {
-        pollfd p{server.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 20) > 0) server.serve();
+        std::vector<pollfd> fds = {{server.fd(), POLLIN, 0}};
+        for (int fd : open) fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+        for (const pollfd& p : fds) {
+          if (p.revents == 0) continue;
+          if (p.fd == server.fd()) {
+            server.serve();
+          } else {
+            server.serveConnection(p.fd);
+          }
+        }
       }
     });
   }
@@ -84,6 +100,54 @@ TEST_F(QueryTest, AClosedCopyLeavesNothingAndIsNotFound) {
   EXPECT_FALSE(FindResidentCopy("QZ/TSR"));
   stop = false;
   answering = std::thread([] {});
+}
+
+// A client connected to the socket and silent (same user).
+int IdleClient(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Idle connections never hold the server: each serve() returns at once, a
+// later query is answered, an idle client that speaks at last is answered
+// too, and only kMaxConnections stay open (the oldest go first).
+TEST(InstallServerTest, IdleConnectionsHoldNoOneUpAndAreCapped) {
+  TempDir run;
+  ::chmod(run.path().c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
+  InstallServer server;
+  std::string why;
+  ASSERT_TRUE(server.open("QZ/TSR", &why)) << why;
+  std::vector<int> idle, served;  // our ends, the server's ends
+  server.onConnectionOpened = [&](int fd) { served.push_back(fd); };
+  for (int i = 0; i < 20; ++i) {
+    idle.push_back(IdleClient(server.path()));
+    ASSERT_GE(idle.back(), 0);
+    server.serve();
+  }
+  EXPECT_EQ(server.connectionCount(), kMaxConnections);
+  char byte;
+  EXPECT_EQ(::read(idle.front(), &byte, 1), 0) << "the oldest was closed";
+  // The newest speaks: answered on the next look at its connection.
+  const int last = idle.back();
+  ASSERT_EQ(::write(last, "QUERY QZ/TSR\n", 13), 13);
+  server.serveConnection(served.back());
+  char reply[64] = {};
+  pollfd p{last, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1);
+  ASSERT_GT(::read(last, reply, sizeof reply - 1), 0);
+  EXPECT_EQ(std::string(reply).rfind("RECORD QZ/TSR 1024", 0), 0u) << reply;
+  for (int fd : idle) ::close(fd);
+  server.close();
+  EXPECT_EQ(server.connectionCount(), 0u);
+  ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(PrivateDirTest, AnUnsafeRuntimeDirectoryIsNotUsedAndStaleSocketsGo) {

@@ -162,7 +162,11 @@ ResidentSession::GoResult ResidentSession::GoResident(std::vector<uint8_t> image
     swap_.release();
     return GoResult::NoShell;
   }
-  if (server_.fd() >= 0) host_.watch(server_.fd(), [this] { server_.serve(); });
+  if (server_.fd() >= 0) {
+    server_.onConnectionOpened = [this](int fd) { host_.watch(fd, [this, fd] { server_.serveConnection(fd); }); };
+    server_.onConnectionClosed = [this](int fd) { host_.unwatch(fd); };
+    host_.watch(server_.fd(), [this] { server_.serve(); });
+  }
   resident_ = true;
   host_.kernel().EnablePopups();
   const int status = host_.run();
