@@ -56,10 +56,10 @@ std::string NameList::ItemText(const tui::Object* item, int width) const {
 
 bool NameList::RunEditor(tui::Point origin, NameRecord& record) {
   (void)origin;  // the dialog keeps the position stored with it
-  auto dialog = shell::LoadResourceViewAs<tui::Dialog>(shell::kNameEditDialogKey);
-  if (!dialog) return false;
   shell::DialogRecord fields;
   for (const NameField& f : kNameFields) fields.Text(FieldOf(record, f.text), f.max);
+  auto dialog = shell::LoadResourceDialog(shell::kNameEditDialogKey, fields.size());
+  if (!dialog) return false;
   if (shell::RunEditorDialog(*dialog, fields) != tui::cmOK) return false;
   fields.Rewind();
   for (const NameField& f : kNameFields) SetFieldOf(record, f.text, fields.NextText(f.max));

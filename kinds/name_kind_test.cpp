@@ -143,6 +143,26 @@ TEST_F(NameTest, WindowAnswersItsFindBroadcastAndReloads) {
   EXPECT_EQ(Names(w), std::vector<std::string>{"Zoe"});
 }
 
+// A resource file whose name editor holds other fields: an error box, no
+// record, and the window goes on (the editor's data was once refused by a
+// program error that ended the planner).
+TEST_F(NameTest, AnEditorOfOtherFieldsInTheResourceFileIsRefused) {
+  Store(TableId::Names, Name("CMP1", "Zoe", "ADAMS"));
+  std::unique_ptr<tui::ResourceFile> other = BuildResources(shell::kNameEditDialogKey);
+  shell::SetPlannerResources(other.get());
+  NameWindow* w = Window();
+  for (uint16_t command : {shell::cmBrowseAdd, shell::cmBrowseEdit}) {
+    bool box = false;
+    screen.pushCall([&] { box = Shown("holds no usable") && Shown("dialog \"NameEditDialog\""); });
+    screen.pushKey(kbEnter);
+    Command(w, command);
+    EXPECT_TRUE(box) << command;
+  }
+  EXPECT_EQ(Names(w), std::vector<std::string>{"Zoe"});
+  EXPECT_EQ(Records<NameRecord>(TableId::Names).size(), 1u);
+  shell::SetPlannerResources(resources.get());
+}
+
 TEST_F(NameTest, EditorHasNineTextsOfTheirSizes) {
   auto d = shell::LoadResourceViewAs<tui::Dialog>(shell::kNameEditDialogKey);
   ASSERT_NE(d, nullptr);

@@ -84,9 +84,9 @@ StoreStatus ProjectList::MakeRecord(TableHandle handle, ProjectRecord& out) {
 
 bool ProjectList::RunEditor(tui::Point origin, ProjectRecord& record) {
   (void)origin;  // the dialog keeps the position stored with it
-  auto dialog = shell::LoadResourceViewAs<tui::Dialog>(shell::kProjectEditDialogKey);
-  if (!dialog) return false;
   shell::DialogRecord fields = ProjectFields(record);
+  auto dialog = shell::LoadResourceDialog(shell::kProjectEditDialogKey, fields.size());
+  if (!dialog) return false;
   const std::string old_code = record.Code();
   tui::Dialog& d = *dialog;
   uint16_t end = shell::RunEditorDialog(d, fields, [&](shell::DialogRecord& f) {

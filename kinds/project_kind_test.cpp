@@ -170,6 +170,25 @@ TEST_F(ProjectTest, DeleteAsksAndRemovesRecordAndKey) {
   ExpectSound(TableId::Projects);
 }
 
+// A resource file whose project editor holds other fields: an error box and
+// the table as it was, for a new project and a change alike.
+TEST_F(ProjectTest, AnEditorOfOtherFieldsInTheResourceFileIsRefused) {
+  Store(TableId::Projects, Project("A"));
+  std::unique_ptr<tui::ResourceFile> other = BuildResources(shell::kProjectEditDialogKey);
+  shell::SetPlannerResources(other.get());
+  ProjectWindow* w = Window();
+  for (uint16_t command : {shell::cmBrowseAdd, shell::cmBrowseEdit}) {
+    bool box = false;
+    screen.pushCall([&] { box = Shown("holds no usable") && Shown("dialog \"ProjEditDialog\""); });
+    screen.pushKey(kbEnter);
+    Command(w, command);
+    EXPECT_TRUE(box) << command;
+  }
+  EXPECT_EQ(Codes(Records<ProjectRecord>(TableId::Projects)), std::vector<std::string>{"A"});
+  EXPECT_EQ(Lines(w), std::vector<std::string>{"A"});
+  shell::SetPlannerResources(resources.get());
+}
+
 TEST_F(ProjectTest, FindBroadcastNamesTheWindow) {
   ProjectWindow* w = Window();
   EXPECT_EQ(tui::message(app->desktop, tui::evBroadcast, shell::cmFindProjectWindow), w);

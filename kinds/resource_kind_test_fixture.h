@@ -7,6 +7,8 @@
 
 #include "kinds/kind_test_fixture.h"
 #include "shell/planner_resources.h"
+#include "tui/dialog.h"
+#include "tui/input_line.h"
 #include "tui/resource_file.h"
 
 namespace calvora::kinds::testing {
@@ -24,10 +26,17 @@ class ResourceKindTest : public KindTest {
     KindTest::TearDown();
   }
 
-  static std::unique_ptr<tui::ResourceFile> BuildResources() {
+  // The kinds' entries; the one under `replaced` (when given) is a dialog
+  // with a single input line instead, as a foreign or damaged copy holds it.
+  static std::unique_ptr<tui::ResourceFile> BuildResources(const char* replaced = nullptr) {
     tui::ResourceFile::Writer w;
     for (const shell::ResourceEntry& e : KindResources()) {
       std::unique_ptr<tui::View> v = e.make();
+      if (replaced != nullptr && e.key == std::string(replaced)) {
+        auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, 30, 8), "Other");
+        d->insert(std::make_unique<tui::InputLine>(tui::Rect(2, 2, 20, 3), 5));
+        v = std::move(d);
+      }
       EXPECT_EQ(w.put<tui::View>(e.key, v.get()), tui::stOk) << e.key;
     }
     tui::MemoryStream out;

@@ -2,9 +2,11 @@
 // and kept open for the life of the program. Every dialog, record window,
 // menu bar and status line is taken from it by key.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
+#include "tui/dialog.h"
 #include "tui/resource_file.h"
 #include "tui/view.h"
 
@@ -29,5 +31,12 @@ std::unique_ptr<T> LoadResourceViewAs(std::string_view key) {
   }
   return nullptr;
 }
+
+// The dialog stored under `key` when its data record is `data_size` bytes;
+// else nullptr, after the error box "The resource file holds no usable dialog
+// "KEY"." (unless a damaged object set the resource stream's status, which
+// the application reports itself). A copy of the file with other fields in a
+// dialog is refused here, before its data is set.
+std::unique_ptr<tui::Dialog> LoadResourceDialog(const char* key, size_t data_size);
 
 }  // namespace calvora::shell

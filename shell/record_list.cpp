@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tui/message_box.h"
+#include "tui/objstream.h"
 
 namespace calvora::shell {
 
@@ -59,6 +60,12 @@ int SortedRecordList::SearchText(const std::string& text) const {
   searchBy([this, &text](const tui::Object& item) { return ItemText(&item, 255).compare(text); }, &index);
   int n = count();
   return n == 0 ? 0 : std::min(index, n - 1);
+}
+
+void SortedRecordList::LoadInStreamOrder(tui::ObjStream& s) {
+  tui::Collection::load(s);
+  const bool duplicates = s.getBool();
+  if (s.ok()) setDuplicates(duplicates);
 }
 
 std::string CollectionErrorText(int code, int info) {

@@ -94,6 +94,10 @@ class SortedRecordList : public tui::SortedCollection, public RecordHooks {
   // The position of the first item whose ItemText (width 255) is not below
   // `text`, clamped to the last item (0 for an empty list).
   int SearchText(const std::string& text) const;
+  // Reads the stored form of the bare kind 201, which has no ItemText to
+  // check the order with (a kind's list checks it in load()): the items stay
+  // in the stream's order.
+  void LoadInStreamOrder(tui::ObjStream& s);
 };
 
 // The collection-error box and the end of the program (exit code 212 - code).

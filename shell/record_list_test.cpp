@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/shell_streams.h"
 #include "shell/shell_test_support.h"
+#include "tui/objstream.h"
 
 namespace calvora::shell {
 namespace {
@@ -69,6 +71,36 @@ TEST(RecordListTest, SortedListKeepsOrderAndSearchesByText) {
   EXPECT_EQ(list.SearchText("f"), 2);
   EXPECT_EQ(list.SearchText("zzz"), 3);  // past the end: the last
   EXPECT_EQ(TextSortedList().SearchText("a"), 0);
+}
+
+// Kind 201 read bare has no ItemText to order its items by. Two items (bare
+// lists of kind 200) load in the stream's order, with either duplicates flag;
+// checking their order once threw out of the load and ended the program.
+TEST(RecordListTest, BareSortedListFromAStreamKeepsTheStreamsOrder) {
+  tui::StreamRegistry registry;
+  RegisterShellStreams(registry);
+  tui::RegisterCollectionKinds(registry);
+  //                          kind 201  count  limit  delta  item: kind 200, 0 items, 10, 10
+  std::vector<uint8_t> bytes = {0xC9, 0, 2, 0, 10, 0, 10, 0, 0xC8, 0, 0, 0, 10, 0, 10, 0,
+                                0xC8, 0, 0, 0, 10, 0, 10, 0, 1};
+  for (uint8_t duplicates : {1, 0}) {
+    bytes.back() = duplicates;
+    tui::MemoryStream in(bytes);
+    tui::ObjStream s(in, registry);
+    std::unique_ptr<tui::Object> object = s.readObject<tui::Object>();
+    ASSERT_TRUE(s.ok()) << int(duplicates);
+    auto* list = dynamic_cast<SortedRecordList*>(object.get());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_NE(dynamic_cast<RecordList*>(list->at(0)), nullptr);
+    EXPECT_EQ(list->duplicates(), duplicates == 1);
+  }
+  // Cut short: the stream's error status, no object.
+  bytes.pop_back();
+  tui::MemoryStream in(bytes);
+  tui::ObjStream s(in, registry);
+  EXPECT_EQ(s.readObject<tui::Object>(), nullptr);
+  EXPECT_FALSE(s.ok());
 }
 
 }  // namespace

@@ -23,15 +23,6 @@ class BoxReportUser : public ReportUser {
   }
 };
 
-void ReportMissingDialog(const char* key) {
-  tui::ResourceFile* file = PlannerResources();
-  // A damaged object has set the resource stream's status, which the
-  // application reports itself.
-  if (file != nullptr && !file->ok()) return;
-  tui::messageBox(std::string("The resource file holds no usable dialog \"") + key + "\".",
-                  tui::mfError | tui::mfOKButton);
-}
-
 }  // namespace
 
 ReportSettings& PlannerReportSettings() {
@@ -45,11 +36,8 @@ bool HandleReportCommand(uint16_t command) {
   tui::Application* app = tui::Application::instance();
   if (app == nullptr) return true;
   const char* key = ReportDialogKey(*kind);
-  std::unique_ptr<tui::Dialog> dialog = LoadResourceViewAs<tui::Dialog>(key);
-  if (dialog == nullptr || dialog->dataSize() != ReportDialogRecordSize(*kind)) {
-    ReportMissingDialog(key);
-    return true;
-  }
+  std::unique_ptr<tui::Dialog> dialog = LoadResourceDialog(key, ReportDialogRecordSize(*kind));
+  if (dialog == nullptr) return true;
   DayNumber working = WorkingDate();
   std::vector<uint8_t> record = ReportDialogRecord(PresetRequest(*kind, working));
   uint16_t ended = app->executeDialog(dialog.get(), record.data());

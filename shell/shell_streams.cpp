@@ -14,7 +14,7 @@ void RegisterShellStreams(tui::StreamRegistry& r) {
       kRecordListKind, "RecordList", [](tui::ObjStream& s, RecordList& c) { c.load(s); },
       [](tui::ObjStream& s, const RecordList& c) { c.store(s); });
   r.add<tui::Object, SortedRecordList>(
-      kSortedRecordListKind, "SortedRecordList", [](tui::ObjStream& s, SortedRecordList& c) { c.load(s); },
+      kSortedRecordListKind, "SortedRecordList", [](tui::ObjStream& s, SortedRecordList& c) { c.LoadInStreamOrder(s); },
       [](tui::ObjStream& s, const SortedRecordList& c) { c.store(s); });
   r.add<tui::View, BrowserWindow>(kBrowserWindowKind, "BrowserWindow", LoadBrowserWindow, StoreBrowserWindow);
   r.add<tui::View, BrowserList>(
