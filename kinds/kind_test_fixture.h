@@ -94,6 +94,27 @@ class KindTest : public TableFixture {
   }
   void AnswerOk() { screen.pushKey(kbAltO); }
   void AnswerCancel() { screen.pushKey(kbEsc); }
+  // Handles the scripted input at the top level until it is used up, and
+  // what its handlers put, then renders.
+  void Pump() {
+    for (int idle = 0; idle < 16;) {
+      tui::Event e;
+      app->getEvent(e);
+      if (e.what != tui::evNothing) {
+        app->handleEvent(e);
+      } else if (screen.scriptEmpty()) {
+        ++idle;
+      }
+    }
+    app->flush();
+  }
+  // True while the window is on the desktop.
+  bool OnDesktop(const tui::View* w) const {
+    for (tui::View* v : app->desktop->subviews()) {
+      if (v == w) return true;
+    }
+    return false;
+  }
   std::string Row(int y) {
     app->flush();
     return screen.row(y);

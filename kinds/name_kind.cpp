@@ -54,6 +54,11 @@ std::string NameList::ItemText(const tui::Object* item, int width) const {
   return n ? NameLine(n->record, width) : std::string();
 }
 
+std::string NameList::SortKey(const tui::Object* item) const {
+  auto* n = dynamic_cast<const NameItem*>(item);
+  return n ? n->record.SortName() : std::string();
+}
+
 bool NameList::RunEditor(tui::Point origin, NameRecord& record) {
   (void)origin;  // the dialog keeps the position stored with it
   shell::DialogRecord fields;

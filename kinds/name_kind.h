@@ -30,6 +30,9 @@ class NameList : public shell::TableRecordList<NameItem> {
  public:
   NameList() : TableRecordList(TableId::Names, shell::ReadWay::Key2UntilTag) {}
   std::string ItemText(const tui::Object* item, int width) const override;
+  // Type-ahead finds a name by its sort text, the order of the list.
+  bool HasSortKey() const override { return true; }
+  std::string SortKey(const tui::Object* item) const override;
 
  protected:
   bool RunEditor(tui::Point origin, NameRecord& record) override;

@@ -176,5 +176,32 @@ TEST_F(NameTest, EditorHasNineTextsOfTheirSizes) {
   EXPECT_NE(dynamic_cast<NameList*>(w->list()), nullptr);
 }
 
+// Typing in the names window finds a name by its sort text; a letter that
+// is a button's (o is Ok's, d Delete's) never presses the button.
+TEST_F(NameTest, TypingFindsBySortTextAndPressesNoButton) {
+  Store(TableId::Names, Name("CMP1", "Zoe", "ADAMS"));
+  Store(TableId::Names, Name("CMP2", "Ann", "LOPEZ"));
+  Store(TableId::Names, Name("CMP3", "Al", "LORD"));
+  NameWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  bool box_seen = false;
+  for (char ch : std::string("lo")) {
+    screen.pushText(std::string(1, ch));
+    screen.pushCall([&] { box_seen |= tui::Group::theTopView != nullptr; });
+  }
+  Pump();
+  ASSERT_TRUE(OnDesktop(w));
+  EXPECT_FALSE(box_seen);
+  EXPECT_EQ(w->search_text, "lo");
+  EXPECT_EQ(w->FocusedIndex(), 1);  // LOPEZ, though "Al" shows no "lo"
+  screen.pushText("r");
+  screen.pushText("d");
+  screen.pushCall([&] { box_seen |= tui::Group::theTopView != nullptr; });
+  Pump();
+  EXPECT_EQ(w->FocusedIndex(), 2);  // LORD
+  EXPECT_FALSE(box_seen);
+  EXPECT_EQ(Records<NameRecord>(TableId::Names).size(), 3u);
+}
+
 }  // namespace
 }  // namespace calvora::kinds

@@ -44,6 +44,8 @@ class ProjectList : public shell::TableRecordList<ProjectItem> {
       : TableRecordList(TableId::Projects, shell::ReadWay::Key1, limit, delta) {}
   // The first characters of Code.
   std::string ItemText(const tui::Object* item, int width) const override;
+  // Type-ahead finds a project by its code (the line shows the code).
+  bool HasSortKey() const override { return true; }
   // Position of the first project whose Code is `code`; -1 when none.
   int IndexOfCode(std::string_view code) const;
 

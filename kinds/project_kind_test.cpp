@@ -272,5 +272,25 @@ TEST_F(ProjectTest, ProjectItemsAndListsStoreTheirRecordBytes) {
   EXPECT_EQ(static_cast<ProjectItem*>(back->at(0))->record, Project("CODE", "name"));
 }
 
+// "d" in the projects window finds a code; it never asks to delete.
+TEST_F(ProjectTest, TypingFindsACodeAndNeverDeletes) {
+  Store(TableId::Projects, Project("ACME"));
+  Store(TableId::Projects, Project("DELTA"));
+  Store(TableId::Projects, Project("OMEGA"));
+  ProjectWindow* w = Window();
+  ASSERT_NE(w, nullptr);
+  bool box_seen = false;
+  for (char ch : std::string("doc")) {
+    screen.pushText(std::string(1, ch));
+    screen.pushCall([&] { box_seen |= tui::Group::theTopView != nullptr; });
+  }
+  Pump();
+  ASSERT_TRUE(OnDesktop(w));
+  EXPECT_FALSE(box_seen);
+  EXPECT_EQ(w->search_text, "doc");
+  EXPECT_EQ(w->FocusedIndex(), 2);  // OMEGA: the first code not below DOC
+  EXPECT_EQ(Records<ProjectRecord>(TableId::Projects).size(), 3u);
+}
+
 }  // namespace
 }  // namespace calvora::kinds

@@ -61,7 +61,7 @@ tui::MenuItem WindowMenu() {
 }
 
 tui::MenuItem OptionsMenu() {
-  return subMenu("Opt~i~ons",
+  return subMenu("~O~ptions",
                  {menuItem("~C~olors...", cmColors, 0, hcColorDialog),
                   menuItem("~M~ouse...", cmMouseOptions, 0, hcMouseOptions), menuSeparator(),
                   menuItem("~S~ave desktop", cmSaveDesktop, 0, hcSaveDesktop),

@@ -7,7 +7,12 @@
 #include <map>
 #include <set>
 
+#include "resources/planner_menu_bar.h"
 #include "shell/commands.h"
+#include "tui/button.h"
+#include "tui/draw_buffer.h"
+#include "tui/group.h"
+#include "tui/menu_bar.h"
 #include "startup/planner_start.h"
 #include "tui/resource_file.h"
 #include "tui/stream.h"
@@ -52,6 +57,30 @@ TEST(CalvoraRez, EveryEntryReadsBackAsItsKind) {
   }
   std::vector<std::string> in_file = rez->keys();
   EXPECT_EQ(std::set<std::string>(in_file.begin(), in_file.end()), keys);
+}
+
+// Alt+letter of a menu title opens its menu from anywhere: no button of a
+// window that lives on the desktop (the record windows, the calculator)
+// uses one of those letters, so no keystroke meant for a menu presses it.
+TEST(CalvoraRez, NoDesktopWindowButtonUsesAMenuLetter) {
+  std::set<uint8_t> menu_letters;
+  std::unique_ptr<tui::MenuBar> bar = PlannerMenuBar();
+  for (const tui::MenuItem& m : bar->menu->items) menu_letters.insert(tui::hotKey(m.name));
+  EXPECT_EQ(menu_letters, (std::set<uint8_t>{'R', 'P', 'T', 'W', 'O', 'H'}));
+  auto rez = tui::ResourceFile::open(CALVORA_REZ, Registry());
+  ASSERT_TRUE(rez->ok()) << CALVORA_REZ;
+  for (const char* key : {shell::kToDoWindowKey, shell::kExpenseWindowKey, shell::kWorkLogWindowKey,
+                          shell::kApptWindowKey, shell::kTimeWindowKey, shell::kProjectWindowKey,
+                          shell::kNameWindowKey, shell::kCalculatorKey}) {
+    std::unique_ptr<tui::View> w = rez->get<tui::View>(key);
+    auto* g = dynamic_cast<tui::Group*>(w.get());
+    ASSERT_NE(g, nullptr) << key;
+    for (tui::View* v : g->subviews()) {
+      auto* b = dynamic_cast<tui::Button*>(v);
+      if (b == nullptr) continue;
+      EXPECT_EQ(menu_letters.count(tui::hotKey(b->title)), 0u) << key << ": " << b->title;
+    }
+  }
 }
 
 TEST(CalvoraRez, ApplicationKeysHoldTheirKinds) {

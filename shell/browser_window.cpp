@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bytes.h"
+#include "platform/terminal/input_event.h"
 #include "platform/terminal/key_codes.h"
 #include "shell/commands.h"
 #include "tui/application.h"
@@ -83,8 +84,18 @@ void BrowserWindow::SetUp(tui::Rect& bounds, const std::string& aTitle, uint8_t 
   if (opts & boAdd) AddButton(*this, {W - 11, 2, W - 2, 4}, " ~A~dd ", cmBrowseAdd, kRightEdge);
   if (opts & boEdit) AddButton(*this, {W - 12, 4, W - 2, 6}, " ~E~dit ", cmBrowseEdit, kRightEdge);
   if (opts & boDelete) AddButton(*this, {W - 14, 6, W - 2, 8}, " ~D~elete ", cmBrowseDelete, kRightEdge);
-  AddButton(*this, {1, H - 3, 9, H - 1}, " ~O~k ", tui::cmOK, kBottomEdge);
+  AddButton(*this, {1, H - 3, 9, H - 1}, kDesktopOkTitle, tui::cmOK, kBottomEdge);
   AddButton(*this, {10, H - 3, 22, H - 1}, " ~C~ancel ", tui::cmCancel, kBottomEdge);
+}
+
+void BrowserWindow::UseDialogOk() {
+  for (tui::View* v : subviews()) {
+    auto* b = dynamic_cast<tui::Button*>(v);
+    if (b && b->command == tui::cmOK) {
+      b->title = kDialogOkTitle;
+      b->drawView();
+    }
+  }
 }
 
 void BrowserWindow::BuildList(const std::string& heading) {
@@ -113,6 +124,7 @@ void BrowserWindow::Reload() {
 void BrowserWindow::ShowList(int index) {
   if (!list_box) return;
   list_box->newList(list_.get());
+  list_box->jumpByLetter = !TypesAhead();
   list_box->focusItemNum(index);
   list_box->drawView();
 }
@@ -156,6 +168,18 @@ void BrowserWindow::setData(const void* rec) {
 }
 
 void BrowserWindow::handleEvent(tui::Event& event) {
+  if (event.what == tui::evKeyDown && KeepLetter(event)) return;
+  // Only keys and the mouse move the line; a command may close the window.
+  bool may_move = (event.what & (tui::evKeyDown | tui::evMouseDown)) != 0 && !search_text.empty();
+  int before = FocusedIndex();
+  HandleBrowserEvent(event);
+  if (may_move && FocusedIndex() != before) {
+    search_text.clear();
+    drawView();
+  }
+}
+
+void BrowserWindow::HandleBrowserEvent(tui::Event& event) {
   if (event.what == tui::evCommand) {
     uint16_t cmd = event.message.command;
     int n = list_ ? list_->count() : 0;
@@ -183,6 +207,51 @@ void BrowserWindow::handleEvent(tui::Event& event) {
     default: return;
   }
   clearEvent(event);
+}
+
+bool BrowserWindow::TypesAhead() const { return list_ && list_->HasSortKey(); }
+
+// A plain character never presses a button here (buttons take Alt+letter,
+// and Space or Enter when focused): it goes to the type-ahead when the list
+// has one and is focused, else to the focused view alone (the list box's
+// jump to a line), and goes no further.
+bool BrowserWindow::KeepLetter(tui::Event& event) {
+  uint16_t code = event.keyDown.keyCode;
+  uint8_t ch = event.keyDown.charCode();
+  bool alt = (event.keyDown.shift & kShiftAlt) != 0;
+  bool on_list = current != nullptr && current == list_box;
+  if (TypesAhead() && on_list && !alt && (code == kbBack || (ch > 31 && ch != 127))) {
+    TypeAhead(code, ch);
+    clearEvent(event);
+    return true;
+  }
+  if (alt || ch <= 31 || ch == 127) return false;
+  if (ch == ' ' && !on_list) return false;  // Space presses the focused button
+  if (on_list) list_box->handleEvent(event);  // a jump to a line; Space chooses
+  clearEvent(event);
+  return true;
+}
+
+// Backspace takes the last character off the search text, any other
+// character is added while the text is shorter than the list width; then
+// the list focuses where the text lands and the window shows the text.
+void BrowserWindow::TypeAhead(uint16_t code, uint8_t ch) {
+  if (code == kbBack) {
+    if (!search_text.empty()) search_text.pop_back();
+  } else if (search_text.size() < list_width) {
+    search_text.push_back(static_cast<char>(ch));
+  }
+  if (list_box && list_->count() > 0) list_box->focusItemNum(list_->TypeAheadIndex(search_text));
+  drawView();
+}
+
+void BrowserWindow::draw() {
+  tui::Dialog::draw();
+  if (TypesAhead() && search_column != 0) {
+    std::string shown = search_text;
+    shown.resize(list_width, ' ');
+    writeStr(search_column, search_row, shown, kSearchTextColor);
+  }
 }
 
 // A window on the desktop (not run modally) edits the chosen item when it
@@ -288,45 +357,6 @@ SearchBrowserWindow::SearchBrowserWindow(tui::Rect bounds, std::string aTitle, u
 }
 
 SortedRecordList* SearchBrowserWindow::sorted() const { return static_cast<SortedRecordList*>(list()); }
-
-void SearchBrowserWindow::draw() {
-  BrowserWindow::draw();
-  if (search_column != 0) {
-    std::string shown = search_text;
-    shown.resize(list_width, ' ');
-    writeStr(search_column, search_row, shown, mapColor(kSearchTextColor));
-  }
-}
-
-void SearchBrowserWindow::handleEvent(tui::Event& event) {
-  if (event.what == tui::evKeyDown && list() && TypeAhead(event)) return;
-  int before = FocusedIndex();
-  BrowserWindow::handleEvent(event);
-  if (list() && FocusedIndex() != before && !search_text.empty()) {
-    search_text.clear();
-    drawView();
-  }
-}
-
-// Backspace and printable characters (Space too, so it never presses a
-// button) belong to the search text.
-bool SearchBrowserWindow::TypeAhead(tui::Event& event) {
-  uint16_t code = event.keyDown.keyCode;
-  uint8_t ch = event.keyDown.charCode();
-  bool alt = (event.keyDown.shift & 0x08) != 0;
-  if (alt || current != list_box) return false;
-  if (code == kbBack) {
-    if (!search_text.empty()) search_text.pop_back();
-  } else if (ch > 31 && ch != 127) {
-    if (search_text.size() < list_width) search_text.push_back(static_cast<char>(ch));
-  } else {
-    return false;
-  }
-  clearEvent(event);
-  if (list_box && list()->count() > 0) list_box->focusItemNum(sorted()->SearchText(search_text));
-  drawView();
-  return true;
-}
 
 void SearchBrowserWindow::AddItem() {
   if (!list()) return;

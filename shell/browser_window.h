@@ -13,7 +13,8 @@
 //   Add    " ~A~dd "    x W-11..W-2, y 2..4   (follows the right edge)
 //   Edit   " ~E~dit "   x W-12..W-2, y 4..6
 //   Delete " ~D~elete " x W-14..W-2, y 6..8
-//   OK     " ~O~k "     x 1..9,      y H-3..H-1 (follows the bottom edge)
+//   OK     " O~k~ "     x 1..9,      y H-3..H-1 (follows the bottom edge;
+//                                   Alt+K: Alt+O opens the Options menu)
 //   Cancel " ~C~ancel " x 10..22,    y H-3..H-1
 //   scroll bar x W-17, list box x 1..W-17, both y search row+2..H-4;
 //   heading label at (1, search row+1), as wide as the text + 2.
@@ -50,6 +51,12 @@
 namespace calvora::shell {
 
 inline constexpr size_t kBrowserDataSize = 6;
+// OK of a window on the desktop takes Alt+K: the menu titles' letters
+// (Alt+O opens Options) are never a desktop window's buttons'. Run modally
+// (a pick field's browser), where the menus cannot open, it is Alt+O as in
+// every dialog.
+inline constexpr const char* kDesktopOkTitle = " O~k~ ";
+inline constexpr const char* kDialogOkTitle = " ~O~k ";
 // Palette entry of the window used for the type-ahead text.
 inline constexpr uint8_t kSearchTextColor = 28;
 
@@ -80,10 +87,20 @@ class BrowserWindow : public tui::Dialog {
   // Gives the window a list (the old one is destroyed) and shows it.
   void SetList(std::unique_ptr<RecordHooks> new_list);
   RecordHooks* list() const { return list_.get(); }
+  // The OK button becomes " ~O~k " (a browser that is only run modally).
+  void UseDialogOk();
   // The list box's focused index (0 when there is no list box).
   int FocusedIndex() const;
 
+  // Plain characters first (KeepLetter), then the window's handling; a
+  // move to another line empties the search text.
   void handleEvent(tui::Event& event) override;
+  // The dialog, then (with type-ahead and a heading line) the search text
+  // padded to the list width at the search column and row, in palette
+  // entry 28.
+  void draw() override;
+  // The list has a sort key: printable keys on the list are type-ahead.
+  bool TypesAhead() const;
   // Resizable, never below the size set-up gives.
   void sizeLimits(tui::Point& min, tui::Point& max) override;
   tui::Point MinimumSize() const;
@@ -114,23 +131,24 @@ class BrowserWindow : public tui::Dialog {
   void ReloadIfAsked();
   // Builds the scroll bar, list box and heading label (construction 3-5).
   void BuildList(const std::string& heading);
+  // The browser's own handling of an event (data record, commands).
+  void HandleBrowserEvent(tui::Event& event);
+  // True when a plain character was dealt with here (then it is cleared).
+  bool KeepLetter(tui::Event& event);
+  void TypeAhead(uint16_t code, uint8_t ch);
 
  private:
   std::unique_ptr<RecordHooks> list_;
 };
 
-// The window over a sorted list, with type-ahead search: printable keys
-// grow the search text (up to the list width), Backspace shrinks it, the
-// list focuses the first item not below it. Space never reaches the buttons.
+// The window over a sorted list: type-ahead searches with the sorted
+// collection's own search, and adding or editing keeps the list in order.
 // Not stored in streams.
 class SearchBrowserWindow : public BrowserWindow {
  public:
   SearchBrowserWindow(tui::Rect bounds, std::string title, uint8_t options,
                       std::unique_ptr<SortedRecordList> list, std::string heading);
   const char* kind() const override { return "SearchBrowserWindow"; }
-  void handleEvent(tui::Event& event) override;
-  // The dialog, then the search text in palette entry 28 (with a heading).
-  void draw() override;
 
  protected:
   void AddItem() override;
@@ -138,8 +156,6 @@ class SearchBrowserWindow : public BrowserWindow {
 
  private:
   SortedRecordList* sorted() const;
-  // True when the key belonged to the search text (then it is cleared).
-  bool TypeAhead(tui::Event& key);
   // Takes the item out and in again so the order holds; focuses it.
   void Resort(tui::Object* item);
 };

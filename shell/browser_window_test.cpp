@@ -53,7 +53,7 @@ TEST_P(BrowserGeometry, SetUpWidensAndPlacesTheControls) {
   EXPECT_EQ(w->list_box->getBounds(), Rect(1, sr + 2, W - 17, H - 4));
   ASSERT_NE(w->list_box->vScrollBar, nullptr);
   EXPECT_EQ(w->list_box->vScrollBar->getBounds(), Rect(W - 17, sr + 2, W - 16, H - 4));
-  EXPECT_EQ(ButtonOf(*w, " ~O~k ")->getBounds(), Rect(1, H - 3, 9, H - 1));
+  EXPECT_EQ(ButtonOf(*w, kDesktopOkTitle)->getBounds(), Rect(1, H - 3, 9, H - 1));
   EXPECT_EQ(ButtonOf(*w, " ~C~ancel ")->getBounds(), Rect(10, H - 3, 22, H - 1));
   tui::Button* add = ButtonOf(*w, " ~A~dd ");
   tui::Button* edit = ButtonOf(*w, " ~E~dit ");
@@ -92,7 +92,7 @@ TEST_F(ShellTest, ButtonsFollowTheRightEdgeAndOkTheBottom) {
   w->changeBounds(Rect(0, 0, w->size.x + 5, w->size.y + 3));
   int W = w->size.x, H = w->size.y;
   EXPECT_EQ(ButtonOf(*w, " ~A~dd ")->getBounds(), Rect(W - 11, 2, W - 2, 4));
-  EXPECT_EQ(ButtonOf(*w, " ~O~k ")->getBounds(), Rect(1, H - 3, 9, H - 1));
+  EXPECT_EQ(ButtonOf(*w, kDesktopOkTitle)->getBounds(), Rect(1, H - 3, 9, H - 1));
   EXPECT_EQ(w->list_box->getBounds(), Rect(1, 2, W - 17, H - 4));
 }
 
@@ -255,7 +255,7 @@ TEST_F(ShellTest, ChooseMovesOnSendsTheFocusToTheEditButton) {
 
 TEST_F(ShellTest, OkOnTheDesktopClosesTheWindow) {
   app->desktop->insert(Browser({"a"}, kAll));
-  screen.pushKey(kbAltO);
+  screen.pushKey(kbAltK);
   pump();
   bool found = false;
   for (tui::View* v : app->desktop->subviews()) found |= dynamic_cast<BrowserWindow*>(v) != nullptr;
@@ -390,6 +390,126 @@ TEST_F(ShellTest, SpaceInTheSortedVariantPressesNoButton) {
   pump();
   EXPECT_EQ(w->search_text, "a ");
   EXPECT_EQ(w->list()->count(), 2);
+}
+
+// --- letters in a record window ---
+
+// Lines shown as the text before "|", found by the sort key after it (a
+// name is shown by its name and ordered by its sort text).
+class KeyedList : public TextRecordList {
+ public:
+  using TextRecordList::TextRecordList;
+  std::string ItemText(const tui::Object* item, int width) const override {
+    std::string t = TextRecordList::ItemText(item, 255);
+    return t.substr(0, t.find('|')).substr(0, static_cast<size_t>(std::max(width, 0)));
+  }
+  bool HasSortKey() const override { return true; }
+  std::string SortKey(const tui::Object* item) const override {
+    std::string t = TextRecordList::ItemText(item, 255);
+    return t.substr(t.find('|') + 1);
+  }
+  std::unique_ptr<tui::Object> RemoveItem(tui::Object* item) override {
+    ++removed;
+    return TextRecordList::RemoveItem(item);
+  }
+  int removed = 0;
+};
+
+bool OnDesktop(tui::Application& app, const BrowserWindow* w) {
+  for (tui::View* v : app.desktop->subviews()) {
+    if (v == w) return true;
+  }
+  return false;
+}
+
+struct LetterCase {
+  bool keyed;   // the list has a sort key (type-ahead)
+  int tabs;     // Tab presses first: 0 the list, then the buttons in turn
+};
+
+class LettersPressNoButton : public ShellTest, public ::testing::WithParamInterface<LetterCase> {};
+
+// Every button's letter, in both cases, typed on the list or on a button:
+// no hook runs, no box opens, the window stays.
+TEST_P(LettersPressNoButton, InAnyFocus) {
+  const LetterCase& c = GetParam();
+  std::vector<std::string> rows = {"Lopez|LOPEZ", "Adams|ADAMS"};
+  std::unique_ptr<TextRecordList> list = c.keyed ? std::make_unique<KeyedList>(rows)
+                                                 : std::make_unique<TextRecordList>(rows);
+  TextRecordList* hooks = list.get();
+  hooks->next_new = "new";
+  auto* w = static_cast<BrowserWindow*>(app->desktop->insert(
+      std::make_unique<BrowserWindow>(Rect(0, 0, 40, 14), "Names", kAll | boConfirmDelete | boHeading,
+                                      std::move(list), "~N~ame")));
+  w->select();
+  for (int i = 0; i < c.tabs; ++i) screen.pushKey(kbTab);
+  bool box_seen = false;
+  for (char ch : std::string("oOkKcCaAeEdDlo")) {
+    screen.pushText(std::string(1, ch));
+    screen.pushCall([&] { box_seen |= tui::Group::theTopView != nullptr; });
+  }
+  pump();
+  EXPECT_FALSE(box_seen);
+  ASSERT_TRUE(OnDesktop(*app, w));
+  EXPECT_EQ(hooks->count(), 2);
+  EXPECT_TRUE(hooks->new_origins.empty());
+  EXPECT_TRUE(hooks->edited.empty());
+  if (c.keyed) EXPECT_EQ(static_cast<KeyedList*>(hooks)->removed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LettersPressNoButton,
+                         ::testing::Values(LetterCase{true, 0}, LetterCase{false, 0}, LetterCase{true, 1},
+                                           LetterCase{true, 3}, LetterCase{false, 2}, LetterCase{false, 4},
+                                           LetterCase{false, 5}));
+
+TEST_F(ShellTest, ButtonsTakeAltLettersAndSpaceWhenFocused) {
+  auto owned = Browser({"a"}, kAll);
+  auto& list = ListOf(*owned);
+  list.next_new = "b";
+  auto* w = static_cast<BrowserWindow*>(app->desktop->insert(std::move(owned)));
+  w->select();
+  screen.pushKey(kbAltA);
+  pump();
+  EXPECT_EQ(list.count(), 2);
+  screen.pushKey(kbTab);  // Add
+  screen.pushKey(kbTab);  // Edit
+  screen.pushKey(kbSpace);
+  pump();
+  EXPECT_EQ(list.edited.size(), 1u);
+  screen.pushKey(kbAltK);
+  pump();
+  EXPECT_FALSE(OnDesktop(*app, w));
+}
+
+// The names window's type-ahead: the sort key, not the shown text; the
+// text shows in the window; Backspace; a move empties it.
+TEST_F(ShellTest, TypeAheadSearchesTheSortKeyOfAPlainRecordList) {
+  std::vector<std::string> rows = {"Zoe Adams|ADAMS", "Bob Baker|BAKER", "Ann Lopez|LOPEZ",
+                                   "Al Lord|LORD"};
+  auto* w = static_cast<BrowserWindow*>(app->desktop->insert(std::make_unique<BrowserWindow>(
+      Rect(0, 0, 40, 14), "Names", kAll | boHeading, std::make_unique<KeyedList>(rows), "~N~ame")));
+  w->select();
+  ASSERT_TRUE(w->TypesAhead());
+  EXPECT_FALSE(w->list_box->jumpByLetter);
+  screen.pushText("lor");
+  pump();
+  EXPECT_EQ(w->search_text, "lor");
+  EXPECT_EQ(w->FocusedIndex(), 3);
+  Point p = w->makeGlobal(Point(1, 1));
+  EXPECT_EQ(screen.text(p.x, p.y, 4), "lor ");
+  EXPECT_EQ(screen.attr(p.x, p.y), w->mapColor(kSearchTextColor));
+  screen.pushKey(kbBack);
+  pump();
+  EXPECT_EQ(w->search_text, "lo");
+  EXPECT_EQ(w->FocusedIndex(), 2);  // LOPEZ is the first key not below LO
+  screen.pushText("zz");
+  pump();
+  EXPECT_EQ(w->FocusedIndex(), 3);  // past every key: the greatest
+  screen.pushKey(kbUp);
+  pump();
+  EXPECT_EQ(w->search_text, "");
+  EXPECT_EQ(w->FocusedIndex(), 2);
+  EXPECT_EQ(screen.text(p.x, p.y, 4), "    ");
 }
 
 TEST_F(ShellTest, SortedVariantAddsInKeyOrder) {

@@ -62,6 +62,7 @@ PickList::PickList(tui::Point position, tui::Point offset, int rows, std::string
   } else {
     browser_ = std::make_unique<BrowserWindow>(box, title, opts, std::move(new_list), heading);
   }
+  browser_->UseDialogOk();
   if (list_ && list_->count() > 0) ShowItem(0);
 }
 

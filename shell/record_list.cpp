@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/cp437.h"
 #include "tui/message_box.h"
 #include "tui/objstream.h"
 
@@ -39,6 +40,36 @@ int RecordHooks::LongestText() const {
   const tui::Collection& c = items();
   for (int i = 0; i < c.count(); ++i) longest = std::max(longest, itemText(i, 255).size());
   return static_cast<int>(longest);
+}
+
+std::string RecordHooks::SortKey(const tui::Object* item) const { return ItemText(item, 255); }
+
+namespace {
+
+std::string UpperKey(std::string text) {
+  for (char& c : text) c = static_cast<char>(cp437UpperCase(static_cast<uint8_t>(c)));
+  return text;
+}
+
+}  // namespace
+
+int RecordHooks::TypeAheadIndex(const std::string& text) const {
+  const tui::Collection& c = items();
+  const std::string want = UpperKey(text);
+  int best = -1, greatest = 0;
+  std::string best_key, greatest_key;
+  for (int i = 0; i < c.count(); ++i) {
+    std::string key = UpperKey(SortKey(c.at(i)));
+    if (i == 0 || key > greatest_key) {
+      greatest = i;
+      greatest_key = key;
+    }
+    if (key >= want && (best < 0 || key < best_key)) {
+      best = i;
+      best_key = std::move(key);
+    }
+  }
+  return best >= 0 ? best : greatest;
 }
 
 bool RecordHooks::TakeReloadRequest() {

@@ -58,6 +58,19 @@ class RecordHooks : public tui::ListSource {
   // The length of the longest ItemText at width 255 (0 for an empty list).
   int LongestText() const;
 
+  // --- type-ahead ---
+  // True when the list has a sort key that type-ahead searches; a window
+  // over such a list sends every printable key there. Default: none.
+  virtual bool HasSortKey() const { return false; }
+  // The item's sort key. Default: its ItemText at width 255.
+  virtual std::string SortKey(const tui::Object* item) const;
+  // Where type-ahead lands for `text`: the item with the smallest sort key
+  // not below it, letters compared in either case, the first in list order
+  // among equals; the one with the greatest key when every key is below
+  // it; 0 for an empty list. The list need not be in key order (a new line stays where it was
+  // added until the next read).
+  virtual int TypeAheadIndex(const std::string& text) const;
+
   // Set by a kind when its table refused a change, so the list no longer
   // shows the table: the window re-reads it (Reload) after the hook returns.
   void RequestReload() { reload_wanted_ = true; }
@@ -98,6 +111,9 @@ class SortedRecordList : public tui::SortedCollection, public RecordHooks {
   // check the order with (a kind's list checks it in load()): the items stay
   // in the stream's order.
   void LoadInStreamOrder(tui::ObjStream& s);
+  // Type-ahead uses the sorted collection's own search (SearchText).
+  bool HasSortKey() const override { return true; }
+  int TypeAheadIndex(const std::string& text) const override { return SearchText(text); }
 };
 
 // The collection-error box and the end of the program (exit code 212 - code).

@@ -140,7 +140,7 @@ TEST_F(PlannerE2e, SavedDesktopComesBackWithRWithItsWindowsAndColours) {
   ASSERT_TRUE(s->press("F2"));
   ASSERT_TRUE(s->waitForText("Things To Do")) << s->text();
   ASSERT_NO_FATAL_FAILURE(Menu("Alt+T", "a", "Calendar"));
-  ASSERT_NO_FATAL_FAILURE(Menu("Alt+I", "s", "Calendar"));
+  ASSERT_NO_FATAL_FAILURE(Menu("Alt+O", "s", "Calendar"));
   ASSERT_TRUE(s->waitStable());
   ASSERT_NO_FATAL_FAILURE(Quit());
   ASSERT_TRUE(Exists("CALVORA.DSK"));
@@ -168,7 +168,7 @@ TEST_F(PlannerE2e, RestoredWindowsShowTheTablesAsTheyAreNow) {
   ASSERT_NO_FATAL_FAILURE(CloseAbout());
   ASSERT_TRUE(s->press("F2"));
   ASSERT_TRUE(s->waitForText("Things To Do")) << s->text();
-  ASSERT_NO_FATAL_FAILURE(Menu("Alt+I", "s", "Things To Do"));
+  ASSERT_NO_FATAL_FAILURE(Menu("Alt+O", "s", "Things To Do"));
   ASSERT_TRUE(s->waitStable());
   // Added after the save, in the same session.
   ASSERT_TRUE(s->press("Ins"));
@@ -224,8 +224,8 @@ TEST_F(PlannerE2e, EachDeskAccessoryOpens) {
   };
   const Step steps[] = {
       {"Alt+T", "c", "Calculator", "Alt+F3"}, {"Alt+T", "a", "Calendar", "Alt+F3"},
-      {"Alt+T", "o", "Open", "Esc"},          {"Alt+I", "m", "Mouse options", "Esc"},
-      {"Alt+I", "c", "Colors", "Esc"},        {"Alt+H", "a", "Version", "Enter"},
+      {"Alt+T", "o", "Open", "Esc"},          {"Alt+O", "m", "Mouse options", "Esc"},
+      {"Alt+O", "c", "Colors", "Esc"},        {"Alt+H", "a", "Version", "Enter"},
   };
   for (const Step& st : steps) {
     ASSERT_NO_FATAL_FAILURE(Menu(st.title, st.item, st.shows));
