@@ -235,6 +235,41 @@ DosError FileOpen(const std::string& path, OpenMode mode, int* handle) {
   return OpenWith(FileOp::Open, path, mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY, handle, true);
 }
 
+namespace {
+
+// A regular file of this user, one name, no group or other permission bits.
+bool PrivateToUs(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+         (st.st_mode & 077) == 0;
+}
+
+// Keeps `*handle` only when the file is private to us, else closes it: 5.
+DosError KeepPrivate(DosError e, int* handle) {
+  if (e != kDosOk || PrivateToUs(*handle)) return e;
+  ::close(*handle);
+  *handle = -1;
+  return kDosAccessDenied;
+}
+
+}  // namespace
+
+DosError FileCreatePrivate(const std::string& path, int* handle) {
+  *handle = -1;
+  const CallResult res = Run(FileOp::Create, [&] {
+    return static_cast<ssize_t>(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  });
+  if (res.r < 0) return FinishForPath(res, path);
+  *handle = static_cast<int>(res.r);
+  return KeepPrivate(::fchmod(*handle, 0600) == 0 ? kDosOk : DosErrorFromErrno(errno), handle);
+}
+
+DosError FileOpenPrivate(const std::string& path, OpenMode mode, int* handle) {
+  const int flags = (mode == OpenMode::ReadWrite ? O_RDWR : O_RDONLY) | O_NOFOLLOW;
+  return KeepPrivate(OpenWith(FileOp::Open, path, flags, handle, true), handle);
+}
+
 DosError FileClose(int handle) {
   const FaultAction fault = FaultNextCall(FileOp::Close);
   if (fault.kind == FaultKind::Fail) return Finish({-1, fault.err});

@@ -48,6 +48,14 @@ DosError FileCreateNew(const std::string& path, int* handle);
 // Opens an existing regular file without ever blocking; a directory, FIFO or
 // device is refused with 5 (access denied). OUT: handle.
 DosError FileOpen(const std::string& path, OpenMode mode, int* handle);
+// For files of this user alone (swap files in a directory others may
+// write to). Creates `path`, which must not exist yet and is never a link
+// followed, mode 0600; counted as a create. OUT: handle.
+DosError FileCreatePrivate(const std::string& path, int* handle);
+// Opens an existing regular file of this user with one name and no group or
+// other permission bits, never through a link; anything else is refused with
+// 5 (access denied). Counted as an open. OUT: handle.
+DosError FileOpenPrivate(const std::string& path, OpenMode mode, int* handle);
 DosError FileClose(int handle);
 DosError FileDelete(const std::string& path);
 // Renames; refuses an existing target with 5 (access denied), as DOS does.

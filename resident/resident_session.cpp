@@ -89,13 +89,16 @@ void ResidentSession::popupProcedure() {
       dropPlanner();
     }
   });
-  if (!notice_.empty()) {
-    const uint8_t shown = server_.showSwapMessages;
-    server_.showSwapMessages = 1;
-    showMessage(notice_.c_str());
-    server_.showSwapMessages = shown;
-    notice_.clear();
-  }
+  showNotice();
+}
+
+void ResidentSession::showNotice() {
+  if (notice_.empty()) return;
+  const uint8_t shown = server_.showSwapMessages;
+  server_.showSwapMessages = 1;
+  showMessage(notice_.c_str());
+  server_.showSwapMessages = shown;
+  notice_.clear();
 }
 
 uint8_t ResidentSession::UnloadService() {
@@ -104,16 +107,24 @@ uint8_t ResidentSession::UnloadService() {
   host_.popup([&] {
     std::vector<uint8_t> image;
     if (!SwapIn(image)) {
+      notice_ = kSwapErrorMessage;
       dropPlanner();
       result = 1;
       return;
     }
     if (planner_->confirmUnload(image)) {
       result = UnloadResident() ? 1 : 0;
+    } else if (SwapOut(image)) {
+      result = 2;
     } else {
-      result = SwapOut(image) ? 2 : 0;
+      // The image is half written: the planner goes, as after a failed
+      // pop-up, and the copy is unloaded after all.
+      notice_ = kSwapErrorMessage;
+      dropPlanner();
+      result = 1;
     }
   });
+  showNotice();
   if (result == 1) ReleaseMemory();
   return result;
 }
@@ -163,7 +174,9 @@ ResidentSession::GoResult ResidentSession::GoResident(std::vector<uint8_t> image
     return GoResult::NoShell;
   }
   if (server_.fd() >= 0) {
-    server_.onConnectionOpened = [this](int fd) { host_.watch(fd, [this, fd] { server_.serveConnection(fd); }); };
+    server_.onConnectionOpened = [this](int fd) {
+      host_.watch(fd, [this, fd] { server_.serveConnection(fd); });
+    };
     server_.onConnectionClosed = [this](int fd) { host_.unwatch(fd); };
     host_.watch(server_.fd(), [this] { server_.serve(); });
   }

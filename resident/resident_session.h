@@ -82,6 +82,7 @@ class ResidentSession {
   bool SwapIn(std::vector<uint8_t>& image);
   bool SwapOut(std::vector<uint8_t>& image);
   void showMessage(const char* text);
+  void showNotice();
   void dropPlanner();
 
   PtyHost host_;
@@ -92,7 +93,7 @@ class ResidentSession {
   uint8_t unloadResult_ = 0;
   uint16_t hotKey_;
   bool resident_ = false;
-  int exitStep_ = 0;  // ReleaseMemory in the exit chain, once registered
+  int exitStep_ = 0;    // ReleaseMemory in the exit chain, once registered
   std::string notice_;  // shown on the message row after a pop-up
 };
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/file_faults.h"
 #include "platform/temp_dir.h"
 #include "resident/pty_pair_fixture.h"
 
@@ -131,6 +132,53 @@ TEST_F(SessionTest, PlannerEndingInAPopupLeavesTheShellRunningAndNothingBehind) 
   EXPECT_EQ(result, static_cast<int>(ResidentSession::GoResult::Ended));
   EXPECT_TRUE(fs::is_empty(run.path()));
   EXPECT_FALSE(fs::exists(swapDir / kSwapFile1));
+}
+
+// The user cancels the unload and the image cannot be written back (the
+// disk is full): the planner is dropped, as after a failed pop-up, nothing
+// of it is left, the shell goes on and the user is told.
+TEST_F(SessionTest, AFailedSwapOutAfterACancelledUnloadDropsThePlanner) {
+  struct CancellingPlanner : ScriptedPlanner {
+    bool confirmUnload(std::vector<uint8_t>&) override {
+      FaultReset();
+      FaultFailNth(FileOp::Write, 1, ENOSPC);  // the swap-out's first write
+      return false;
+    }
+  } planner;
+  const std::string script = swapDir / "shell.sh";
+  std::ofstream(script) << "#!/bin/sh\necho ready\nread a\necho got-$a\nread b\necho got-$b\n";
+  ::chmod(script.c_str(), 0700);
+  ResidentSession session(slave, 0x080F, 25);
+  session.useMemoryFile = false;
+  ASSERT_TRUE(session.InitResidentKernel());
+  std::string why;
+  ASSERT_TRUE(session.RegisterResidentCopy(&why)) << why;
+  ASSERT_TRUE(session.DefinePopup());
+  session.setPlanner(&planner);
+  const std::string socket = session.server().path();
+  std::thread host([&] {
+    session.GoResident(std::vector<uint8_t>(1000, 0x5A), swapDir.path() + "/", script, nullptr, &why);
+  });
+  ASSERT_TRUE(Until([&] { return output.find("ready") != std::string::npos; })) << output;
+  ::setenv(kTsrVariable, socket.c_str(), 1);
+  const std::optional<IdentificationRecord> copy = FindResidentCopy(kResidentName);
+  ASSERT_TRUE(copy);
+  std::atomic<int> result{-1};
+  std::thread unload([&] { result = CallUnloadEntry(*copy); });
+  ASSERT_TRUE(Until([&] { return result != -1; })) << output;
+  unload.join();
+  FaultReset();
+  ::unsetenv(kTsrVariable);
+  EXPECT_EQ(result, 1) << "the copy is unloaded after all";
+  ASSERT_TRUE(Until([&] { return output.find(kSwapErrorMessage) != std::string::npos; })) << output;
+  EXPECT_FALSE(fs::exists(swapDir / kSwapFile1));
+  EXPECT_FALSE(fs::exists(swapDir / kSwapFile2));
+  EXPECT_FALSE(fs::exists(socket));
+  Send("\x1b\tone\r");  // the hot key is the shell's now
+  ASSERT_TRUE(Until([&] { return output.find("got-") != std::string::npos; })) << output;
+  EXPECT_EQ(planner.popups, 0);
+  Send("two\r");
+  host.join();
 }
 
 TEST_F(SessionTest, NoRoomForTheImageMeansNoShellIsStarted) {

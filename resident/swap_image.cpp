@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "platform/dos_file.h"
 #include "resident/install_query.h"
 
 namespace calvora::resident {
@@ -38,6 +39,32 @@ uint64_t MemAvailable() {
     if (key == "MemAvailable:") return kb * 1024;
   }
   return 0;
+}
+
+// The swap files go through the file layer (its errors and its test hook):
+// writes and reads in 32 KB pieces, a short one is a failure.
+bool WriteAllFile(int handle, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    const uint32_t piece = static_cast<uint32_t>(std::min(n, kSwapPieceSize));
+    uint32_t done = 0;
+    if (FileWrite(handle, p, piece, &done) != kDosOk || done != piece) return false;  // a full disk
+    p += piece;
+    n -= piece;
+  }
+  return true;
+}
+
+bool ReadAllFile(int handle, std::vector<uint8_t>& out) {
+  uint32_t size = 0;
+  if (FileSize(handle, &size) != kDosOk || FileSeek(handle, 0) != kDosOk) return false;
+  out.resize(size);
+  for (size_t at = 0; at < out.size();) {
+    const uint32_t piece = static_cast<uint32_t>(std::min(out.size() - at, kSwapPieceSize));
+    uint32_t done = 0;
+    if (FileRead(handle, out.data() + at, piece, &done) != kDosOk || done != piece) return false;
+    at += piece;
+  }
+  return true;
 }
 
 bool WriteAllFd(int fd, const uint8_t* p, size_t n) {
@@ -71,14 +98,6 @@ std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A swap file we may read or write through `fd`: a regular file of ours, one
-// name only, readable and writable by us alone.
-bool OurPrivateFile(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-         (st.st_mode & 077) == 0;
 }
 
 // Six letters or digits from the system's random source.
@@ -169,7 +188,8 @@ SwapImage::Prepared SwapImage::PrepareSwap(const std::vector<uint8_t>& image, bo
 
 // A private directory: the two names as they are. A file left under them by
 // an earlier copy of ours goes; anything else there is refused.
-bool SwapImage::saveFirst(const std::vector<uint8_t>& image, const std::string& path1, const std::string& path2) {
+bool SwapImage::saveFirst(const std::vector<uint8_t>& image, const std::string& path1,
+                          const std::string& path2) {
   for (const std::string& path : {path1, path2}) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;
@@ -190,7 +210,8 @@ bool SwapImage::saveFirst(const std::vector<uint8_t>& image, const std::string& 
 
 // A directory others may write to but not rename or delete in (sticky):
 // fresh names no one else can have taken, created exclusively.
-bool SwapImage::saveUnique(const std::vector<uint8_t>& image, const std::string& path1, const std::string& path2) {
+bool SwapImage::saveUnique(const std::vector<uint8_t>& image, const std::string& path1,
+                           const std::string& path2) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string token = RandomToken();
     const std::string first = WithToken(path1, token), second = WithToken(path2, token);
@@ -199,14 +220,10 @@ bool SwapImage::saveUnique(const std::vector<uint8_t>& image, const std::string&
       return false;
     }
     struct stat st {};
-    if (::lstat(second.c_str(), &st) == 0) continue;
-    const int fd = ::open(first.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return false;
+    if (::lstat(second.c_str(), &st) == 0 || ::lstat(first.c_str(), &st) == 0) continue;
     path1_ = first;
     path2_ = second;
-    const bool ok = OurPrivateFile(fd) && WriteAllFd(fd, image.data(), image.size());
-    if (::close(fd) == 0 && ok) return true;
+    if (writeFile(path1_, image)) return true;
     ::unlink(path1_.c_str());
     path1_.clear();
     path2_.clear();
@@ -219,17 +236,17 @@ bool SwapImage::saveUnique(const std::vector<uint8_t>& image, const std::string&
 // Created here, never opened when it exists: what another user put under
 // the name is neither written to nor read back.
 bool SwapImage::writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  const bool ok = OurPrivateFile(fd) && WriteAllFd(fd, bytes.data(), bytes.size());
-  return ::close(fd) == 0 && ok;
+  int handle = -1;
+  if (FileCreatePrivate(path, &handle) != kDosOk) return false;
+  const bool ok = WriteAllFile(handle, bytes.data(), bytes.size());
+  return FileClose(handle) == kDosOk && ok;
 }
 
 bool SwapImage::readFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool ok = OurPrivateFile(fd) && ReadAllFd(fd, bytes);
-  ::close(fd);
+  int handle = -1;
+  if (FileOpenPrivate(path, OpenMode::ReadOnly, &handle) != kDosOk) return false;
+  const bool ok = ReadAllFile(handle, bytes);
+  FileClose(handle);
   return ok;
 }
 
@@ -247,8 +264,8 @@ bool SwapImage::exchange(const std::vector<uint8_t>& goingOut, std::vector<uint8
   if (!writeFile(path2_, goingOut)) return false;
   std::vector<uint8_t> kept;
   if (!readFile(path1_, kept)) return false;
-  if (::unlink(path1_.c_str()) != 0) return false;
-  if (::rename(path2_.c_str(), path1_.c_str()) != 0) return false;
+  if (FileDelete(path1_) != kDosOk) return false;
+  if (FileRename(path2_, path1_) != kDosOk) return false;
   comingIn = std::move(kept);
   return true;
 }
