@@ -63,7 +63,7 @@ consteval BlockBytes DeliveredBlock() {
 // the linker keeps it.
 [[gnu::used]] alignas(16) constinit BlockBytes g_block = DeliveredBlock();
 
-constexpr TextLayout kCodeFields[kControlCodeCount] = {
+constexpr TextLayout kCodeFields[kPrinterCodeCount] = {
     kLandscapeCode,   kPortraitCode,     kSixLpiCode,  kEightLpiCode, kBoldOnCode,  kBoldOffCode,
     kUnderlineOnCode, kUnderlineOffCode, kPitch10Code, kPitch12Code,  kPitch16Code,
 };
@@ -98,10 +98,10 @@ std::array<uint8_t, 4> ConfigBlock::Reserved1() const {
 std::string ConfigBlock::PrinterName() const { return GetText(p_, kPrinterName); }
 void ConfigBlock::SetPrinterName(std::string_view name) { SetText(p_, kPrinterName, name); }
 
-std::string ConfigBlock::Code(ControlCode which) const {
+std::string ConfigBlock::Code(PrinterCode which) const {
   return GetText(p_, kCodeFields[static_cast<size_t>(which)]);
 }
-void ConfigBlock::SetCode(ControlCode which, std::string_view code) {
+void ConfigBlock::SetCode(PrinterCode which, std::string_view code) {
   SetText(p_, kCodeFields[static_cast<size_t>(which)], code);
 }
 

@@ -8,25 +8,10 @@
 #include <string_view>
 
 #include "config/config_layout.h"
+#include "config/printer_code.h"
 #include "platform/terminal/input_event.h"
 
 namespace calvora {
-
-// The control texts of the printer definition.
-enum class ControlCode : uint8_t {
-  Landscape,
-  Portrait,
-  SixLpi,
-  EightLpi,
-  BoldOn,
-  BoldOff,
-  UnderlineOn,
-  UnderlineOff,
-  Pitch10,
-  Pitch12,
-  Pitch16,
-};
-inline constexpr int kControlCodeCount = 11;
 
 // Shift-state bits of the hot key's high byte: the BIOS bits kShiftRight,
 // kShiftLeft, kShiftCtrl and kShiftAlt of the terminal layer.
@@ -50,19 +35,19 @@ class ConfigBlock {
   std::string PrinterName() const;
   void SetPrinterName(std::string_view name);
 
-  std::string Code(ControlCode which) const;
-  void SetCode(ControlCode which, std::string_view code);
-  std::string LandscapeCode() const { return Code(ControlCode::Landscape); }
-  std::string PortraitCode() const { return Code(ControlCode::Portrait); }
-  std::string SixLpiCode() const { return Code(ControlCode::SixLpi); }
-  std::string EightLpiCode() const { return Code(ControlCode::EightLpi); }
-  std::string BoldOnCode() const { return Code(ControlCode::BoldOn); }
-  std::string BoldOffCode() const { return Code(ControlCode::BoldOff); }
-  std::string UnderlineOnCode() const { return Code(ControlCode::UnderlineOn); }
-  std::string UnderlineOffCode() const { return Code(ControlCode::UnderlineOff); }
-  std::string Pitch10Code() const { return Code(ControlCode::Pitch10); }
-  std::string Pitch12Code() const { return Code(ControlCode::Pitch12); }
-  std::string Pitch16Code() const { return Code(ControlCode::Pitch16); }
+  std::string Code(PrinterCode which) const;
+  void SetCode(PrinterCode which, std::string_view code);
+  std::string LandscapeCode() const { return Code(PrinterCode::Landscape); }
+  std::string PortraitCode() const { return Code(PrinterCode::Portrait); }
+  std::string SixLpiCode() const { return Code(PrinterCode::SixLpi); }
+  std::string EightLpiCode() const { return Code(PrinterCode::EightLpi); }
+  std::string BoldOnCode() const { return Code(PrinterCode::BoldOn); }
+  std::string BoldOffCode() const { return Code(PrinterCode::BoldOff); }
+  std::string UnderlineOnCode() const { return Code(PrinterCode::UnderlineOn); }
+  std::string UnderlineOffCode() const { return Code(PrinterCode::UnderlineOff); }
+  std::string Pitch10Code() const { return Code(PrinterCode::Pitch10); }
+  std::string Pitch12Code() const { return Code(PrinterCode::Pitch12); }
+  std::string Pitch16Code() const { return Code(PrinterCode::Pitch16); }
 
   // Inches. Setters return false, changing nothing, for a value the 6-byte
   // real cannot hold.

@@ -90,7 +90,7 @@ TEST(ConfigBlockTest, SettersTouchOnlyTheirField) {
     void (*set)(ConfigBlock&);
   } cases[] = {
       {"PrinterName", 21, 52, [](ConfigBlock& c) { c.SetPrinterName("DeskJet 500"); }},
-      {"Pitch16", 480, 521, [](ConfigBlock& c) { c.SetCode(ControlCode::Pitch16, "\x1b(s16H"); }},
+      {"Pitch16", 480, 521, [](ConfigBlock& c) { c.SetCode(PrinterCode::Pitch16, "\x1b(s16H"); }},
       {"PaperWidth", 134, 140, [](ConfigBlock& c) { c.SetPaperWidth(8.27); }},
       {"Columns16", 232, 234, [](ConfigBlock& c) { c.SetColumns16Cpi(-2); }},
       {"CodesOn", 522, 523, [](ConfigBlock& c) { c.SetPrinterCodesOn(false); }},

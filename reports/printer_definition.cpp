@@ -28,12 +28,6 @@ size_t CodeOffset(PrinterCode which) {
   return kPitch16Code;
 }
 
-constexpr PrinterCode kAllCodes[] = {
-    PrinterCode::Landscape, PrinterCode::Portrait, PrinterCode::SixLpi,      PrinterCode::EightLpi,
-    PrinterCode::BoldOn,    PrinterCode::BoldOff,  PrinterCode::UnderlineOn, PrinterCode::UnderlineOff,
-    PrinterCode::Pitch10,   PrinterCode::Pitch12,  PrinterCode::Pitch16,
-};
-
 }  // namespace
 
 PrinterDefinition PrinterDefinition::Defaults() {
@@ -68,7 +62,7 @@ PrinterDefinition PrinterDefinition::OfBlock(const ConfigBlock& block) {
 PrinterDefinitionError PrinterDefinition::Load(std::span<const uint8_t> bytes) {
   if (bytes.size() < kPrinterDefinitionSize) return PrinterDefinitionError::Truncated;
   if (bytes[kPrinterName] > kNameMax) return PrinterDefinitionError::TextTooLong;
-  for (PrinterCode c : kAllCodes) {
+  for (PrinterCode c : kAllPrinterCodes) {
     if (bytes[CodeOffset(c)] > kCodeMax) return PrinterDefinitionError::TextTooLong;
   }
   std::copy(bytes.begin(), bytes.begin() + kPrinterDefinitionSize, bytes_.begin());

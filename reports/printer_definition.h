@@ -67,21 +67,6 @@ static_assert(kPitch16Code + 1 + kCodeMax == kPrinterDefinitionSize);
 static_assert(kPaperLength + 6 == kSixLpiCode);
 }  // namespace printer_offsets
 
-// Which stored text a control-string accessor reads.
-enum class PrinterCode : uint8_t {
-  Landscape,
-  Portrait,
-  SixLpi,
-  EightLpi,
-  BoldOn,
-  BoldOff,
-  UnderlineOn,
-  UnderlineOff,
-  Pitch10,
-  Pitch12,
-  Pitch16,
-};
-
 // Why a stored printer definition was refused.
 enum class PrinterDefinitionError : uint8_t {
   None,

@@ -54,9 +54,7 @@ std::optional<PrinterDefinition> Model(const std::string& name) {
 TEST(CalvsetRez, CodesOfTheirCommandSets) {
   const auto generic = Model("Generic / text only");
   ASSERT_TRUE(generic);
-  for (int c = 0; c <= static_cast<int>(PrinterCode::Pitch16); ++c) {
-    EXPECT_EQ(generic->Code(static_cast<PrinterCode>(c)), "") << c;
-  }
+  for (PrinterCode c : kAllPrinterCodes) EXPECT_EQ(generic->Code(c), "") << static_cast<int>(c);
   // The delivered block's printer, as it is delivered.
   const auto ljii = Model("LaserJet II");
   ASSERT_TRUE(ljii);

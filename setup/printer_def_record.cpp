@@ -79,16 +79,16 @@ std::vector<uint8_t> PrinterDefRecord(const ConfigBlock& block) {
   PutField(r.data(), kColumns10, kColumnsTextMax, IntToText(block.Columns10Cpi(), 4));
   PutField(r.data(), kColumns12, kColumnsTextMax, IntToText(block.Columns12Cpi(), 4));
   PutField(r.data(), kColumns16, kColumnsTextMax, IntToText(block.Columns16Cpi(), 4));
-  for (size_t i = 0; i < kRecordCodeOrder.size(); ++i) {
-    PutField(r.data(), CodeOffset(i), kPrinterDefTextMax, EncodeControl(block.Code(kRecordCodeOrder[i])));
+  for (size_t i = 0; i < kAllPrinterCodes.size(); ++i) {
+    PutField(r.data(), CodeOffset(i), kPrinterDefTextMax, EncodeControl(block.Code(kAllPrinterCodes[i])));
   }
   return r;
 }
 
 void TakePrinterDefRecord(const uint8_t* record, ConfigBlock& block) {
   block.SetPrinterName(Field(record, kName, kPrinterDefTextMax));
-  for (size_t i = 0; i < kRecordCodeOrder.size(); ++i) {
-    block.SetCode(kRecordCodeOrder[i], DecodeControl(Field(record, CodeOffset(i), kPrinterDefTextMax)));
+  for (size_t i = 0; i < kAllPrinterCodes.size(); ++i) {
+    block.SetCode(kAllPrinterCodes[i], DecodeControl(Field(record, CodeOffset(i), kPrinterDefTextMax)));
   }
   // A size the 6-byte real cannot hold is no number either.
   if (!block.SetPaperWidth(DecimalReal(Field(record, kPaperWidth, kPaperTextMax)).value_or(0))) {

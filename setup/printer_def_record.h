@@ -44,15 +44,8 @@ inline constexpr size_t kColumns12 = 100;
 inline constexpr size_t kColumns16 = 105;
 inline constexpr size_t kFirstCode = 110;
 inline constexpr size_t kCodeSize = 81;
-static_assert(kFirstCode + kControlCodeCount * kCodeSize == kPrinterDefRecordSize);
+static_assert(kFirstCode + kPrinterCodeCount * kCodeSize == kPrinterDefRecordSize);
 }  // namespace printer_def_record
-
-// The codes in the order the record holds them.
-inline constexpr std::array<ControlCode, kControlCodeCount> kRecordCodeOrder = {
-    ControlCode::Landscape, ControlCode::Portrait, ControlCode::SixLpi,      ControlCode::EightLpi,
-    ControlCode::BoldOn,    ControlCode::BoldOff,  ControlCode::UnderlineOn, ControlCode::UnderlineOff,
-    ControlCode::Pitch10,   ControlCode::Pitch12,  ControlCode::Pitch16,
-};
 
 std::vector<uint8_t> PrinterDefRecord(const ConfigBlock& block);
 // OUT: block's printer definition (the reserved bytes are kept).

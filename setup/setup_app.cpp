@@ -32,23 +32,13 @@ bool IsFile(const std::string& path) { return !path.empty() && FileExists(path);
 // Everything of a stored printer definition but its four reserved bytes.
 void CopyDefinition(const PrinterDefinition& from, ConfigBlock& to) {
   to.SetPrinterName(from.PrinterName());
-  static constexpr PrinterCode kCodes[] = {
-      PrinterCode::Landscape, PrinterCode::Portrait, PrinterCode::SixLpi,      PrinterCode::EightLpi,
-      PrinterCode::BoldOn,    PrinterCode::BoldOff,  PrinterCode::UnderlineOn, PrinterCode::UnderlineOff,
-      PrinterCode::Pitch10,   PrinterCode::Pitch12,  PrinterCode::Pitch16,
-  };
-  for (size_t i = 0; i < std::size(kCodes); ++i) {
-    to.SetCode(kRecordCodeOrder[i], from.Code(kCodes[i]));
-  }
+  for (PrinterCode code : kAllPrinterCodes) to.SetCode(code, from.Code(code));
   if (!to.SetPaperWidth(from.PaperWidth())) to.SetPaperWidth(0);
   if (!to.SetPaperLength(from.PaperLength())) to.SetPaperLength(0);
   to.SetColumns10Cpi(static_cast<int16_t>(from.Columns10Cpi()));
   to.SetColumns12Cpi(static_cast<int16_t>(from.Columns12Cpi()));
   to.SetColumns16Cpi(static_cast<int16_t>(from.Columns16Cpi()));
 }
-
-static_assert(static_cast<int>(ControlCode::Landscape) == static_cast<int>(PrinterCode::Landscape) &&
-              static_cast<int>(ControlCode::Pitch16) == static_cast<int>(PrinterCode::Pitch16));
 
 }  // namespace
 

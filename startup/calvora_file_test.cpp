@@ -74,7 +74,7 @@ TEST(CalvoraFileTest, PatchedCopyReportsThePatchedValues) {
   ConfigBlock block(file.data() + at[0]);
   block.SetDayStartTime(28800);
   block.SetPrinterName("DeskJet 500");
-  block.SetCode(ControlCode::BoldOn,
+  block.SetCode(PrinterCode::BoldOn,
                 "\x1b"
                 "E");
   TempDir dir;
