@@ -1,5 +1,6 @@
 #include "resident/pty_host.h"
 
+#include "platform/data_directory.h"
 #include "platform/exit_chain.h"
 #include "platform/terminal/terminal_env.h"
 #include "resident/idle_memory.h"
@@ -68,6 +69,7 @@ bool WindowSize(int fd, int& rows, int& cols) {
   if (slave > 2) ::close(slave);
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+  ReturnToStartDirectory();  // the user's shell starts where the user was
   signal(SIGPIPE, SIG_DFL);
   signal(SIGINT, SIG_DFL);
   signal(SIGQUIT, SIG_DFL);

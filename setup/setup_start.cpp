@@ -8,6 +8,7 @@
 #include "config/config_block.h"
 #include "config/config_file.h"
 #include "datetime/text.h"
+#include "platform/data_directory.h"
 #include "platform/terminal/terminal.h"
 #include "setup/program_file.h"
 #include "shell/data_files.h"
@@ -26,12 +27,14 @@ namespace calvora::setup {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: calvset [/B | /V | /M | /C] [--help | --version]\n"
-    "Finds calvora (the current directory, calvset's own directory, then PATH)\n"
+    "usage: calvset [/B | /V | /M | /C] [--data DIR] [--help | --version]\n"
+    "Finds calvora (the data directory, calvset's own directory, then PATH)\n"
     "and edits the printer definition, the day's first and last slot, the hot\n"
     "key and the swap directory carried inside it.\n"
     "  /B  black-and-white screen     /M  monochrome screen\n"
-    "  /C  colour screen              /V  50 lines\n";
+    "  /C  colour screen              /V  50 lines\n"
+    "  --data DIR  look in DIR first, as if started there (else in\n"
+    "              $CALVORA_DATA, else in the current directory)\n";
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -159,7 +162,9 @@ void RegisterSetupStreams(tui::StreamRegistry& registry) {
   shell::RegisterPrinterDefinitionKind(registry);
 }
 
-int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunSetup(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  // Taken out first: its value may begin with "/" like a switch.
+  const DataOption data = TakeDataOption(args);
   const SetupArgs a = ReadSetupArgs(args);
   if (!a.unknown.empty()) {
     err << "calvset: unknown option " << a.unknown << " (--help lists the options)\n";
@@ -174,6 +179,7 @@ int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 0;
   }
   UserConfig("calvset", err);  // its warnings before the screen starts
+  if (UseDataDirectory("calvset", data, DataNeed::Read, 1, out) != 0) return 1;
   shell::SetProgramPath(shell::SelfExecutablePath());
   const char* pathVariable = std::getenv("PATH");
   PatchFile file;

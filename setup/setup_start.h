@@ -51,6 +51,6 @@ int LocateTarget(const std::string& ownDirectory, const std::string& pathVariabl
 void RegisterSetupStreams(tui::StreamRegistry& registry = tui::StreamRegistry::global());
 
 // The whole program; args without the program name.
-int RunSetup(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunSetup(std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace calvora::setup

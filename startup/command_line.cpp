@@ -42,7 +42,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& params, uint8_t flag
 }
 
 std::string UsageText() {
-  return "Usage: calvora [/SWITCHES]\n"
+  return "Usage: calvora [/SWITCHES] [--data DIR]\n"
          "  or:  calvora --help | --version | --config\n"
          "A personal planner. Without switches it stays resident behind your shell\n"
          "and pops up over it on the hot key of its configuration.\n"
@@ -61,14 +61,16 @@ std::string UsageText() {
          "  --version  show the version\n"
          "  --config   show the configuration block carried in this program, then\n"
          "             the configuration file's values and where each came from\n"
+         "  --data DIR keep the tables in DIR, as if started there (else in\n"
+         "             $CALVORA_DATA, else in the current directory)\n"
          "\n"
-         "The tables are kept in the current directory. Inside the planner F1 gives\n"
+         "The tables are kept in the data directory. Inside the planner F1 gives\n"
          "help; calvora(1) describes the resident mode and the environment.\n"
          "\n"
          "Exit status:\n"
          "  0    a normal end, an unload, or a resident run whose shell ended\n"
-         "  1    already resident, no terminal, the store or image failed, or an\n"
-         "       unknown option\n"
+         "  1    already resident, no terminal, the store or image failed, a data\n"
+         "       directory that cannot hold the tables, or an unknown option\n"
          "  255  CALVORA.REZ missing or damaged\n";
 }
 

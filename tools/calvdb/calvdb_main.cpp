@@ -1,5 +1,6 @@
 // calvdb: maintenance of the planner's tables and its reports, from the
-// command line. Works on the tables in the current directory.
+// command line. Works on the tables in the data directory (--data DIR, else
+// $CALVORA_DATA, else the current directory).
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "datetime/datetime.h"
+#include "platform/data_directory.h"
 #include "platform/exit_chain.h"
 #include "records/store_error_text.h"
 #include "records/table_def.h"
@@ -80,6 +82,16 @@ constexpr CommandFamily kCommandFamilies[] = {
     {IsInterchangeCommand, RunInterchangeCommand},  // export, import
 };
 
+// The commands that only read the tables also work in a directory that
+// takes no new files (a backup on read-only media); the others need one
+// that can hold the tables.
+DataNeed NeedOf(const std::string& command) {
+  for (const char* reader : {"check", "dump", "stats", "report", "export"}) {
+    if (command == reader) return DataNeed::Read;
+  }
+  return DataNeed::Tables;
+}
+
 const CommandFamily* FamilyOf(const std::string& name) {
   for (const CommandFamily& family : kCommandFamilies) {
     if (family.owns(name)) return &family;
@@ -87,7 +99,12 @@ const CommandFamily* FamilyOf(const std::string& name) {
   return nullptr;
 }
 
-int Main(const std::vector<std::string>& args) {
+int Main(std::vector<std::string> args) {
+  const DataOption data = TakeDataOption(args);
+  if (!data.error.empty()) {
+    std::cerr << "calvdb: " << data.error << "\n";
+    return kExitUsage;
+  }
   if (args.empty()) {
     std::cerr << "calvdb: a command is needed (see calvdb --help)\n";
     return kExitUsage;
@@ -104,6 +121,9 @@ int Main(const std::vector<std::string>& args) {
   if (family == nullptr) {
     std::cerr << "calvdb: unknown command " << Shown(first) << " (see calvdb --help)\n";
     return kExitUsage;
+  }
+  if (!AskingForHelp(args) && UseDataDirectory("calvdb", data, NeedOf(first), kExitFailed, std::cerr) != 0) {
+    return kExitFailed;
   }
   if (first == "report" && args.size() >= 2 && ReportOfName(args[1]) && !AskingForHelp(args) &&
       !AnyTableHere()) {

@@ -92,7 +92,7 @@ int RunDbCommand(const std::vector<std::string>& args, std::ostream& out, std::o
 
 std::string DbToolHelp() {
   return "Usage: calvdb COMMAND [ARGUMENTS]\n"
-         "Checks, lists and repairs the planner's tables in the current directory,\n"
+         "Checks, lists and repairs the planner's tables in the data directory,\n"
          "and prints its reports.\n"
          "\n"
          "Commands:\n"
@@ -112,6 +112,8 @@ std::string DbToolHelp() {
          "  --version              show the version\n"
          "  --config               show the configuration file's values in force and\n"
          "                         where each came from\n"
+         "  --data DIR             work on the tables in DIR, as if started there (else\n"
+         "                         in $CALVORA_DATA, else in the current directory)\n"
          "\n"
          "Tables: " +
          TableNames() +
