@@ -17,6 +17,7 @@
 #include "reports/report_cli.h"
 #include "reports/report_request.h"
 #include "store/store.h"
+#include "tools/calvdb/agenda_commands.h"
 #include "tools/calvdb/console_table_ui.h"
 #include "tools/calvdb/db_tool.h"
 #include "tools/calvdb/interchange_commands.h"
@@ -59,7 +60,7 @@ bool AnyTableHere() {
 std::string Help() {
   std::string help = DbToolHelp();
   size_t at = help.find("  --help ");
-  help.insert(at == std::string::npos ? help.size() : at, InterchangeHelpLines());
+  help.insert(at == std::string::npos ? help.size() : at, InterchangeHelpLines() + AgendaHelpLines());
   return help;
 }
 
@@ -80,6 +81,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     {IsDbCommand, RunDbCommand},  // check, dump, stats, recover, rebuild
     {IsReportCommand, RunReportCommand},
     {IsInterchangeCommand, RunInterchangeCommand},  // export, import
+    {IsAgendaCommand, RunAgendaCommand},            // agenda, remind
 };
 
 // The commands that only read the tables also work in a directory that
