@@ -6,7 +6,6 @@
 
 #include "interchange/csv_reader.h"
 #include "interchange/record_uid.h"
-#include "reports/daily_summary.h"
 
 namespace calvora::interchange {
 namespace {

@@ -2,7 +2,6 @@
 
 #include "kinds/kind_test_fixture.h"
 #include "records/project_record.h"
-#include "reports/daily_summary.h"
 #include "shell/pick_list.h"
 #include "tui/input_line.h"
 #include "tui/radio_buttons.h"

@@ -109,7 +109,7 @@ bool ProjectCodeFree(std::string_view code, std::string_view old_code, std::stri
   } else if (code != old_code) {
     TableFrame frame(TableId::Projects);
     uint32_t number = 0;
-    if (frame.ok() && StoreLookupKey(frame.handle(), 1, number, code).ok()) {
+    if (frame.ok() && StoreLookupKey(frame.handle(), kKeyProjectCode, number, code).ok()) {
       reason = std::string(kCodeTakenText) + std::string(code) + ".";
     }
   }

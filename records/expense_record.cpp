@@ -26,4 +26,10 @@ std::string ExpenseRecord::BuildKey(std::span<const uint8_t> record, int key) {
   return r.Key(key);
 }
 
+const char* ExpenseCategoryName(uint8_t category) {
+  static const char* const kNames[] = {"Unknown", "Miscellaneous", "Airfare",       "Travel", "Lodging",
+                                       "Meals",   "Telephone",     "Entertainment", "Other"};
+  return category <= ExpenseRecord::kLastCategory ? kNames[category] : kNames[0];
+}
+
 }  // namespace calvora

@@ -68,4 +68,8 @@ class ExpenseRecord : public DatedRecord<114> {
   static std::string BuildKey(std::span<const uint8_t> record, int key);
 };
 
+// The name of expense category 0..8 as reports and exports give it;
+// "Unknown" for a value outside the range (a damaged record).
+const char* ExpenseCategoryName(uint8_t category);
+
 }  // namespace calvora

@@ -305,5 +305,11 @@ TEST(RecordLayout, AssignRefusesShortBytesAndAmountOutOfRange) {
   EXPECT_EQ(e.Amount(), -12.25);
 }
 
+TEST(ExpenseCategoryTest, Names) {
+  EXPECT_STREQ(ExpenseCategoryName(1), "Miscellaneous");
+  EXPECT_STREQ(ExpenseCategoryName(8), "Other");
+  EXPECT_STREQ(ExpenseCategoryName(9), "Unknown");
+}
+
 }  // namespace
 }  // namespace calvora

@@ -45,16 +45,22 @@ StoreStatus Visit(TableHandle h, uint32_t n, std::vector<uint8_t>& buf, const Re
 
 }  // namespace
 
-StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, const RecordVisitor& visit) {
+std::string DaySeekText(TableId id, DayNumber day) {
   const DayKey day_key = TableDefOf(id).day_key;
-  if (day_key == DayKey::None) return Refuse(kErrBadKeyNumber);
+  if (day_key == DayKey::None) return {};
+  std::string text = "CMP" + DateSortKey(day);
+  if (day_key == DayKey::DateStartTime) text += TimeSortKey(0);
+  return text;
+}
+
+StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, const RecordVisitor& visit) {
+  if (TableDefOf(id).day_key == DayKey::None) return Refuse(kErrBadKeyNumber);
   std::vector<uint8_t> buf(StoreRecordLength(handle));
   if (!StoreOK) return StoreStatus::Current();
   if (buf.size() < kDayFieldsEnd) return Refuse(kErrBufferTooSmall);
-  std::string text = "CMP" + DateSortKey(day);
-  if (day_key == DayKey::DateStartTime) text += TimeSortKey(0);
+  std::string text = DaySeekText(id, day);
   uint32_t n = 0;
-  StoreStatus s = StoreSeekKey(handle, 2, n, text);
+  StoreStatus s = StoreSeekKey(handle, kKeyDay, n, text);
   while (s.ok()) {
     s = StoreReadRecord(handle, n, buf);
     if (!s.ok()) return s;
@@ -64,7 +70,7 @@ StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, const RecordV
     s = StoreReleaseTable(handle);
     if (!s.ok()) return s;
     if (!visit(n, buf)) break;
-    s = StoreStepCursor(handle, 2, n, text);
+    s = StoreStepCursor(handle, kKeyDay, n, text);
   }
   return EndOfEntries(s);
 }

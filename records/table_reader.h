@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "datetime/datetime.h"
@@ -20,6 +21,11 @@ using RecordVisitor = std::function<bool(uint32_t record_number, std::span<const
 // date entered. Reading stops at the first record of another date or with a
 // Tag other than "CMP". kErrBadKeyNumber for PROJECTS and NAMES.
 StoreStatus ReadDay(TableHandle handle, TableId id, DayNumber day, const RecordVisitor& visit);
+
+// The text key kKeyDay of `day`'s first record can have in table `id` (Tag,
+// DateSortKey(day), and TimeSortKey(0) where the key holds the start time):
+// a seek to it finds the day's records. Empty for a table not read by day.
+std::string DaySeekText(TableId id, DayNumber day);
 
 // Every record in the order of key `key`.
 StoreStatus ReadTable(TableHandle handle, int key, const RecordVisitor& visit);

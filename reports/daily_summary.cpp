@@ -17,7 +17,7 @@ void ThingsToDo(ReportOutput& out, ReportTally& tally, int w) {
   out.HeadingCell(LeftField("Entry", w - 27));
   out.HeadingCell(LeftField("Project", 15), true);
   ReportTable todo(TableId::Todo, tally);
-  todo.Reset(2);
+  todo.Reset(kKeyDay);
   TodoRecord r;
   while (todo.Next(r)) {
     out.WriteLine(FormatDate("mm/dd/yy ", r.Date()) + LeftField(r.Item(), w - 27) + " " +
@@ -41,7 +41,7 @@ void Appointments(ReportOutput& out, ReportTally& tally, int w, DayNumber day) {
   TimeCells(out);
   out.WriteLine(out.UnderlineOn() + LeftField("Details", w - 18) + out.UnderlineOff());
   ReportTable appts(TableId::Appts, tally);
-  appts.Seek(2, DayStartKey(day));
+  appts.SeekDay(day);
   ApptRecord r;
   while (appts.Next(r) && r.Date() == day && r.Tag() == kPlannerTag) {
     out.WriteLine(FormatTime("hh:mm te ", r.StartTime()) + FormatTime("hh:mm  ", r.EndTime()) +
@@ -62,7 +62,7 @@ void WorkSummary(ReportOutput& out, ReportTally& tally, int w, DayNumber day) {
   out.HeadingCell(LeftField("Details", w - 27));
   out.HeadingCell("Billable", true);
   ReportTable log(TableId::DailyLog, tally);
-  log.Seek(2, DayStartKey(day));
+  log.SeekDay(day);
   DailyLogRecord r;
   while (log.Next(r) && r.Date() == day) {
     out.WriteText(FormatTime("hh:mm te ", r.StartTime()) + FormatTime("hh:mm ", r.EndTime()) +
@@ -82,7 +82,7 @@ void Expenses(ReportOutput& out, ReportTally& tally, int w, DayNumber day) {
   out.HeadingCell(LeftField("Category", 16));
   out.HeadingCell("Billable", true);
   ReportTable expenses(TableId::Expense, tally);
-  expenses.Seek(2, DateKey(day));
+  expenses.SeekDay(day);
   ExpenseRecord r;
   while (expenses.Next(r) && r.Date() == day) {
     out.WriteText(LeftField(r.Project(), 20) + " " + LeftField(r.Note(), w - 57) + " " +
@@ -99,7 +99,7 @@ void TasksCompleted(ReportOutput& out, ReportTally& tally, int w, DayNumber day)
   out.HeadingCell(LeftField("Entry", w - 32));
   out.HeadingCell(LeftField("Project", 20), true);
   ReportTable done(TableId::Done, tally);
-  done.Seek(3, DateKey(day));
+  done.Seek(kKeyDueDate, DateKey(day));
   TodoRecord r;
   while (done.Next(r) && r.DueDate() == day && r.Tag() == kPlannerTag) {
     out.WriteLine(FormatDate("mm/dd/yy ", r.Date()) + LeftField(r.Item(), w - 32) + " " +
@@ -108,12 +108,6 @@ void TasksCompleted(ReportOutput& out, ReportTally& tally, int w, DayNumber day)
 }
 
 }  // namespace
-
-const char* ExpenseCategoryName(uint8_t category) {
-  static const char* const kNames[] = {"Unknown", "Miscellaneous", "Airfare",       "Travel", "Lodging",
-                                       "Meals",   "Telephone",     "Entertainment", "Other"};
-  return category < 9 ? kNames[category] : kNames[0];
-}
 
 void PrintDailySummary(ReportOutput& out, ReportTally& tally, DayNumber working_date) {
   int w = out.LineWidth();

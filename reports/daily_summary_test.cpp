@@ -77,11 +77,5 @@ TEST_F(DailySummaryTest, HeadingCellsUnderlineLabelsNotTheBlanksBetween) {
             std::string::npos);
 }
 
-TEST(ExpenseCategoryTest, Names) {
-  EXPECT_STREQ(ExpenseCategoryName(1), "Miscellaneous");
-  EXPECT_STREQ(ExpenseCategoryName(8), "Other");
-  EXPECT_STREQ(ExpenseCategoryName(9), "Unknown");
-}
-
 }  // namespace
 }  // namespace calvora

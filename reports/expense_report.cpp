@@ -49,7 +49,7 @@ class ExpenseTotals {
 
   void ProjectLine(const std::string& code) {
     ProjectRecord p;
-    std::string name = projects_.Lookup(1, code, p) ? p.Name() : std::string();
+    std::string name = projects_.Lookup(kKeyProjectCode, code, p) ? p.Name() : std::string();
     out_.WriteText(LeftField("Totals for " + name, w_ - 90));
     out_.WriteLine(SumCells(project_));
     out_.WriteLine("");
@@ -96,7 +96,7 @@ void PrintExpenseReport(ReportOutput& out, ReportTally& tally, int month, int ye
   ReportTable expenses(TableId::Expense, tally);
   ReportTable projects(TableId::Projects, tally);
   ExpenseTotals totals(out, projects, w);
-  if (m.valid()) expenses.Seek(3, DateKey(m.first));
+  if (m.valid()) expenses.Seek(kKeyMonthProject, DateKey(m.first));
   ExpenseRecord r;
   std::string code;
   bool any = false;

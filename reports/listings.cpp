@@ -19,7 +19,7 @@ void PrintWorkReport(ReportOutput& out, ReportTally& tally, DayNumber report_dat
   {
     ReportTable log(TableId::DailyLog, tally);
     // NoDate lists nothing: undated entries share its keys but are no day's.
-    if (report_date != NoDate) log.Seek(2, DayStartKey(report_date));
+    if (report_date != NoDate) log.SeekDay(report_date);
     DailyLogRecord r;
     while (log.Next(r) && r.Date() == report_date && r.Tag() == kPlannerTag) {
       out.WriteLine(FormatTime("hh:mm ", r.StartTime()) + LeftField(r.Task(), w - 31) + " " +
@@ -32,7 +32,7 @@ void PrintWorkReport(ReportOutput& out, ReportTally& tally, DayNumber report_dat
   out.HeadingCell(LeftField("Entry", w - 31));
   out.HeadingCell(LeftField("Project", 20), true);
   ReportTable done(TableId::Done, tally);
-  if (report_date != NoDate) done.Seek(3, DateKey(report_date));
+  if (report_date != NoDate) done.Seek(kKeyDueDate, DateKey(report_date));
   TodoRecord r;
   while (done.Next(r) && r.Tag() == kPlannerTag && r.DueDate() == report_date) {
     out.WriteLine(LeftField(r.Item(), w - 31) + " " + LeftField(r.Project(), 20));
@@ -45,7 +45,7 @@ void PrintProjectListing(ReportOutput& out, ReportTally& tally, DayNumber workin
   out.HeadingCell(LeftField(" Code", 25));
   out.HeadingCell(LeftField("Name", 40), true);
   ReportTable projects(TableId::Projects, tally);
-  projects.Reset(1);
+  projects.Reset(kKeyProjectCode);
   ProjectRecord p;
   while (projects.Next(p)) {
     out.WriteLine(LeftField(p.Code(), 25) + " " + p.Name());
@@ -61,7 +61,7 @@ void PrintToDoReport(ReportOutput& out, ReportTally& tally, DayNumber working_da
   out.HeadingCell(LeftField("Entry", 50));
   out.HeadingCell(LeftField("Project", 20), true);
   ReportTable todo(TableId::Todo, tally);
-  todo.Reset(2);
+  todo.Reset(kKeyDay);
   TodoRecord r;
   while (todo.Next(r)) {
     out.WriteLine(FormatDate("mm/dd/yy ", r.Date()) + LeftField(r.Item(), 50) + " " +

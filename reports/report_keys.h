@@ -10,11 +10,10 @@ namespace calvora {
 
 inline constexpr std::string_view kPlannerTag = "CMP";
 
-// Tag + DateSortKey(day): key 2 of TODO, DONE and EXPENSE, key 3 of DONE.
+// Tag + DateSortKey(day): where kKeyDueDate of TODO and DONE and
+// kKeyMonthProject of EXPENSE and DAILYLOG begin (a day's records in kKeyDay:
+// ReportTable::SeekDay).
 inline std::string DateKey(DayNumber day) { return std::string(kPlannerTag) + DateSortKey(day); }
-// Tag + DateSortKey(day) + TimeSortKey(0): the first key 2 of a day in
-// APPTS and DAILYLOG.
-inline std::string DayStartKey(DayNumber day) { return DateKey(day) + TimeSortKey(0); }
 
 // The days of the month a monthly report covers; both NoDate when the month
 // or the year is not valid, and then nothing is scanned.

@@ -2,6 +2,7 @@
 
 #include "records/data_set.h"
 #include "records/store_error_text.h"
+#include "records/table_reader.h"
 
 namespace calvora {
 
@@ -34,6 +35,8 @@ void ReportTable::Seek(int key, std::string_view text) {
   pending_ = true;
   at_end_ = false;
 }
+
+void ReportTable::SeekDay(DayNumber day) { Seek(kKeyDay, DaySeekText(id_, day)); }
 
 void ReportTable::Reset(int key) {
   key_ = key;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datetime/datetime.h"
 #include "records/table_def.h"
 #include "store/store.h"
 
@@ -42,6 +43,9 @@ class ReportTable {
 
   // The next Next() yields the first entry of `key` not below `text`.
   void Seek(int key, std::string_view text);
+  // The next Next() yields the first record of `day` in key kKeyDay (and
+  // then the later ones; the reader stops at another date).
+  void SeekDay(DayNumber day);
   // The next Next() yields the first entry of `key`.
   void Reset(int key);
   // Reads the record of the next entry into `record`; false at the end.

@@ -73,7 +73,7 @@ class TimeGrid {
 
   void ProjectLine(const std::string& code) {
     ProjectRecord p;
-    std::string label = projects_.Lookup(1, code, p) ? p.Name() : std::string();
+    std::string label = projects_.Lookup(kKeyProjectCode, code, p) ? p.Name() : std::string();
     out_.WriteText(LeftField(label, w_ - 129));
     WriteRow(out_, current_, &grand_);
     current_.Clear();
@@ -105,7 +105,7 @@ void PrintTimeSummary(ReportOutput& out, ReportTally& tally, int month, int year
   ReportTable log(TableId::DailyLog, tally);
   ReportTable projects(TableId::Projects, tally);
   TimeGrid grid(out, projects, w);
-  if (m.valid()) log.Seek(3, DateKey(m.first));
+  if (m.valid()) log.Seek(kKeyMonthProject, DateKey(m.first));
   DailyLogRecord r;
   std::string code;
   bool any = false;

@@ -55,7 +55,7 @@ namespace {
 
 template <class Record, class LineOf>
 void FillDay(WeekPage& page, ReportTable& table, DayNumber day, int start, LineOf line_of) {
-  table.Seek(2, DayStartKey(day));
+  table.SeekDay(day);
   Record r;
   int n = 1;
   while (n <= WeekPage::kEntryLines && table.Next(r) && r.Tag() == kPlannerTag && r.Date() == day) {
@@ -81,7 +81,7 @@ void FillDayBox(WeekPage& page, WeekTables& t, DayNumber day, DayNumber report_d
 }
 
 void FillThingsToDo(WeekPage& page, ReportTable& todo) {
-  todo.Reset(2);
+  todo.Reset(kKeyDay);
   TodoRecord r;
   int n = 1;
   while (n <= WeekPage::kEntryLines && todo.Next(r)) {

@@ -26,13 +26,13 @@ StoreStatus ReadByWay(TableHandle h, TableId table, ReadWay way, const RecordVis
   size_t tag_at = TagOffsetOf(table);
   switch (way) {
     case ReadWay::Day: return ReadDay(h, table, WorkingDate(), visit);
-    case ReadWay::Key1: return ReadTable(h, 1, visit);
+    case ReadWay::Key1: return ReadTable(h, kKeyStamp, visit);
     case ReadWay::Key1Tagged:
-      return ReadTable(h, 1, [&](uint32_t n, std::span<const uint8_t> r) {
+      return ReadTable(h, kKeyStamp, [&](uint32_t n, std::span<const uint8_t> r) {
         return TagAt(r, tag_at) != "CMP" || visit(n, r);
       });
     case ReadWay::Key2UntilTag:
-      return ReadTable(h, 2, [&](uint32_t n, std::span<const uint8_t> r) {
+      return ReadTable(h, kKeySortName, [&](uint32_t n, std::span<const uint8_t> r) {
         return TagAt(r, tag_at) == "CMP" && visit(n, r);
       });
   }

@@ -479,7 +479,7 @@ void OpenFigure() {
     count = 0;
     {
       TableFrame frame(TableId::Names);
-      ReadTable(frame.handle(), 2, [&](uint32_t, std::span<const uint8_t>) {
+      ReadTable(frame.handle(), kKeySortName, [&](uint32_t, std::span<const uint8_t>) {
         ++count;
         return true;
       });
