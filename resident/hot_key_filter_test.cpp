@@ -52,7 +52,9 @@ TEST(HotKeyFilterTest, AOneByteHotKeyIsTakenOutOfABatchOfInput) {
       {"\x10", "", 1},
       {"x\x10", "x", 1},
       {"\x10y", "y", 1},
-      {"ab\x10\x10" "cd\x10", "abcd", 3},
+      {"ab\x10\x10"
+       "cd\x10",
+       "abcd", 3},
       {"\xc3\xa9\x10\x1b[A", "\xc3\xa9\x1b[A", 1},
       {"p\x1bp", "p\x1bp", 0},  // Alt+P, and p, are not Ctrl+P
   };

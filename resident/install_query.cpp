@@ -223,7 +223,7 @@ void InstallServer::serveConnection(int fd) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // the rest comes later
-    if (n <= 0) break;                                                // the client went
+    if (n <= 0) break;                                               // the client went
     std::string& line = connections_[i].line;
     line.append(buf, static_cast<size_t>(n));
     const size_t end = line.find('\n');

@@ -1,8 +1,8 @@
 #include "resident/swap_image.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,8 +175,7 @@ TEST_F(SharedSwapTest, AStickySharedDirectoryGetsFreshNamesAndLeavesOtherFilesAl
   EXPECT_EQ(in, screen);
   EXPECT_FALSE(AsOtherUser([&] { return ::open(swap.firstPath().c_str(), O_RDONLY) >= 0; }))
       << "the other user cannot read the image";
-  EXPECT_FALSE(AsOtherUser([&] { return ::unlink(swap.firstPath().c_str()) == 0; }))
-      << "nor remove it";
+  EXPECT_FALSE(AsOtherUser([&] { return ::unlink(swap.firstPath().c_str()) == 0; })) << "nor remove it";
   swap.release();
   EXPECT_EQ(Contents(q1), "planted");
   EXPECT_EQ(Contents(q2), "planted");
@@ -190,8 +189,10 @@ TEST_F(SharedSwapTest, ADirectoryOthersMayRewriteIsRefused) {
     mode_t mode;
     uid_t owner;
     const char* why;
-  } cases[] = {{0777, 0, "writable by other users"}, {0770, 0, "writable by other users"},
-               {0755, kOtherUser, "another user"}, {01777, kOtherUser, "another user"}};
+  } cases[] = {{0777, 0, "writable by other users"},
+               {0770, 0, "writable by other users"},
+               {0755, kOtherUser, "another user"},
+               {01777, kOtherUser, "another user"}};
   for (const Case& c : cases) {
     const std::string d = Shared(c.mode);
     ASSERT_EQ(::chown(d.c_str(), c.owner, 0), 0);

@@ -202,7 +202,8 @@ int StayResident(uint8_t flags, std::vector<uint8_t> image, resident::ResidentSe
   session.setPlanner(&planner);
   int status = 0;
   std::string why;
-  const auto result = session.GoResident(std::move(image), Config().SwapDirectory(), UserShell(), &status, &why);
+  const auto result =
+      session.GoResident(std::move(image), Config().SwapDirectory(), UserShell(), &status, &why);
   session.setPlanner(nullptr);
   switch (result) {
     case resident::ResidentSession::GoResult::Ended: return 0;

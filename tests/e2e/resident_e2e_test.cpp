@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/temp_dir.h"
@@ -218,7 +218,9 @@ TEST_F(ResidentE2e, AHangUpOrSigtermEndsTheCopyAndItsShellInBothStates) {
   enum class How { Sighup, Sigterm, TerminalClosed };
   for (const How how : {How::Sighup, How::Sigterm, How::TerminalClosed}) {
     for (const bool poppedUp : {false, true}) {
-      SCOPED_TRACE(std::string(how == How::Sighup ? "SIGHUP" : how == How::Sigterm ? "SIGTERM" : "hang-up") +
+      SCOPED_TRACE(std::string(how == How::Sighup    ? "SIGHUP"
+                               : how == How::Sigterm ? "SIGTERM"
+                                                     : "hang-up") +
                    (poppedUp ? ", popped up" : ", in the shell"));
       ASSERT_NO_FATAL_FAILURE(GoResident());
       pid_t shellPid = 0;
