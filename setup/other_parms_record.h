@@ -10,6 +10,7 @@
 // |   29   |  65  | swap directory | SwapDirectory                            |
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,19 @@ std::vector<uint8_t> OtherParmsRecord(const ConfigBlock& block);
 // OUT: block's times, hot key and swap directory. A time that does not
 // parse (the dialog's time lines refuse one) leaves that time as it was.
 void TakeOtherParmsRecord(const uint8_t* record, ConfigBlock& block);
+
+// Scan codes 1 to 88 can be hot keys; the shift state is the low four bits
+// (right Shift 1, left Shift 2, Ctrl 4, Alt 8).
+inline constexpr uint8_t kMaxHotKeyScan = 88;
+inline constexpr uint8_t kShiftStateCtrl = 4;
+inline constexpr uint8_t kShiftStateAlt = 8;
+
+// What is wrong with a record the user confirmed, or "": a hot key that is
+// not four hexadecimal digits, whose scan code is 0 or above 88, whose shift
+// state has bits above the four or neither Alt nor Ctrl (the key could no
+// longer be typed), or that no terminal sends; a day start later than the
+// day end.
+std::string OtherParmsProblem(const uint8_t* record);
 
 // The hot key text read by position: the first four characters weigh 4096,
 // 256, 16 and 1 (missing ones count 0, further ones are ignored); a

@@ -1,10 +1,13 @@
 #include "setup/patch_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -27,9 +30,22 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string TempNameFor(const std::string& path) {
+std::string TempPrefixFor(const std::string& path) { return "." + BaseOf(path) + ".calvset-"; }
+
+std::string InDirectoryOf(const std::string& path, const std::string& name) {
   const std::string dir = DirectoryOf(path);
-  return (dir == "/" ? "" : dir) + "/." + BaseOf(path) + ".calvset-" + std::to_string(::getpid());
+  return (dir == "/" ? "" : dir) + "/" + name;
+}
+
+std::string TempNameFor(const std::string& path) {
+  return InDirectoryOf(path, TempPrefixFor(path) + std::to_string(::getpid()));
+}
+
+// The process id a copy's name ends in, or 0 when the rest is not digits.
+pid_t CopyOwner(const std::string& name, const std::string& prefix) {
+  const std::string digits = name.substr(prefix.size());
+  if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return 0;
+  return static_cast<pid_t>(std::stol(digits));
 }
 
 std::string ReasonOf(DosError e) {
@@ -43,6 +59,27 @@ std::string ReasonOf(DosError e) {
 }
 
 }  // namespace
+
+std::vector<std::string> RemoveStaleCopies(const std::string& path) {
+  std::vector<std::string> removed;
+  const std::string prefix = TempPrefixFor(path);
+  DIR* dir = ::opendir(DirectoryOf(path).c_str());
+  if (!dir) return removed;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const pid_t pid = CopyOwner(name, prefix);
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
+      continue;  // alive, or not ours
+    const std::string copy = InDirectoryOf(path, name);
+    struct stat st {};
+    if (::lstat(copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (FileDelete(copy) == kDosOk) removed.push_back(copy);
+  }
+  ::closedir(dir);
+  std::sort(removed.begin(), removed.end());
+  return removed;
+}
 
 timespec TodayAtTimeOf(timespec opened, std::time_t now) {
   const std::time_t at = opened.tv_sec;

@@ -29,6 +29,11 @@
 
 namespace calvora::setup {
 
+// Removes the copies (".NAME.calvset-PID" beside `path`) that a calvset
+// stopped while writing left behind: those of this user whose process is
+// gone. Returns their paths.
+std::vector<std::string> RemoveStaleCopies(const std::string& path);
+
 // What Close does to the file's modification time.
 enum class StampRule : uint8_t {
   Restore = 0,        // back to the stamp read at open

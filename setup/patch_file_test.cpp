@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -354,6 +355,32 @@ TEST_F(PatchFileTest, AProgramThatMayNotBeChangedIsRefusedAtOpen) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.what;
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.what;
   }
+}
+
+// A calvset killed while writing leaves its copy; the next run removes the
+// copies whose process is gone, and only those.
+TEST_F(PatchFileTest, CopiesLeftByAStoppedCalvsetAreRemovedOnceTheirProcessIsGone) {
+  Put(Filler(100));
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = ".calvora.calvset-" + std::to_string(gone);
+  const std::vector<std::string> kept = {
+      ".calvora.calvset-" + std::to_string(::getppid()),  // a live process
+      ".calvora.calvset-" + std::to_string(::getpid()),   // this one, writing now
+      ".calvora.calvset-12x",                             // not a process id
+      ".other.calvset-" + std::to_string(gone),           // another program's copy
+  };
+  for (const std::string& name : kept) WriteBytes(dir / name, Filler(10));
+  WriteBytes(dir / dead, Filler(10));
+  EXPECT_EQ(RemoveStaleCopies(path), std::vector<std::string>{dir / dead});
+  std::vector<std::string> left = Strays();
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want = kept;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
+  EXPECT_TRUE(RemoveStaleCopies(path).empty());
 }
 
 }  // namespace

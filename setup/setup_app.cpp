@@ -155,7 +155,13 @@ void SetupApp::editOtherParameters() {
   ConfigBlock config = target_.config();
   std::vector<uint8_t> record = OtherParmsRecord(config);
   record.resize(std::max(record.size(), dialog->dataSize()), 0);
-  if (executeDialog(dialog.get(), record.data()) != tui::cmOK) return;
+  // A wrong hot key or day is told and shown again as typed, never taken.
+  for (;;) {
+    if (executeDialog(dialog.get(), record.data()) != tui::cmOK) return;
+    const std::string problem = OtherParmsProblem(record.data());
+    if (problem.empty()) break;
+    tui::messageBox(problem, tui::mfError | tui::mfOKButton);
+  }
   TakeOtherParmsRecord(record.data(), config);
 }
 

@@ -182,6 +182,33 @@ TEST_F(SetupAppTest, OtherParametersRefuseABadTimeAndTakeGoodOnes) {
   EXPECT_EQ(c.SwapDirectory(), "/var/tmp/");
 }
 
+// "0020" would make a plain "d" the hot key: told, the dialog shown again as
+// typed, nothing taken; a day start after its end the same.
+TEST_F(SetupAppTest, OtherParametersRefuseABadHotKeyOrDayAndShowItAgainAsTyped) {
+  std::string box, again, box2;
+  screen.pushKey(kbTab);
+  screen.pushKey(kbTab);
+  screen.pushText("0020");
+  screen.pushKey(kbEnter);
+  Snap(&box);
+  screen.pushKey(kbEnter);  // closes the box; the dialog runs again
+  Snap(&again);
+  screen.pushKey(kbEsc);  // gives up
+  Run(cmOtherParameters);
+  screen.pushText("09:00 pm");
+  screen.pushKey(kbEnter);
+  Snap(&box2);
+  screen.pushKey(kbEnter);
+  screen.pushKey(kbEsc);
+  Run(cmOtherParameters);
+  EXPECT_NE(box.find("needs Alt (08) or"), std::string::npos) << box;
+  EXPECT_NE(again.find("0020"), std::string::npos) << again;
+  EXPECT_NE(box2.find("is later than its"), std::string::npos) << box2;
+  const ConfigBlock c = target.config();
+  EXPECT_EQ(c.HotKey(), 0x080F);
+  EXPECT_EQ(c.DayStartTime(), 21600);
+}
+
 TEST_F(SetupAppTest, SelectPrinterListsTheKeysAndCopiesAllButTheReservedBytes) {
   std::string shown;
   Snap(&shown);

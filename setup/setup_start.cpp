@@ -137,6 +137,9 @@ int LocateTarget(const std::string& ownDirectory, const std::string& pathVariabl
     if (!file.problem().empty()) out << file.problem() << std::endl;
     return 1;
   }
+  for (const std::string& copy : RemoveStaleCopies(path)) {
+    out << "Removed " << copy << ", left by a calvset stopped while writing" << std::endl;
+  }
   out << "Finding identification strings..." << std::endl;
   const uint8_t* id = ConfigIdentification();
   if (!file.FindBackward(id, config_layout::kIdentificationSize, 0)) {

@@ -72,6 +72,17 @@ TEST_F(LocateTargetTest, FoundOnThePathTheBodyIsReadAndMessagesNameThePath) {
   EXPECT_EQ(target.config().PrinterName(), "LaserJet II");
 }
 
+TEST_F(LocateTargetTest, ACopyLeftByAStoppedCalvsetIsRemovedAndTold) {
+  const std::string path = root / "bin/calvora";
+  WriteBytes(path, FakeProgram(5000, 300));
+  const std::string stale = root / "bin/.calvora.calvset-999999999";  // no such process
+  WriteBytes(stale, Filler(10));
+  ASSERT_EQ(Locate(), 0) << out.str();
+  EXPECT_EQ(out.str(), "Locating calvora...\nRemoved " + stale +
+                           ", left by a calvset stopped while writing\nFinding identification strings...\n");
+  EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
 TEST_F(LocateTargetTest, EachFailureIsOneLineAndCodeOne) {
   const std::string path = root / "bin/calvora";
   EXPECT_EQ(Locate(), 1);
