@@ -59,25 +59,10 @@ StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record)
   TableHandle from_handle = from == TableId::Done ? done.handle() : todo.handle();
   TableHandle to_handle = to == TableId::Done ? done.handle() : todo.handle();
   uint32_t number = 0;
-  if (from == to) {
-    // Out and in again, so the record is rewritten whole with all its keys.
-    StoreStatus s = RemoveWithKeys(from_handle, from, old_record.bytes());
-    if (!s.ok() && !NotFound(s)) return s;
-    StoreStatus in = InsertWithKeys(to_handle, to, new_record.bytes(), number);
-    if (!in.ok()) {
-      if (s.ok()) InsertWithKeys(from_handle, from, old_record.bytes(), number);
-      return in;
-    }
-  } else {
-    // The new table first: a failure leaves the record where it was.
-    StoreStatus in = InsertWithKeys(to_handle, to, new_record.bytes(), number);
-    if (!in.ok()) return in;
-    StoreStatus s = RemoveWithKeys(from_handle, from, old_record.bytes());
-    if (!s.ok() && !NotFound(s)) {
-      RemoveWithKeys(to_handle, to, new_record.bytes());
-      return s;
-    }
-  }
+  StoreStatus s = MoveWithKeys(from_handle, from, to_handle, to, old_record.bytes(), new_record.bytes(), number);
+  // Not in its table any more: the edited record is stored all the same.
+  if (NotFound(s)) s = PutWithKeys(to_handle, to, new_record.bytes(), number);
+  if (!s.ok()) return s;
   StoreStatus closed_done = done.Close();
   StoreStatus closed_todo = todo.Close();
   return closed_done.ok() ? closed_todo : closed_done;

@@ -55,10 +55,11 @@ class ToDoWindow : public shell::RecordWindow {
 
 // The table that holds a thing to do: DONE when it is done, else TODO.
 TableId TableOfToDo(const TodoRecord& record);
-// Writes an edited thing to do: its old record leaves the table the old
-// Done names (a record not found there is no failure) and the new record
-// enters the table the new Done names, both tables open for the whole move.
-// A failed step puts the old record back, so nothing is lost.
+// Writes an edited thing to do with both tables open: MoveWithKeys from the
+// table the old Done names to the one the new Done names (a copy left in the
+// target by a cut move is taken over, so the move completes); a record no
+// longer in its table is stored in the target all the same. A failed step
+// leaves the old record where it was, so nothing is lost.
 StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record);
 
 // The line of a thing to do at width w.

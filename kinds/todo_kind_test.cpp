@@ -195,5 +195,29 @@ TEST_F(ToDoTest, DialogShowsTheRecordAndTheFirstProjectWhenItsCodeIsGone) {
   EXPECT_EQ(Records<TodoRecord>(TableId::Todo)[0].Project(), "ALPHA") << "OK stores the first";
 }
 
+// A thing left in both TODO and DONE by a cut "mark done" is marked done
+// again through its editor: the move completes (it failed with 10230, and
+// every later attempt too).
+TEST_F(ToDoTest, MarkingDoneAThingLeftInBothCompletesTheMove) {
+  TodoRecord open = Thing("CMP1", "Left in both", DayNumberOf(1, 1, 1992), DayNumberOf(2, 1, 1992));
+  Store(TableId::Todo, open);
+  TodoRecord done = open;
+  done.SetDone(true);
+  Store(TableId::Done, done);
+  ToDoList list;
+  list.LoadItems();
+  ASSERT_EQ(list.count(), 1);
+  bool box_seen = false;
+  Answer([&] { Control<tui::RadioButtons>(0)->press(0); });
+  screen.pushCall([&] { box_seen |= tui::Group::theTopView != nullptr; });
+  list.EditItem(tui::Point(1, 1), list.at(0));
+  EXPECT_FALSE(box_seen);
+  EXPECT_TRUE(Records<TodoRecord>(TableId::Todo).empty());
+  ASSERT_EQ(Records<TodoRecord>(TableId::Done).size(), 1u);
+  EXPECT_TRUE(Records<TodoRecord>(TableId::Done)[0].Done());
+  ExpectSound(TableId::Todo);
+  ExpectSound(TableId::Done);
+}
+
 }  // namespace
 }  // namespace calvora::kinds

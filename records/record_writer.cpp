@@ -165,6 +165,18 @@ StoreStatus RemoveWithKeys(TableHandle handle, TableId id, std::span<const uint8
   return action.Done();
 }
 
+StoreStatus PutWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record,
+                        uint32_t& record_number) {
+  if (!FitsTable(id, record)) return Refuse(kErrBufferTooSmall);
+  uint32_t n = 0;
+  StoreStatus s = StoreLookupKey(handle, kKeyStamp, n, BuildTableKey(id, record, kKeyStamp));
+  if (s.code() == kErrLookupNotFound) return InsertWithKeys(handle, id, record, record_number);
+  if (!s.ok()) return s;
+  s = RewriteWithKeys(handle, id, record, record);
+  if (s.ok()) record_number = n;
+  return s;
+}
+
 StoreStatus MoveWithKeys(TableHandle from, TableId from_id, TableHandle to, TableId to_id,
                          std::span<const uint8_t> old_record, std::span<const uint8_t> new_record,
                          uint32_t& record_number) {
@@ -175,8 +187,17 @@ StoreStatus MoveWithKeys(TableHandle from, TableId from_id, TableHandle to, Tabl
   std::vector<uint8_t> stored;
   StoreStatus s = FindStored(from, from_id, old_record, n, stored);
   if (!s.ok()) return s;
+  if (from_id == to_id) {
+    // One action in place: a cut leaves the old record or the new one.
+    s = RewriteWithKeys(from, from_id, old_record, new_record);
+    if (s.ok()) record_number = n;
+    return s;
+  }
+  // The target first, so that no interruption loses the record. A target
+  // that holds the stamp already (a move cut before) takes the new record
+  // over its copy: the move then completes.
   uint32_t added = 0;
-  s = InsertWithKeys(to, to_id, new_record, added);
+  s = PutWithKeys(to, to_id, new_record, added);
   if (!s.ok()) return s;
   s = RemoveWithKeys(from, from_id, stored);
   if (!s.ok()) {

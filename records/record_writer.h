@@ -35,11 +35,20 @@ StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint
 // it. kErrLookupNotFound when key 1 is not present (nothing changes).
 StoreStatus RemoveWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record);
 
+// Stores `record` under its key 1: inserted with its keys when the table
+// does not hold key 1 yet, else written over the record that holds it (keys
+// replaced). OUT: record_number.
+StoreStatus PutWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record,
+                        uint32_t& record_number);
+
 // Moves the stored record found by key 1 of `old_record` in table `from` to
-// table `to` as `new_record` (a thing to do between TODO and DONE): adds it
-// to `to` first, then removes it from `from`, so that no interruption loses
-// it; cut between the two tables, it is in both with the same stamp.
-// OUT: record_number (in `to`). kErrLookupNotFound when not in `from`.
+// table `to` as `new_record` (a thing to do between TODO and DONE): puts it
+// in `to` first (PutWithKeys: a copy left there by a move cut before is
+// overwritten, so the move completes), then removes it from `from`, so that
+// no interruption loses it; cut between the two tables, it is in both with
+// the same stamp. With from_id == to_id (one handle) the record is
+// rewritten in place in one action. OUT: record_number (in `to`).
+// kErrLookupNotFound when not in `from` (nothing changes).
 StoreStatus MoveWithKeys(TableHandle from, TableId from_id, TableHandle to, TableId to_id,
                          std::span<const uint8_t> old_record, std::span<const uint8_t> new_record,
                          uint32_t& record_number);

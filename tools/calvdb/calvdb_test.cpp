@@ -21,6 +21,7 @@
 #include "records/expense_record.h"
 #include "records/record_writer.h"
 #include "records/table_frame.h"
+#include "records/todo_record.h"
 
 namespace calvora {
 namespace {
@@ -182,6 +183,46 @@ TEST_F(CalvdbTest, ARecordThatLostItsKeyIsNamed) {
                 "APPTS: key 2: entry \"CMP\\x00\\x02/G\\x00\\x00\\x85\\x98\" for record 2, "
                 "which is not the record's key",
                 "APPTS: record 2: key 2 lacks its entry \"CMP\\x00\\x02/H\\x00\\x00\\x85\\x98\""}));
+}
+
+// A thing to do in both TODO and DONE (a "mark done" cut between its two
+// steps) is named by check, once, under TODO; recover TODO finishes the
+// move, after which check is clean. recover DONE would finish it the other
+// way.
+TEST_F(CalvdbTest, AThingInBothTodoAndDoneIsNamedAndRecoverFinishesTheMove) {
+  TodoRecord r = TodoRecord::Blank("CMPpair0001");
+  r.SetItem("Order fuses");
+  for (TableId id : {TableId::Todo, TableId::Done}) {
+    TableFrame f(id);
+    ASSERT_TRUE(f.ok());
+    r.SetDone(id == TableId::Done);
+    uint32_t no = 0;
+    ASSERT_TRUE(InsertWithKeys(f.handle(), id, r.bytes(), no).ok());
+  }
+  const std::string line =
+      "thing to do CMPpair0001 is in DONE too (a move between TODO and DONE was cut): "
+      "'calvdb recover TODO' finishes marking it done, 'calvdb recover DONE' marking it not done";
+  Outcome all = Calvdb({"check"});
+  EXPECT_EQ(all.rc, 1);
+  int named = 0;
+  for (const std::string& l : all.OutLines()) named += l.find("CMPpair0001") != std::string::npos;
+  EXPECT_EQ(named, 1) << all.out;
+  EXPECT_NE(all.out.find("TODO: " + line), std::string::npos) << all.out;
+  Outcome done_only = Calvdb({"check", "DONE"});
+  EXPECT_EQ(done_only.rc, 1);
+  EXPECT_EQ(done_only.OutLines(), (std::vector<std::string>{"DONE: thing to do CMPpair0001 is in TODO too "
+                                                             "(a move between TODO and DONE was cut): "
+                                                             "'calvdb recover TODO' finishes marking it "
+                                                             "done, 'calvdb recover DONE' marking it not "
+                                                             "done"}));
+  Outcome rec = Calvdb({"recover", "TODO"});
+  EXPECT_EQ(rec.rc, 0) << rec.err;
+  EXPECT_EQ(rec.OutLines(),
+            (std::vector<std::string>{"TODO: 1 thing to do also in DONE removed here: the cut moves are finished"}));
+  Outcome after = Calvdb({"check", "TODO", "DONE"});
+  EXPECT_EQ(after.rc, 0) << after.out;
+  EXPECT_EQ(after.OutLines(), (std::vector<std::string>{"TODO: ok, 0 records", "DONE: ok, 1 records"}));
+  EXPECT_EQ(Calvdb({"recover", "TODO"}).OutLines(), (std::vector<std::string>{"TODO: nothing to undo"}));
 }
 
 TEST_F(CalvdbTest, FaultLinesQuoteBinaryKeyTextsAsPlainText) {

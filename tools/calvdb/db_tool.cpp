@@ -33,7 +33,10 @@ constexpr TableCommandRow kTableCommands[] = {
     {"recover", RunRecover,
      "Usage: calvdb recover TABLE\n"
      "Undoes a change that the table's journal (TABLE.DIA) shows interrupted, as the\n"
-     "planner does when it next opens the table.\n"},
+     "planner does when it next opens the table. For TODO or DONE it then finishes\n"
+     "the moves between them that were cut: a thing to do found in both leaves\n"
+     "TABLE (recover TODO finishes marking it done, recover DONE marking it not\n"
+     "done); check names such things.\n"},
     {"rebuild", RunRebuild,
      "Usage: calvdb rebuild TABLE\n"
      "Builds the table's index again from its records (and from TABLE.SAV, left by\n"
@@ -102,7 +105,8 @@ std::string DbToolHelp() {
          "  dump TABLE [--key N]   list the records in the order of key N (default 1),\n"
          "                         one line each, fields separated by tabs\n"
          "  stats TABLE            records, free slots, and the pages and depth of each key\n"
-         "  recover TABLE          undo a change the table's journal shows interrupted\n"
+         "  recover TABLE          undo a change the table's journal shows interrupted;\n"
+         "                         TODO, DONE: a thing to do in both leaves TABLE\n"
          "  rebuild TABLE          build the table's index again from its records\n"
          "  report NAME [OPTIONS]  print a report: daily, weekly, work, time, projects,\n"
          "                         todo or expenses; options: --working-date MM/DD/YY,\n"

@@ -1,8 +1,10 @@
 #include "tools/calvdb/read_commands.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/bytes.h"
+#include "records/cut_moves.h"
 #include "records/key_audit.h"
 #include "records/record_dump.h"
 #include "records/store_error_text.h"
@@ -88,8 +90,32 @@ std::vector<std::string> TableFaults(TableHandle h, TableId id, uint32_t& live) 
   return AuditKeys(h, id, live);
 }
 
+// The things to do of open table `id` (TODO or DONE) that its partner
+// holds too: a move between them was cut. A line each, naming the two
+// recovers that finish it either way; none when the partner cannot be read.
+std::vector<std::string> PairFaults(TableHandle h, TableId id) {
+  TableId other = PartnerTable(id);
+  TableHandle partner = nullptr;
+  if (other == id || !Exists(FileOf(other, "DAT")) || !StoreOpenTableReadOnly(partner, TableName(other)).ok()) {
+    return {};
+  }
+  std::vector<std::string> stamps;
+  StoreStatus s = StampsInBoth(h, partner, stamps);
+  StoreCloseTable(partner);
+  std::vector<std::string> faults;
+  if (!s.ok()) return faults;
+  const std::string todo = TableName(TableId::Todo), done = TableName(TableId::Done);
+  for (const std::string& stamp : stamps) {
+    faults.push_back("thing to do " + DumpKeyText(stamp) + " is in " + TableName(other) +
+                     " too (a move between " + todo + " and " + done + " was cut): 'calvdb recover " + todo +
+                     "' finishes marking it done, 'calvdb recover " + done + "' marking it not done");
+  }
+  return faults;
+}
+
 // check: one table. Returns the number of faults (an unreadable table is one).
-size_t CheckOne(TableCommand& cmd, TableId id) {
+// `pairs`: also name the things to do its partner table holds too.
+size_t CheckOne(TableCommand& cmd, TableId id, bool pairs) {
   std::string name = TableName(id);
   std::vector<std::string> faults;
   uint32_t live = 0;
@@ -100,6 +126,7 @@ size_t CheckOne(TableCommand& cmd, TableId id) {
   } else {
     const bool shaped = ShapeFaults(h, id).empty();
     faults = TableFaults(h, id, live);
+    if (faults.empty() && pairs) faults = PairFaults(h, id);
     StoreCloseTable(h);
     if (!faults.empty() && shaped) cmd.err() << "calvdb: " << name << ": " << RebuildRemedy(id) << "\n";
   }
@@ -165,7 +192,10 @@ int RunCheck(TableCommand& cmd, const std::vector<std::string>& args) {
       continue;
     }
     ++present;
-    faults += CheckOne(cmd, id);
+    // A pair is named once: under TODO, or under DONE when TODO is not checked.
+    bool pairs = id == TableId::Todo ||
+                 (id == TableId::Done && std::find(tables.begin(), tables.end(), TableId::Todo) == tables.end());
+    faults += CheckOne(cmd, id, pairs);
   }
   if (present == 0) {
     cmd.err() << "calvdb: no tables in this directory\n";

@@ -10,6 +10,7 @@
 #include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
+#include "records/cut_moves.h"
 #include "records/store_error_text.h"
 #include "store/data_file.h"
 #include "store/store.h"
@@ -158,6 +159,26 @@ bool WaitForOtherRebuild(TableCommand& cmd, TableId id, uint32_t& live) {
   return !Exists(FileOf(id, "SAV"));
 }
 
+// Finishes the moves out of TODO or DONE that were cut: the records of `id`
+// its partner holds too leave `id`. OUT: removed. A missing partner has none.
+StoreStatus FinishMovesOutOf(TableId id, uint32_t& removed) {
+  removed = 0;
+  TableId other = PartnerTable(id);
+  if (other == id || !Exists(FileOf(other, "DAT"))) return StoreStatus();
+  TableHandle partner = nullptr;
+  StoreStatus s = StoreOpenTableReadOnly(partner, TableName(other));
+  if (!s.ok()) return s;
+  TableHandle h = nullptr;
+  s = StoreOpenTable(h, TableName(id), true);
+  if (s.ok()) {
+    s = FinishCutMoves(h, id, partner, removed);
+    StoreStatus closed = StoreCloseTable(h);
+    if (s.ok()) s = closed;
+  }
+  StoreCloseTable(partner);
+  return s;
+}
+
 }  // namespace
 
 int RunRecover(TableCommand& cmd, const std::vector<std::string>& args) {
@@ -188,7 +209,18 @@ int RunRecover(TableCommand& cmd, const std::vector<std::string>& args) {
     if (std::string why = ReadOnlyLine(*id); !why.empty()) return cmd.Fail(*id, why);
     return cmd.Fail(*id, "recovery failed: " + StoreErrorText(s.code()));
   }
-  cmd.out() << TableName(*id) << (pending ? ": an interrupted change was undone\n" : ": nothing to undo\n");
+  uint32_t finished = 0;
+  s = FinishMovesOutOf(*id, finished);
+  if (!s.ok()) {
+    return cmd.Fail(*id, "the moves to " + std::string(TableName(PartnerTable(*id))) +
+                             " that were cut could not be finished: " + StoreErrorText(s.code()));
+  }
+  if (pending) cmd.out() << name << ": an interrupted change was undone\n";
+  if (finished > 0) {
+    cmd.out() << name << ": " << Plural(finished, "thing to do", "things to do") << " also in "
+              << TableName(PartnerTable(*id)) << " removed here: the cut moves are finished\n";
+  }
+  if (!pending && finished == 0) cmd.out() << name << ": nothing to undo\n";
   return kExitOk;
 }
 
