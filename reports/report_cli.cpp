@@ -3,7 +3,10 @@
 #include <optional>
 
 #include "datetime/datetime.h"
+#include "datetime/text.h"
+#include "platform/cups_printer.h"
 #include "records/table_ui.h"
+#include "reports/cups_sink.h"
 #include "reports/report_run.h"
 
 namespace calvora {
@@ -36,9 +39,21 @@ constexpr const char* kUsage =
     "                     as the position of its first wrong character, and for\n"
     "                     expenses as 0.\n"
     "  --plain            no printer control strings\n"
-    "  -o, --output DEST  PRN (the print spooler) or a file, at most 79\n"
-    "                     characters (default: standard output)\n"
+    "  -o, --output DEST  PRN (the printer) or a file, at most 79 characters\n"
+    "                     (default: standard output)\n"
+    "  --dry-run, --show-print\n"
+    "                     with -o PRN: print nothing, tell which destination,\n"
+    "                     which way (raw or text) and which options would be used\n"
     "  --help             this text\n"
+    "\n"
+    "\n"
+    "PRN is the CUPS destination named by CALVORA_PRINTER, PRINTER or LPDEST, else\n"
+    "the default one. The report goes raw (its bytes as they are) when the queue\n"
+    "takes the printer definition's language (PCL, ESC/P) or is a raw queue, else\n"
+    "as UTF-8 text that CUPS lays out (pitch, lines per inch and landscape as the\n"
+    "cpi, lpi and orientation-requested options). \"Printed on QUEUE (job N)\" on\n"
+    "standard error tells the job CUPS accepted. Without libcups (libcups.so.2) the\n"
+    "report is piped to lp -o raw, else lpr -l.\n"
     "\n"
     "Exit codes: 0 printed, 1 failed, 2 wrong usage.\n";
 
@@ -77,6 +92,7 @@ struct Options {
   std::optional<std::string> working_date, date, month, year, destination;
   bool plain = false;
   bool help = false;
+  bool dry_run = false;
 };
 
 class UsageError {
@@ -108,6 +124,8 @@ Options ParseOptions(const std::vector<std::string>& args, size_t from) {
       o.help = true;
     else if (args[i] == "--plain")
       o.plain = true;
+    else if (args[i] == "--dry-run" || args[i] == "--show-print")
+      o.dry_run = true;
     else if (TakeValue(args, i, "--working-date", o.working_date)) {
     } else if (TakeValue(args, i, "--date", o.date)) {
     } else if (TakeValue(args, i, "--month", o.month)) {
@@ -161,6 +179,31 @@ ReportRequest BuildRequest(ReportKind kind, const Options& o) {
   return r;
 }
 
+ReportOutcome Print(const ReportRequest& request, ReportSettings& settings, ConsoleUser& user, const Options& o,
+                    std::ostream& out) {
+  StreamSink stdout_sink(out);
+  return RunReport(request, settings, user, o.destination ? nullptr : &stdout_sink);
+}
+
+// The report is written as for printing, and the plan told instead of sent.
+ReportOutcome DryRun(const ReportRequest& request, ReportSettings& settings, ConsoleUser& user,
+                     std::ostream& out) {
+  if (!CupsPrinter::Available()) {
+    out << "Destination: the spooler pipe (libcups is not installed): lp -o raw, else lpr -l\n"
+           "Way: raw, the report's bytes as they are\n";
+    return ReportOutcome{true, {}, {}, {}};
+  }
+  std::string reason;
+  std::unique_ptr<CupsSink> sink = CupsSink::Open(settings.printer, true, &reason);
+  if (sink == nullptr) {
+    ReportOutcome failed;
+    failed.error = "Cannot open report destination \"" + request.destination + "\": " + reason;
+    user.ReportError(failed.error);
+    return failed;
+  }
+  return RunReport(request, settings, user, sink.get());
+}
+
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) throw UsageError("a report name is needed");
   if (args[0] == "--help" || args[0] == "-h") {
@@ -175,6 +218,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
   }
   ReportRequest request = BuildRequest(*kind, o);
+  if (o.dry_run && (!o.destination || UpCase(*o.destination) != kPrinterDestination))
+    throw UsageError("--dry-run is for the printer: -o PRN");
   ConsoleUser user(err);
   TableUi* previous = CurrentTableUi();
   SetTableUi(&user);
@@ -186,10 +231,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 1;
   }
   ReportSettings settings = SettingsOfConfig();
-  StreamSink stdout_sink(out);
-  ReportOutcome outcome = RunReport(request, settings, user, o.destination ? nullptr : &stdout_sink);
+  ReportOutcome outcome = o.dry_run ? DryRun(request, settings, user, out) : Print(request, settings, user, o, out);
   if (own_store) StopStore();
   SetTableUi(previous);
+  if (outcome.printed && !outcome.receipt.empty()) {
+    if (o.dry_run)
+      out << outcome.receipt;
+    else
+      err << outcome.receipt << "\n";
+  }
   return outcome.printed ? 0 : 1;
 }
 

@@ -1,6 +1,8 @@
 #include "reports/report_run.h"
 
 #include "datetime/text.h"
+#include "platform/cups_printer.h"
+#include "reports/cups_sink.h"
 #include "reports/daily_summary.h"
 #include "reports/expense_report.h"
 #include "reports/file_sink.h"
@@ -16,6 +18,20 @@ bool IsPrinter(const std::string& destination) { return UpCase(destination) == k
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+double CharsPerInch(Pitch pitch) {
+  switch (pitch) {
+    case Pitch::Cpi12: return 12;
+    case Pitch::Cpi16: return 16.66;
+    case Pitch::Cpi10: break;
+  }
+  return 10;
+}
+
+ReportLayout LayoutOf(const ReportRequest& request, const ReportOutput& out, bool complete) {
+  return {"Calvora " + std::string(ReportName(request.kind)) + " report", CharsPerInch(out.pitch()),
+          out.landscape(), out.lines_per_inch(), complete};
+}
+
 }  // namespace
 
 ReportSettings SettingsOfConfig() {
@@ -23,8 +39,12 @@ ReportSettings SettingsOfConfig() {
   return ReportSettings{PrinterDefinition::OfBlock(block), block.PrinterCodesOn()};
 }
 
-std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination, std::string* reason) {
-  if (IsPrinter(destination)) return SpoolerSink::Start(reason);
+std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination, const PrinterDefinition& printer,
+                                                  std::string* reason) {
+  if (IsPrinter(destination)) {
+    if (CupsPrinter::Available()) return CupsSink::Open(printer, false, reason);
+    return SpoolerSink::Start(reason);
+  }
   return FileSink::Create(destination, reason);
 }
 
@@ -54,7 +74,7 @@ ReportOutcome RunReport(const ReportRequest& request, ReportSettings& settings, 
   const std::string where = sink == nullptr ? Quoted(request.destination) : "standard output";
   if (sink == nullptr) {
     std::string reason;
-    opened = OpenReportDestination(request.destination, &reason);
+    opened = OpenReportDestination(request.destination, settings.printer, &reason);
     if (opened == nullptr) {
       outcome.error = "Cannot open report destination " + Quoted(request.destination) + ": " + reason;
       user.ReportError(outcome.error);
@@ -62,17 +82,19 @@ ReportOutcome RunReport(const ReportRequest& request, ReportSettings& settings, 
     }
     sink = opened.get();
   }
-  ReportOutput out(settings.printer, settings.printer_codes_on, *sink);
+  ReportOutput out(settings.printer, settings.printer_codes_on && sink->TakesPrinterCodes(), *sink);
   try {
     WriteReport(request, out, outcome.tally);
   } catch (const ReportFailure& e) {
     outcome.error = std::string("Report not finished: ") + e.what();
   }
+  sink->SetLayout(LayoutOf(request, out, outcome.error.empty()));
   std::string lost = sink->Finish();
   if (outcome.error.empty() && !lost.empty()) {
-    outcome.error = "Report to " + where + " is incomplete: " + lost;
+    outcome.error = "Report to " + where + " " + sink->LossText() + ": " + lost;
   }
   outcome.printed = outcome.error.empty();
+  if (outcome.printed) outcome.receipt = sink->Receipt();
   if (!outcome.printed) user.ReportError(outcome.error);
   return outcome;
 }

@@ -1,7 +1,7 @@
 // Running one report: the steps every report command takes after its dialog.
 // Sets the printer-codes switch from the options word, opens the destination
-// ("PRN" is the print spooler, anything else a file), writes the report and
-// closes the destination. A destination that cannot be opened, a table that
+// ("PRN" is the printer: CUPS, or without libcups the spooler pipe; anything
+// else a file), writes the report and closes the destination. A destination that cannot be opened, a table that
 // cannot be read and output that does not arrive are told to the user.
 #pragma once
 #include <memory>
@@ -37,12 +37,15 @@ ReportSettings SettingsOfConfig();
 struct ReportOutcome {
   bool printed = false;  // every byte reached the destination
   std::string error;     // the message told to the user, when not printed
+  std::string receipt;   // when printed: what the destination says ("Printed on PDF (job 3)")
   ReportTally tally;
 };
 
-// Opens "PRN" (in any case) as the spooler and any other text as a file path,
-// created or truncated. Returns nullptr on failure. OUT: reason.
-std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination, std::string* reason);
+// Opens "PRN" (in any case) as the printer, planned for `printer`'s
+// language, and any other text as a file path, created or truncated. Returns
+// nullptr on failure. OUT: reason.
+std::unique_ptr<ReportSink> OpenReportDestination(const std::string& destination, const PrinterDefinition& printer,
+                                                  std::string* reason);
 
 // StartReport, then the report of `request` through `out` (its own switches,
 // title block and body). Throws ReportFailure when a table cannot be read.

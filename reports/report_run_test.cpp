@@ -90,6 +90,43 @@ TEST_F(ReportRunTest, AFullDiskIsAFailureNotASuccess) {
   EXPECT_EQ(user.messages[0], "Report to \"full.txt\" is incomplete: disk full");
 }
 
+// A printer that lays text out itself: the report reaches it without control
+// strings, its layout told before the end; a report that stopped early says so.
+struct TextPrinterSink : StringSink {
+  bool TakesPrinterCodes() const override { return false; }
+  void SetLayout(const ReportLayout& l) override {
+    layout = l;
+    ++layouts;
+  }
+  std::string Receipt() const override { return "Printed on TEST (job 1)"; }
+  ReportLayout layout;
+  int layouts = 0;
+};
+
+TEST_F(ReportRunTest, APrinterThatTakesTextGetsNoCodesAndTheLayout) {
+  CloseTables();
+  ReportRequest r = PresetRequest(ReportKind::Weekly, Jan(15));
+  TextPrinterSink sink;
+  ReportOutcome o = RunReport(r, settings, user, &sink);
+  EXPECT_TRUE(o.printed);
+  EXPECT_TRUE(settings.printer_codes_on);  // the switch keeps the dialog's value
+  EXPECT_EQ(sink.text(), Render(r, false));
+  EXPECT_EQ(sink.text().find('\x1b'), std::string::npos);
+  EXPECT_EQ(sink.layouts, 1);
+  EXPECT_EQ(sink.layout.title, "Calvora weekly report");
+  EXPECT_DOUBLE_EQ(sink.layout.cpi, 16.66);
+  EXPECT_TRUE(sink.layout.landscape);
+  EXPECT_EQ(sink.layout.lpi, 8);
+  EXPECT_TRUE(sink.layout.complete);
+  EXPECT_EQ(o.receipt, "Printed on TEST (job 1)");
+
+  TextPrinterSink daily;
+  EXPECT_TRUE(RunReport(PresetRequest(ReportKind::Daily, Jan(15)), settings, user, &daily).printed);
+  EXPECT_DOUBLE_EQ(daily.layout.cpi, 10);
+  EXPECT_FALSE(daily.layout.landscape);
+  EXPECT_EQ(daily.layout.lpi, 6);
+}
+
 struct NotOpenUi : TableUi {
   void RebuildWarning(std::string_view) override {}
   void TableNotOpen(std::string_view text, StoreStatus) override { shown.emplace_back(text); }
@@ -108,6 +145,20 @@ TEST_F(ReportRunTest, ATableThatCannotBeOpenedEndsTheReportWithAMessage) {
   EXPECT_EQ(user.messages[0].find("Report not finished: table DONE: open failed: "), 0u) << user.messages[0];
 }
 
+TEST_F(ReportRunTest, AReportThatStopsEarlyIsToldIncompleteToThePrinter) {
+  CloseTables();
+  ASSERT_EQ(mkdir("DONE.DAT", 0755), 0);
+  NotOpenUi ui;
+  SetTableUi(&ui);
+  TextPrinterSink sink;
+  ReportOutcome o = RunReport(PresetRequest(ReportKind::Work, Jan(15)), settings, user, &sink);
+  SetTableUi(nullptr);
+  EXPECT_FALSE(o.printed);
+  EXPECT_EQ(sink.layouts, 1);
+  EXPECT_FALSE(sink.layout.complete);
+  EXPECT_TRUE(o.receipt.empty());
+}
+
 class SpoolerTest : public ReportRunTest {
  protected:
   void SetUp() override {
@@ -116,8 +167,11 @@ class SpoolerTest : public ReportRunTest {
     old_path_ = path != nullptr ? path : "";
     mkdir("bin", 0755);
     setenv("PATH", (dir_ / "bin").c_str(), 1);
+    // The pipe is the way without libcups.
+    setenv("CALVORA_LIBCUPS", "", 1);
   }
   void TearDown() override {
+    unsetenv("CALVORA_LIBCUPS");
     setenv("PATH", old_path_.c_str(), 1);
     ReportRunTest::TearDown();
   }

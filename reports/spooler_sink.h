@@ -1,6 +1,6 @@
-// The printer "PRN": a pipe to the system's print spooler, `lp -o raw`
-// (CUPS), else `lpr -l`, so the report's control strings reach the printer
-// untouched. The spooler is found on PATH and started without a shell; the
+// The printer "PRN" where libcups is missing: a pipe to the system's print
+// spooler, `lp -o raw` (CUPS), else `lpr -l`, so the report's control strings
+// reach the printer untouched. The spooler is found on PATH and started without a shell; the
 // report bytes are its standard input, its own output is dropped and the
 // first line of its errors goes into the failure message.
 #pragma once

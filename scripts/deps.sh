@@ -4,7 +4,9 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
       libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libsqlite3-dev libical-dev
-      calcurse abook hledger)  # peers of the interchange tests
+      libcups2-dev  # the header of libcups, which the programs load at run time
+      calcurse abook hledger  # peers of the interchange tests
+      cups printer-driver-cups-pdf poppler-utils)  # the printing test's private cupsd
 # With --bench: the peers the benchmarks measure against.
 [ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach screen)
 missing=()

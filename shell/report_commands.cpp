@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reports/report_run.h"
+#include "shell/planner_app.h"
 #include "shell/planner_resources.h"
 #include "shell/report_dialogs.h"
 #include "shell/working_date.h"
@@ -14,6 +15,8 @@
 namespace calvora::shell {
 namespace {
 
+constexpr int kReceiptNoticeMs = 8000;
+
 // The planner tells report failures in an error box; the message names the
 // destination and the reason.
 class BoxReportUser : public ReportUser {
@@ -22,6 +25,16 @@ class BoxReportUser : public ReportUser {
     tui::messageBox(std::string(message), tui::mfError | tui::mfOKButton);
   }
 };
+
+// "Printed on PDF (job 12)": a notice on the status line of the planner,
+// else an information box.
+void ShowReceipt(const std::string& receipt) {
+  if (auto* planner = dynamic_cast<PlannerApp*>(tui::Application::instance())) {
+    planner->showNotice(receipt, kReceiptNoticeMs);
+    return;
+  }
+  tui::messageBox(receipt, tui::mfInformation | tui::mfOKButton);
+}
 
 }  // namespace
 
@@ -44,7 +57,8 @@ bool HandleReportCommand(uint16_t command) {
   dialog.reset();
   if (ended != tui::cmOK) return true;
   BoxReportUser user;
-  RunReport(RequestOfDialogRecord(*kind, working, record), PlannerReportSettings(), user);
+  ReportOutcome outcome = RunReport(RequestOfDialogRecord(*kind, working, record), PlannerReportSettings(), user);
+  if (outcome.printed && !outcome.receipt.empty()) ShowReceipt(outcome.receipt);
   return true;
 }
 
