@@ -15,7 +15,7 @@
 #include "tui/button.h"
 #include "tui/commands.h"
 #include "tui/input_line.h"
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
 
 namespace calvora::kinds {
 namespace {

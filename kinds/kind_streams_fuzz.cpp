@@ -12,10 +12,10 @@
 #include "shell/shell_streams.h"
 #include "tui/application.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
 #include "tui/objstream.h"
 #include "tui/stream_object.h"
-#include "tui/stream_views.h"
 #include "tui/window.h"
 
 using namespace calvora;

@@ -22,8 +22,8 @@
 #include "store/table_check.h"
 #include "tui/application.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
-#include "tui/stream_views.h"
 
 namespace calvora::kinds::testing {
 

@@ -7,7 +7,7 @@
 #include "shell/commands.h"
 #include "shell/help_contexts.h"
 #include "tui/application.h"
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
 
 namespace calvora::kinds {
 namespace {

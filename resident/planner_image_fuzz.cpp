@@ -9,8 +9,8 @@
 #include "shell/shell_streams.h"
 #include "tui/application.h"
 #include "tui/desktop.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
-#include "tui/stream_views.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "shell/data_files.h"
 #include "shell/printer_definition_kind.h"
 #include "shell/shell_streams.h"
+#include "tui/framework_kinds.h"
 #include "tui/resource_file.h"
-#include "tui/stream_views.h"
 #include "tui/terminal_screen.h"
 
 #ifndef CALVORA_VERSION

@@ -9,7 +9,7 @@
 #include "tui/application.h"
 #include "tui/draw_buffer.h"
 #include "tui/group.h"
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
 
 namespace calvora::shell {
 

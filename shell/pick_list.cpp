@@ -5,7 +5,7 @@
 #include "platform/bytes.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/application.h"
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
 
 namespace calvora::shell {
 

@@ -14,6 +14,7 @@
 #include "shell/planner_app.h"
 #include "shell/planner_resources.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
 #include "tui/menu_bar.h"
 #include "tui/resource_file.h"
@@ -22,7 +23,6 @@
 #include "tui/std_calculator.h"
 #include "tui/std_color_dialog.h"
 #include "tui/std_file_dialog.h"
-#include "tui/stream_views.h"
 
 namespace calvora::shell::testing {
 

@@ -20,9 +20,9 @@
 #include "tui/check_boxes.h"
 #include "tui/dialog.h"
 #include "tui/frame.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
 #include "tui/label.h"
-#include "tui/stream_views.h"
 #include "tui/view_flags.h"
 
 namespace calvora::shell {

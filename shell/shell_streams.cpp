@@ -5,7 +5,7 @@
 #include "shell/date_time_lines.h"
 #include "shell/pick_list.h"
 #include "shell/record_list.h"
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
 
 namespace calvora::shell {
 
@@ -14,7 +14,8 @@ void RegisterShellStreams(tui::StreamRegistry& r) {
       kRecordListKind, "RecordList", [](tui::ObjStream& s, RecordList& c) { c.load(s); },
       [](tui::ObjStream& s, const RecordList& c) { c.store(s); });
   r.add<tui::Object, SortedRecordList>(
-      kSortedRecordListKind, "SortedRecordList", [](tui::ObjStream& s, SortedRecordList& c) { c.LoadInStreamOrder(s); },
+      kSortedRecordListKind, "SortedRecordList",
+      [](tui::ObjStream& s, SortedRecordList& c) { c.LoadInStreamOrder(s); },
       [](tui::ObjStream& s, const SortedRecordList& c) { c.store(s); });
   r.add<tui::View, BrowserWindow>(kBrowserWindowKind, "BrowserWindow", LoadBrowserWindow, StoreBrowserWindow);
   r.add<tui::View, BrowserList>(

@@ -18,9 +18,9 @@
 #include "tui/application.h"
 #include "tui/collection.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
 #include "tui/objstream.h"
-#include "tui/stream_views.h"
 
 using namespace calvora;
 

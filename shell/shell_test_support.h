@@ -9,7 +9,7 @@
 #include "shell/record_list.h"
 #include "shell/shell_streams.h"
 #include "tui/collection.h"
-#include "tui/stream_views.h"
+#include "tui/framework_kinds.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::shell {

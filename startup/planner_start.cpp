@@ -26,8 +26,8 @@
 #include "shell/shell_streams.h"
 #include "startup/start_flags.h"
 #include "store/store.h"
+#include "tui/framework_kinds.h"
 #include "tui/resource_file.h"
-#include "tui/stream_views.h"
 #include "tui/terminal_screen.h"
 
 namespace calvora {

@@ -4,8 +4,9 @@
 #include "tui/alt_keys.h"
 #include "tui/commands.h"
 #include "tui/group.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

@@ -49,8 +49,12 @@ class Button : public View {
   bool down_ = false;
 };
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): View; title text; command u16; flags u8; amDefault u8.
 void RegisterButtonKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeButton(ObjStream& s, const Button& b);
+void loadButton(ObjStream& s, Button& b);
 
 }  // namespace calvora::tui

@@ -1,7 +1,8 @@
 #include "tui/check_boxes.h"
 
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

@@ -48,4 +48,9 @@ class Cluster : public View {
 // Stored form (see stream_views.h): View; value u16; sel i16; count u8; count texts (the base of the cluster
 // kinds).
 
+class ObjStream;
+// The stored form, written and read for the kinds that extend it.
+void storeCluster(ObjStream& s, const Cluster& c);
+void loadCluster(ObjStream& s, Cluster& c);
+
 }  // namespace calvora::tui

@@ -4,8 +4,9 @@
 
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

@@ -317,6 +317,14 @@ void writeSubView(ObjStream& s, const Group& g, const View* v) {
   s.putU16(static_cast<uint16_t>(i + 1));
 }
 
+View* readSubViewOf(ObjStream& s, Group& g) {
+  int i = s.getU16();
+  if (!s.ok() || i == 0) return nullptr;
+  View* v = g.at(i - 1);
+  if (v == nullptr) s.fail(stError, siBadReference);
+  return v;
+}
+
 void storeGroup(ObjStream& s, const Group& g) {
   storeView(s, g);
   const auto& views = g.subviews();

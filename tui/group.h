@@ -111,9 +111,13 @@ class Group : public View {
 // cleared it (nullptr when none did).
 View* message(View* receiver, uint16_t what, uint16_t command, void* infoPtr = nullptr);
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): View; count u16; count sub-views as objects, front first;
 // current (sub-view).
 void RegisterGroupKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeGroup(ObjStream& s, const Group& g);
+void loadGroup(ObjStream& s, Group& g);
 
 }  // namespace calvora::tui

@@ -59,9 +59,13 @@ class InputLine : public View {
   int anchor_ = 0;
 };
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): View; maxLen u8; data text; curPos, firstPos, selStart,
 // selEnd (4 x i16).
 void RegisterInputLineKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeInputLine(ObjStream& s, const InputLine& l);
+void loadInputLine(ObjStream& s, InputLine& l);
 
 }  // namespace calvora::tui

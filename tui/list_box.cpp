@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

@@ -60,4 +60,9 @@ class ListViewer : public View {
 // Stored form (see stream_views.h): View; hScrollBar peer; vScrollBar peer; numCols i16;
 // topItem, focused, range (3 x i32) (the base of the list kinds).
 
+class ObjStream;
+// The stored form, written and read for the kinds that extend it.
+void storeListViewer(ObjStream& s, const ListViewer& l);
+void loadListViewer(ObjStream& s, ListViewer& l);
+
 }  // namespace calvora::tui

@@ -5,8 +5,9 @@
 #include "tui/application.h"
 #include "tui/commands.h"
 #include "tui/menu_box.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

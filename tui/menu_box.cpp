@@ -6,8 +6,9 @@
 #include "tui/alt_keys.h"
 #include "tui/application.h"
 #include "tui/commands.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

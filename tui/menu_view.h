@@ -6,6 +6,8 @@
 // Palette (onto the application's 2-7): 1 normal, 2 disabled, 3 shortcut,
 // 4 selected, 5 selected disabled, 6 selected shortcut.
 #pragma once
+#include <memory>
+
 #include "tui/menu.h"
 #include "tui/view.h"
 
@@ -68,5 +70,12 @@ class MenuView : public View {
 // form of MenuBar and MenuBox). A menu: item count u8; items; defaultIndex
 // i16. An item: name text; command u16; keyCode u16; helpCtx u16; param
 // text; disabled u8; has sub-menu u8; then the sub-menu (a menu).
+
+class ObjStream;
+// The stored form, written and read for the kinds that extend it.
+void storeMenuView(ObjStream& s, const MenuView& m);
+void loadMenuView(ObjStream& s, MenuView& m);
+void storeMenu(ObjStream& s, const Menu& m);
+std::shared_ptr<Menu> loadMenu(ObjStream& s);
 
 }  // namespace calvora::tui

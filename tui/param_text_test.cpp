@@ -2,8 +2,8 @@
 
 #include "platform/bytes.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/objstream.h"
-#include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {

@@ -1,8 +1,9 @@
 #include "tui/radio_buttons.h"
 
 #include "platform/bytes.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 #include "tui/stream_registry.h"
-#include "tui/stream_views.h"
 
 namespace calvora::tui {
 

@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "tui/framework_kinds.h"
 #include "tui/resource_file.h"
 #include "tui/stream_object.h"
-#include "tui/stream_views.h"
+#include "tui/view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static calvora::tui::StreamRegistry registry = [] {

@@ -59,9 +59,13 @@ class ScrollBar : public View {
   int offsetValue(int64_t delta) const;
 };
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): View; value, min, max, page step, arrow step (5 x i32,
 // each within 2^26, steps not negative); 4 characters; keyboard u8.
 void RegisterScrollBarKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeScrollBar(ObjStream& s, const ScrollBar& b);
+void loadScrollBar(ObjStream& s, ScrollBar& b);
 
 }  // namespace calvora::tui

@@ -2,9 +2,9 @@
 
 #include "platform/bytes.h"
 #include "platform/terminal/key_codes.h"
+#include "tui/framework_kinds.h"
 #include "tui/objstream.h"
 #include "tui/scroll_bar.h"
-#include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
 #include "tui/window.h"
 

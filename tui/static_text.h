@@ -24,8 +24,12 @@ class StaticText : public View {
 // centred[i] tells whether line i is centred.
 std::vector<std::string> layoutText(const std::string& text, int width, std::vector<bool>* centred = nullptr);
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): View; long text.
 void RegisterStaticTextKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeStaticText(ObjStream& s, const StaticText& t);
+void loadStaticText(ObjStream& s, StaticText& t);
 
 }  // namespace calvora::tui

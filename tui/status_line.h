@@ -59,9 +59,13 @@ class StatusLine : public View {
   int pressed_ = -1;
 };
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): View; definition count u8; each: min u16, max u16, item
 // count u8, items: text, keyCode u16, command u16.
 void RegisterStatusLineKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeStatusDefs(ObjStream& s, const StatusLine& l);
+void loadStatusDefs(ObjStream& s, StatusLine& l);
 
 }  // namespace calvora::tui

@@ -3,9 +3,9 @@
 #include "platform/terminal/key_codes.h"
 #include "tui/commands.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/menu_bar.h"
 #include "tui/objstream.h"
-#include "tui/stream_views.h"
 #include "tui/tui_test_fixture.h"
 #include "tui/window.h"
 

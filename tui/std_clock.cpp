@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 
 namespace calvora::tui {
 

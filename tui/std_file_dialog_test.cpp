@@ -8,7 +8,7 @@
 
 #include "platform/temp_dir.h"
 #include "platform/terminal/key_codes.h"
-#include "tui/stream_views.h"
+#include "tui/framework_kinds.h"
 #include "tui/tui_test_fixture.h"
 
 namespace calvora::tui {

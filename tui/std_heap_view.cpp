@@ -3,7 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tui/stream_views.h"
+#include "tui/objstream.h"
+#include "tui/stream_kinds.h"
 
 namespace calvora::tui {
 namespace {

@@ -1,9 +1,10 @@
-// The rules every stored form of a view follows, the helpers they share, and
-// the registration of every framework kind.
+// The rules every stored form of a view follows and the helpers they share
+// (the registration of every framework kind: framework_kinds.h).
 //
 // Each kind's stored form is its base kind's, then its own fields, in the
-// order its class's header gives ("Stored form:" beside the class, whose
-// .cpp holds the loader, the writer and the registration). Numbers are
+// order its class's header gives ("Stored form:" beside the class, with the
+// writer and loader of a base kind's form; the class's .cpp holds them and
+// the registration). Numbers are
 // little-endian; "peer" is a 16-bit reference to a sibling in the group
 // being read, "sub-view" a 16-bit reference to one of the group's own
 // sub-views, both 1-based with 0 for none; "text" a length byte and bytes,
@@ -15,27 +16,17 @@
 #include <cstdint>
 #include <memory>
 
-#include "tui/commands.h"
-#include "tui/group.h"
-#include "tui/menu.h"
+#include <string>
+
+#include "tui/geometry.h"
 #include "tui/objstream.h"
 #include "tui/stream_kinds.h"
-#include "tui/view.h"
+#include "tui/view_flags.h"
 
 namespace calvora::tui {
 
-class Window;
-class ScrollBar;
-class ListViewer;
-class StaticText;
-class Cluster;
-class InputLine;
-class Button;
-class Label;
-class Background;
-class Desktop;
-class MenuView;
-class StatusLine;
+class View;
+class Group;
 
 inline constexpr int kMaxViewCoord = 1024;
 inline constexpr int kMaxSubViews = 1024;
@@ -44,36 +35,6 @@ inline constexpr int kMaxClusterItems = 32;
 // State bits worth keeping; focus, selection and exposure come from where
 // the view is inserted.
 inline constexpr uint16_t kStoredState = sfVisible | sfCursorVis | sfCursorIns | sfShadow | sfDisabled;
-
-// Registers every framework kind in registry: the core views, the
-// collections, and the ready-made views (help, clock, free memory, calendar,
-// calculator, file viewer, mouse, colour, file and change-directory
-// dialogs).
-void RegisterFrameworkKinds(StreamRegistry& registry = StreamRegistry::global());
-
-// The stored form of each base kind, for kinds that extend it.
-void storeView(ObjStream& s, const View& v);
-void loadView(ObjStream& s, View& v);
-void storeGroup(ObjStream& s, const Group& g);
-void loadGroup(ObjStream& s, Group& g);
-void storeWindow(ObjStream& s, const Window& w);
-void loadWindow(ObjStream& s, Window& w);
-void storeScrollBar(ObjStream& s, const ScrollBar& b);
-void loadScrollBar(ObjStream& s, ScrollBar& b);
-void storeListViewer(ObjStream& s, const ListViewer& l);
-void loadListViewer(ObjStream& s, ListViewer& l);
-void storeStaticText(ObjStream& s, const StaticText& t);
-void loadStaticText(ObjStream& s, StaticText& t);
-void storeCluster(ObjStream& s, const Cluster& c);
-void loadCluster(ObjStream& s, Cluster& c);
-void storeInputLine(ObjStream& s, const InputLine& l);
-void loadInputLine(ObjStream& s, InputLine& l);
-void storeButton(ObjStream& s, const Button& b);
-void loadButton(ObjStream& s, Button& b);
-void storeMenu(ObjStream& s, const Menu& m);
-std::shared_ptr<Menu> loadMenu(ObjStream& s);
-void storeStatusDefs(ObjStream& s, const StatusLine& l);
-void loadStatusDefs(ObjStream& s, StatusLine& l);
 
 // A peer reference: resolved when the group being read is complete; the
 // member must be a T (else stError/siWrongKind).
@@ -89,23 +50,17 @@ inline void writePeer(ObjStream& s, const View* v) { s.writePeer(v); }
 
 // A reference to a sub-view of a group that is already complete (fields a
 // kind stores after its group part): 1-based position, 0 for none.
+// readSubViewOf gives the sub-view read, nullptr for 0 or a failed read (a
+// position beyond the group: stError/siBadReference); the member must be a T
+// (else stError/siWrongKind). Both are defined with the group's form.
 void writeSubView(ObjStream& s, const Group& g, const View* v);
+View* readSubViewOf(ObjStream& s, Group& g);
 template <class T>
 void readSubView(ObjStream& s, Group& g, T*& field) {
-  field = nullptr;
-  int i = s.getU16();
-  if (!s.ok() || i == 0) return;
-  View* v = g.at(i - 1);
+  View* v = readSubViewOf(s, g);
   field = dynamic_cast<T*>(v);
-  if (v == nullptr)
-    s.fail(stError, siBadReference);
-  else if (field == nullptr)
-    s.fail(stError, siWrongKind);
+  if (v != nullptr && field == nullptr) s.fail(stError, siWrongKind);
 }
-
-// MenuView's form (MenuBar, MenuBox), and a menu's.
-void storeMenuView(ObjStream& s, const MenuView& m);
-void loadMenuView(ObjStream& s, MenuView& m);
 
 // Checks for loaders: stError/siBadValue unless `good` (returns good).
 bool checkStored(ObjStream& s, bool good);

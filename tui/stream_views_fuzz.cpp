@@ -8,9 +8,9 @@
 
 #include "tui/application.h"
 #include "tui/dialog.h"
+#include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
 #include "tui/objstream.h"
-#include "tui/stream_views.h"
 #include "tui/window.h"
 
 using namespace calvora::tui;

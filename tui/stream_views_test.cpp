@@ -1,4 +1,5 @@
-#include "tui/stream_views.h"
+#include "tui/framework_kinds.h"
+#include "tui/stream_kinds.h"
 
 #include <unistd.h>
 

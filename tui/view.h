@@ -197,10 +197,14 @@ class View {
   bool layoutKnown_ = false;
 };
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): origin x, y, size x, y, cursor x, y (6 x i16); growMode u8;
 // dragMode u8; helpCtx u16; state u16 (only the kStoredState bits); options
 // u16; eventMask u16: 22 bytes.
 void RegisterViewKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeView(ObjStream& s, const View& v);
+void loadView(ObjStream& s, View& v);
 
 }  // namespace calvora::tui

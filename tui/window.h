@@ -79,9 +79,13 @@ class Window : public Group {
 // Smallest window size.
 inline constexpr Point kMinWindowSize{16, 6};
 
+class ObjStream;
 class StreamRegistry;
 // Stored form (see stream_views.h): Group; flags u8; zoomRect (4 x i16); number i16; palette
 // i16; title text; frame (sub-view).
 void RegisterWindowKind(StreamRegistry& registry);
+// The stored form, written and read for the kinds that extend it.
+void storeWindow(ObjStream& s, const Window& w);
+void loadWindow(ObjStream& s, Window& w);
 
 }  // namespace calvora::tui
