@@ -25,6 +25,12 @@ LocalClock LocalClockOf(int64_t moment) {
           SecondsOf(tm.tm_hour, tm.tm_min, tm.tm_sec)};
 }
 
+int64_t NowMoment() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec);
+}
+
 int64_t NextMidnight(int64_t moment) { return MomentOf(LocalClockOf(moment).day + 1, 0); }
 
 }  // namespace calvora

@@ -19,6 +19,10 @@ struct LocalClock {
 // The local day and time of day of `moment`.
 LocalClock LocalClockOf(int64_t moment);
 
+// Now, from the precise real-time clock (the clock a real-time timer fires
+// by; time() may lag it by a tick).
+int64_t NowMoment();
+
 // The moment of the next local midnight after `moment`.
 int64_t NextMidnight(int64_t moment);
 

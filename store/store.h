@@ -156,6 +156,7 @@ int StoreBufferCount();
 
 // How long an open waits for another process's lock, in ms (default 10000).
 void StoreSetLockWait(int wait_ms);
+int StoreLockWait();
 
 // ---- Tables --------------------------------------------------------------------------
 

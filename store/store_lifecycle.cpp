@@ -134,5 +134,6 @@ StoreStatus StopStore() {
 int StoreBufferCount() { return State().started ? Cache().size() : 0; }
 
 void StoreSetLockWait(int wait_ms) { State().lock_wait_ms = std::max(wait_ms, 0); }
+int StoreLockWait() { return State().lock_wait_ms; }
 
 }  // namespace calvora

@@ -150,7 +150,7 @@ void Write(std::ostream& out, const std::vector<AgendaEntry>& entries, const Age
 }
 
 int RunNext(const AgendaArgs& a, std::ostream& out, std::ostream& err) {
-  const LocalClock now = LocalClockOf(static_cast<int64_t>(std::time(nullptr)));
+  const LocalClock now = LocalClockOf(NowMoment());
   std::optional<AgendaEntry> next;
   if (std::string why = ReadNextAppointment(now.day, now.seconds, next); !why.empty()) return Failed(err, why);
   if (!next) return kExitFailed;
@@ -181,7 +181,7 @@ int RunAgenda(const AgendaArgs& a, std::ostream& out, std::ostream& err) {
 int RunRemind(const AgendaArgs& a, std::ostream& out, std::ostream& err) {
   const ConfigFile& conf = UserConfig("calvdb", err);
   const int within = a.within.value_or(conf.Minutes("reminders", "lead"));
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t now = NowMoment();
   const int64_t until = now + int64_t{within} * 60;
   const LocalClock clock = LocalClockOf(now);
   AgendaSpan span;
