@@ -150,6 +150,8 @@ void OutputScanner::feedPiece(std::string_view bytes) {
         if (stop == bytes.size()) break;
         if (bytes[i] == '\x1b') {
           text(bytes.substr(runStart, i - runStart));
+          repeatable_ = graphicLast_;
+          graphicLast_ = false;
           seq_.assign(1, '\x1b');
           state_ = State::Escape;
           runStart = i + 1;
@@ -158,6 +160,7 @@ void OutputScanner::feedPiece(std::string_view bytes) {
           text(bytes.substr(runStart, i - runStart));
           runStart = i;
           modes_.shiftedOut = bytes[i] == 0x0E;
+          graphicLast_ = false;  // SO or SI: a control
         }
         break;
       }
@@ -224,6 +227,7 @@ void OutputScanner::flushHeld() {
   }
   raw(seq_);
   seq_.clear();
+  repeatable_ = false;
 }
 
 void OutputScanner::endSequence() {
@@ -367,9 +371,10 @@ void OutputScanner::limitRepeats() {
     // Its repeat of the last character can run without end: the character
     // is drawn again by the mirror instead, as terminals do. A string
     // terminator ends whatever the emulator was reading, doing nothing else.
+    const bool repeatable = repeatable_;
     seq_ = "\x1b\\";
     flushHeld();
-    repeat_(std::max<uint64_t>(count, 1));
+    if (repeatable) repeat_(std::max<uint64_t>(count, 1));
     return;
   }
   if (count > static_cast<uint64_t>(cols_)) seq_ = "\x1b[" + std::to_string(cols_) + final;

@@ -68,7 +68,9 @@ class OutputScanner {
   void feed(std::string_view bytes);
   // The screen the output is drawn on (tab counts are cut to its width).
   // "CSI n b" goes here instead of to the emulator: repeat the last
-  // character drawn n times.
+  // character drawn n times. Only a repeat that follows a graphic character
+  // straight away is passed on: after a control, another sequence or a
+  // repeat, terminals have nothing to repeat and draw nothing.
   void onRepeat(std::function<void(uint64_t)> repeat) { repeat_ = std::move(repeat); }
   // A new size forgets the scroll region, as terminals do (true when one
   // was set).
@@ -110,7 +112,10 @@ class OutputScanner {
   void ansiMode(int mode, bool on);
   void flushHeld();
   void text(std::string_view bytes) {
-    if (!bytes.empty()) emit_(bytes, true);
+    if (bytes.empty()) return;
+    const auto last = static_cast<uint8_t>(bytes.back());
+    graphicLast_ = last >= 0x20 && last != 0x7F;
+    emit_(bytes, true);
   }
   void raw(std::string_view bytes) {
     if (!bytes.empty()) emit_(bytes, false);
@@ -121,11 +126,13 @@ class OutputScanner {
   bool utf8_;
   State state_ = State::Ground;
   int utf8Left_ = 0;
-  std::string seq_;        // the sequence held back from the emulator
-  std::string utf8Held_;   // a character cut at the end of the last piece
-  bool overlong_ = false;  // the sequence in progress went out uninterpreted
-  int separators_ = 0;     // parameter separators of an overlong sequence so far
-  bool oddText_ = false;   // see plainText()
+  std::string seq_;           // the sequence held back from the emulator
+  std::string utf8Held_;      // a character cut at the end of the last piece
+  bool overlong_ = false;     // the sequence in progress went out uninterpreted
+  int separators_ = 0;        // parameter separators of an overlong sequence so far
+  bool oddText_ = false;      // see plainText()
+  bool graphicLast_ = false;  // the last byte in ground was a graphic one
+  bool repeatable_ = false;   // so it was when the sequence held now began
   CsiParts csi_;
   int rows_ = 24, cols_ = 80;
   TerminalModes modes_;

@@ -195,6 +195,75 @@ constexpr const char* kResetModes =
     "\x1b[?1l\x1b>\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l"
     "\x1b[?1006l\x1b[?1015l\x1b[?2004l\x1b[?1004l\x1b[?69l\x1b[>4m";
 
+bool AllAscii(const char* bytes, size_t n) {
+  uint8_t high = 0;
+  for (size_t i = 0; i < n; ++i) high |= static_cast<uint8_t>(bytes[i]);
+  return (high & 0x80) == 0;
+}
+
+// How many bytes of `b` (a lead byte and what follows) make one well-formed
+// UTF-8 character: 0 when they cannot, -1 when more must come first.
+int WellFormedLength(std::string_view b) {
+  const auto c = static_cast<uint8_t>(b[0]);
+  if (c < 0x80) return 1;
+  int need = 0;
+  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) low = 0xA0;   // overlong
+    if (c == 0xED) high = 0x9F;  // surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) low = 0x90;   // overlong
+    if (c == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;  // a continuation byte alone, C0, C1, F5 to FF
+  }
+  for (int k = 1; k <= need; ++k) {
+    if (static_cast<size_t>(k) >= b.size()) return -1;
+    const auto d = static_cast<uint8_t>(b[k]);
+    if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return need + 1;
+}
+
+// `bytes` without malformed UTF-8 (a bad lead byte goes with the
+// continuation bytes after it) and without C1 controls; a character cut at
+// the end is kept for the emulator to complete.
+void KeepWellFormed(std::string_view bytes, std::string& kept) {
+  kept.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const int len = WellFormedLength(bytes.substr(i));
+    if (len < 0) {
+      kept.append(bytes.substr(i));
+      return;
+    }
+    if (len == 0) {
+      ++i;
+      while (i < bytes.size() && (static_cast<uint8_t>(bytes[i]) & 0xC0) == 0x80) ++i;
+      continue;
+    }
+    const bool c1 =
+        len == 2 && static_cast<uint8_t>(bytes[i]) == 0xC2 && static_cast<uint8_t>(bytes[i + 1]) < 0xA0;
+    if (!c1) kept.append(bytes.substr(i, static_cast<size_t>(len)));
+    i += static_cast<size_t>(len);
+  }
+}
+
+void WithoutC1(std::string_view bytes, std::string& kept) {
+  kept.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<uint8_t>(bytes[i]) == 0xC2 && i + 1 < bytes.size() &&
+        (static_cast<uint8_t>(bytes[i + 1]) & 0xE0) == 0x80) {
+      ++i;
+      continue;
+    }
+    kept += bytes[i];
+  }
+}
+
 }  // namespace
 
 ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
@@ -219,10 +288,12 @@ ScreenMirror::ScreenMirror(int rows, int cols, bool utf8)
 
 void ScreenMirror::repeatLast(uint64_t n) {
   if (last_[0] == 0) return;  // nothing drawn yet
-  // Past a screenful the end is the same: the screen full of it, the cursor
-  // where the rest of the count puts it.
-  const uint64_t cols = static_cast<uint64_t>(cols_), cells = static_cast<uint64_t>(rows_) * cols;
-  if (n > cells) n = cells + (n - cells) % cols;
+  // Terminals repeat up to the right margin and no further (one more when
+  // a wrap is pending: it goes to the next line first).
+  VTermPos at;
+  vterm_state_get_cursorpos(state_, &at);
+  const int left = std::max(cols_ - std::clamp(at.col, 0, cols_ - 1), 1);
+  n = std::min<uint64_t>(n, static_cast<uint64_t>(std::max(left / std::max(lastWidth_, 1), 1)));
   std::string one;
   for (char32_t c : last_) {
     if (c == 0) break;
@@ -252,7 +323,7 @@ void ScreenMirror::toEmulator(std::string_view bytes, bool text) {
   if (text && directText_ && scanner_.plainText()) {
     writeText(bytes);
   } else {
-    write(bytes.data(), bytes.size());
+    write(bytes.data(), bytes.size(), text);
   }
   keepCursorOnScreen();
 }
@@ -274,23 +345,21 @@ void ScreenMirror::keepCursorOnScreen() {
 
 // C1 controls written as characters (U+0080 to U+009F) are left out: the
 // emulator draws them as characters of width -1 and walks its cursor off
-// the screen, where it reads outside its memory. Terminals ignore them.
-void ScreenMirror::write(const char* bytes, size_t n) {
+// the screen, where it reads outside its memory. Terminals ignore them, and
+// malformed UTF-8 in text too, which the emulator would draw as U+FFFD.
+// (Inside a sequence every byte stays: one may be what ends it.)
+void ScreenMirror::write(const char* bytes, size_t n, bool text) {
   if (n == 0) return;
   if (utf8_) {
-    if (std::memchr(bytes, 0xC2, n) == nullptr) {
+    if (AllAscii(bytes, n)) {
       vterm_input_write(vt_, bytes, n);
       return;
     }
     std::string kept;
-    kept.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-      if (static_cast<uint8_t>(bytes[i]) == 0xC2 && i + 1 < n &&
-          (static_cast<uint8_t>(bytes[i + 1]) & 0xE0) == 0x80) {
-        ++i;
-        continue;
-      }
-      kept += bytes[i];
+    if (text) {
+      KeepWellFormed(std::string_view(bytes, n), kept);
+    } else {
+      WithoutC1(std::string_view(bytes, n), kept);
     }
     vterm_input_write(vt_, kept.data(), kept.size());
     return;
@@ -319,7 +388,7 @@ void ScreenMirror::writeText(std::string_view text) {
       i = end;
       continue;
     }
-    write(p + done, i - done);  // controls and short runs before it move the cursor
+    write(p + done, i - done, true);  // controls and short runs before it move the cursor
     done = i;
     while (done < end) {
       VTermPos at;
@@ -332,7 +401,7 @@ void ScreenMirror::writeText(std::string_view text) {
         // At the right margin the emulator wraps: it draws up to the margin.
         const size_t m = direct + 1;
         if (done + m >= end) break;
-        write(p + done, m);
+        write(p + done, m, true);
         done += m;
         continue;
       }
@@ -350,7 +419,7 @@ void ScreenMirror::writeText(std::string_view text) {
     }
     i = end;
   }
-  write(p + done, n - done);
+  write(p + done, n - done, true);
 }
 
 MirrorCell ScreenMirror::cell(int r, int c) const {
@@ -404,6 +473,7 @@ void ScreenMirror::putGlyph(const uint32_t* chars, int width, int r, int c) {
     last_[n] = chars[n] > 0x10FFFF ? 0xFFFD : chars[n];
     if (chars[n] == 0) break;
   }
+  lastWidth_ = width < 1 ? 1 : width;
   Stored* cells = row(r);
   const uint64_t ink = packedPen();
   cells[c] = Stored{ink, ch, static_cast<uint8_t>(width < 1 ? 1 : width)};

@@ -124,7 +124,7 @@ class ScreenMirror {
   void appendCell(std::string& out, const Stored& cell) const;
   void clearRow(Stored* r, int left, int right);
   void toEmulator(std::string_view bytes, bool text);
-  void write(const char* bytes, size_t n);
+  void write(const char* bytes, size_t n, bool text);
   void writeText(std::string_view text);
   char32_t keepMarks(const uint32_t* chars);
   void repeatLast(uint64_t n);
@@ -135,6 +135,7 @@ class ScreenMirror {
   Screen screens_[2];
   std::vector<std::array<char32_t, kMaxChars>> marks_;
   std::array<char32_t, kMaxChars> last_{};  // the last character drawn, with its marks
+  int lastWidth_ = 1;                       // and its width in cells
   uint64_t packedPen();
   uint64_t packedPen_ = 0;
   bool penChanged_ = false;

@@ -362,16 +362,42 @@ TEST(ScreenMirrorTest, SequencesWithMoreParametersThanTheEmulatorTakesStillCount
   EXPECT_TRUE(m.atGround());
 }
 
-TEST(ScreenMirrorTest, ARepeatDrawsTheLastCharacterAgainAndAHugeCountEndsAsTheWholeCountWould) {
-  // Cut to a screenful and the rest of a line, a repeat ends where the whole
-  // count ends: here drawn character by character instead.
-  for (const std::string setup : {"", "\x1b[2;4r\x1b[3;1H", "\x1b[?7l\x1b[1;3H", "\x1b[4h", "\x1b(0"}) {
-    const int k = 3 * 5 * 9 + 5;
+// As the terminal the user sees draws it: the character just drawn again,
+// up to the right margin and no further, and nothing after a control,
+// another sequence or a repeat.
+TEST(ScreenMirrorTest, ARepeatDrawsTheLastCharacterAgainUpToTheMarginOnly) {
+  const std::string huge = "\x1b[2000000000b";
+  struct Case {
+    std::string repeated, drawn;
+  } cases[] = {
+      {"q" + huge, "qqqqqqqqq"},
+      {"\x1b[2;4r\x1b[3;1Hq" + huge, "\x1b[2;4r\x1b[3;1Hqqqqqqqqq"},
+      {"\x1b[?7l\x1b[1;3Hq" + huge, "\x1b[?7l\x1b[1;3Hqqqqqqq"},
+      {"\x1b[4hq" + huge, "\x1b[4hqqqqqqqqq"},
+      {"\x1b(0q" + huge, "\x1b(0qqqqqqqqq"},
+      {"q\x1b[3b", "qqqq"},
+      {"q\x1b[b", "qq"},
+      {"q\x1b[0b", "qq"},
+      {"qqqqqqqqq\x1b[3b", "qqqqqqqqqq"},  // a wrap was pending: one, on the next line
+      {"q\r\x1b[5b", "q\r"},
+      {"q\n\x1b[5b", "q\n"},
+      {"q\x1b[1m\x1b[5b", "q\x1b[1m"},
+      {"q\x1b[C\x1b[5b", "q\x1b[C"},
+      {"q\x1b[2b\x1b[2b", "qqq"},
+      {"q\x0e\x1b[2b", "q\x0e"},
+      {"\x1b[5b", ""},
+      {"\xe6\x97\xa5" + huge, "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5"},  // wide: whole ones
+      {"e\xcc\x81\x1b[2b",
+       "e\xcc\x81"
+       "e\xcc\x81"
+       "e\xcc\x81"},
+  };
+  for (const Case& c : cases) {
     ScreenMirror repeated(5, 9), drawn(5, 9);
-    repeated.feed(setup + "q\x1b[" + std::to_string(k) + "b");
+    repeated.feed(c.repeated);
     drawn.setDirectText(false);
-    drawn.feed(setup + "q" + std::string(k, 'q'));
-    EXPECT_EQ(repeated.repaint(), drawn.repaint()) << testing::PrintToString(setup);
+    drawn.feed(c.drawn);
+    EXPECT_EQ(repeated.repaint(), drawn.repaint()) << testing::PrintToString(c.repeated);
   }
   ScreenMirror tabs(5, 9), fewer(5, 9);
   tabs.feed("a\x1b[2000000000Ib\x1b[2000000000Zc");
@@ -383,11 +409,39 @@ TEST(ScreenMirrorTest, ARepeatDrawsTheLastCharacterAgainAndAHugeCountEndsAsTheWh
   big.feed("\x1b[5b\x08\x1b[b\x1b[\x1b[bb");
   EXPECT_EQ(big.cell(0, 0).chars[0], U'b');
   EXPECT_EQ(big.cursorCol(), 1);
-  big.feed("e\xcc\x81\x1b[2000000000b");
-  EXPECT_EQ(big.cell(22, 79).chars[0], U'e');
-  EXPECT_EQ(big.cell(22, 79).chars[1], U'\u0301');
-  EXPECT_EQ(big.cursorRow(), 23);
-  EXPECT_EQ(big.cursorCol(), 2);  // 1 920 after the first: a screenful on
+  big.feed("e\xcc\x81" + huge);
+  EXPECT_EQ(big.cell(0, 79).chars[0], U'e');
+  EXPECT_EQ(big.cell(0, 79).chars[1], U'\u0301');
+  EXPECT_EQ(big.cell(1, 0).chars[0], 0u) << "not past the line's end";
+  EXPECT_EQ(big.cursorRow(), 0);
+}
+
+// Bytes that are not UTF-8 (a stray continuation byte, a lead byte without
+// its continuation, overlong forms, surrogates, past U+10FFFF, F5 to FF)
+// and C1 controls are shown as nothing, as the terminal shows them.
+TEST(ScreenMirrorTest, MalformedUtf8AndC1ControlsInTextAreLeftOut) {
+  ScreenMirror m(5, 40), clean(5, 40);
+  const std::string bad =
+      "a\xff"
+      "b\xc3"
+      "c\x80"
+      "d\xc2\x85"
+      "e\xed\xa0\x80"
+      "f\xc0\xaf"
+      "g\xf4\x90\x80\x80"
+      "h\xe0\x80\x80"
+      "i\xf0\x9f\x98\x80"
+      "j\xc3\xa9"
+      "k";
+  // In odd pieces too: a character cut between two reads is still one.
+  for (size_t i = 0; i < bad.size(); i += 3) m.feed(std::string_view(bad).substr(i, 3));
+  clean.feed(
+      "abcdefgh"
+      "i\xf0\x9f\x98\x80"
+      "j\xc3\xa9"
+      "k");
+  EXPECT_EQ(m.repaint(), clean.repaint());
+  for (int c = 0; c < 40; ++c) EXPECT_NE(m.cell(0, c).chars[0], 0xFFFDu) << c;
 }
 
 TEST(ScreenMirrorTest, ControlCharactersWrittenAsTextLeaveTheCursorOnTheScreen) {
