@@ -9,10 +9,11 @@ StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& 
   report.counts = content.counts;
   RecordImport<ApptRecord> appts(options, report);
   RecordImport<TodoRecord> todos(options, report);
+  ImportTables tables;
   StoreStatus s;
-  if (!content.appts.empty()) s = appts.Read(TableId::Appts);
-  if (s.ok() && !content.todos.empty()) s = todos.Read(TableId::Todo);
-  if (s.ok() && !content.todos.empty()) s = todos.Read(TableId::Done);
+  if (!content.appts.empty()) s = appts.Read(tables, TableId::Appts);
+  if (s.ok() && !content.todos.empty()) s = todos.Read(tables, TableId::Todo);
+  if (s.ok() && !content.todos.empty()) s = todos.Read(tables, TableId::Done);
   if (!s.ok()) return s;
   for (const ReadAppt& a : content.appts) {
     appts.Decide(a.record, a.recurring ? std::nullopt : StampOfUid(TableId::Appts, a.uid), TableId::Appts);
@@ -20,8 +21,9 @@ StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& 
   for (const ReadTodo& t : content.todos) {
     todos.Decide(t.record, StampOfUid(TableId::Todo, t.uid), t.record.Done() ? TableId::Done : TableId::Todo);
   }
-  s = appts.Write();
-  return s.ok() ? todos.Write() : s;
+  s = appts.Write(tables);
+  if (s.ok()) s = todos.Write(tables);
+  return s.ok() ? tables.Finish() : s;
 }
 
 }  // namespace calvora::interchange

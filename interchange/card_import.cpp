@@ -7,12 +7,14 @@ namespace calvora::interchange {
 StoreStatus ImportCards(const CardContent& content, const ImportOptions& options, ImportReport& report) {
   report.counts = content.counts;
   RecordImport<NameRecord> names(options, report);
-  StoreStatus s = names.Read(TableId::Names);
+  ImportTables tables;
+  StoreStatus s = names.Read(tables, TableId::Names);
   if (!s.ok()) return s;
   for (const ReadName& n : content.names) {
     names.Decide(n.record, StampOfUid(TableId::Names, n.uid), TableId::Names);
   }
-  return names.Write();
+  s = names.Write(tables);
+  return s.ok() ? tables.Finish() : s;
 }
 
 }  // namespace calvora::interchange

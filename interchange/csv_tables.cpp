@@ -300,10 +300,12 @@ bool ReadCsvTable(std::string_view utf8, CsvContent& content, std::vector<InputF
 StoreStatus ImportCsv(const CsvContent& content, const ImportOptions& options, ImportReport& report) {
   report.counts = content.counts;
   const auto run = [&](auto& import, const auto& records) {
-    StoreStatus s = import.Read(content.table);
+    ImportTables tables;
+    StoreStatus s = import.Read(tables, content.table);
     if (!s.ok()) return s;
     for (const auto& r : records) import.Decide(r.record, r.identity, content.table);
-    return import.Write();
+    s = import.Write(tables);
+    return s.ok() ? tables.Finish() : s;
   };
   if (content.table == TableId::DailyLog) {
     RecordImport<DailyLogRecord> logs(options, report);

@@ -1,6 +1,7 @@
 // The part of every import that decides and writes, whatever the format:
 // which read records are new, which are already there, which change a
-// record, and then the writing, each record in its own table frame.
+// record, and then the writing: every record of a table in the one batch
+// frame the import holds for that table (import_tables.h).
 //
 // Identity: a record read with an identity (the Stamp its UID names, or a
 // project's Code) is the stored record with that key 1: unchanged it is
@@ -11,6 +12,7 @@
 // identity: that stamp is taken by the data set's stamp rule at the moment
 // the record is written, with its table open and locked.
 #pragma once
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "interchange/import_report.h"
+#include "interchange/import_tables.h"
 #include "interchange/table_records.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
@@ -26,7 +29,9 @@
 #include "records/name_record.h"
 #include "records/project_record.h"
 #include "records/data_set.h"
+#include "platform/exit_chain.h"
 #include "records/record_writer.h"
+#include "records/table_reader.h"
 #include "records/todo_record.h"
 
 namespace calvora::interchange {
@@ -69,23 +74,28 @@ void KeepStored(R& now, const R& old) {
 inline void KeepStored(ProjectRecord&, const ProjectRecord&) {}
 
 // Decides for the records of kind R going to one or more tables (TODO and
-// DONE share their Stamps), then writes them.
+// DONE share their Stamps), then writes them into the import's tables.
+// `report` counts what was skipped as it is decided, and what was added and
+// updated as each is written (a dry run: as it would be).
 template <class R>
 class RecordImport {
  public:
   RecordImport(const ImportOptions& options, ImportReport& report) : options_(options), report_(report) {}
 
   // Reads what table `id` holds now (nothing when it does not exist).
-  StoreStatus Read(TableId id) {
-    std::vector<R> records;
-    StoreStatus s = ReadWholeTable(id, records);
-    if (!s.ok()) return s;
-    for (R& r : records) {
+  StoreStatus Read(ImportTables& tables, TableId id) {
+    TableHandle h = nullptr;
+    StoreStatus s = tables.Get(id, false, h);
+    if (!s.ok() || h == nullptr) return s;
+    return ReadTable(h, kKeyStamp, [&](uint32_t, std::span<const uint8_t> bytes) {
+      R r;
+      if (!r.Assign(bytes)) return false;
       contents_.insert(ContentKey(r));
       taken_.insert(KeyOne(r));
-      stored_.emplace(KeyOne(r), std::make_pair(id, std::move(r)));
-    }
-    return {};
+      std::string key = KeyOne(r);
+      stored_.emplace(std::move(key), std::make_pair(id, std::move(r)));
+      return true;
+    });
   }
 
   // One read record for table `to`, with its identity if it has one.
@@ -101,9 +111,8 @@ class RecordImport {
         } else if (!options_.update) {
           ++report_.kept;
         } else {
-          ++report_.updated;
-          steps_.push_back({table, to, false, false, old, record});
-          found->second = {to, record};
+          changes_.push_back({table, to, old, record});
+          found->second = {to, std::move(record)};
         }
         return;
       }
@@ -112,65 +121,94 @@ class RecordImport {
       ++report_.same;
       return;
     }
-    ++report_.added;
     if (identity && taken_.insert(*identity).second) {
       SetKeyOne(record, *identity);
-      stored_.emplace(KeyOne(record), std::make_pair(to, record));
-      steps_.push_back({to, to, true, false, R(), record});
+      adds_.push_back({to, std::move(record)});
     } else {
       // Its stamp is taken when it is written (the one stamp rule), after
       // every record that brings its own.
-      fresh_.push_back({to, to, true, true, R(), record});
+      fresh_.push_back({to, std::move(record)});
     }
   }
 
-  // Writes every decided change; a dry run writes nothing.
-  StoreStatus Write() const {
-    if (options_.dry_run) return {};
-    for (const std::vector<Step>* steps : {&steps_, &fresh_}) {
-      for (const Step& step : *steps) {
-        StoreStatus s = WriteStep(step);
-        if (!s.ok()) return s;
-      }
+  // Writes every decided change into `tables`; a dry run writes nothing.
+  StoreStatus Write(ImportTables& tables) {
+    for (const Change& c : changes_) {
+      StoreStatus s = Counted(report_.updated, [&] { return WriteChange(tables, c); });
+      if (!s.ok()) return s;
+    }
+    for (const Add& a : adds_) {
+      StoreStatus s = Counted(report_.added, [&] { return WriteAdd(tables, a.to, a.record); });
+      if (!s.ok()) return s;
+    }
+    for (Add& a : fresh_) {
+      StoreStatus s = Counted(report_.added, [&] { return WriteFresh(tables, a.to, a.record); });
+      if (!s.ok()) return s;
     }
     return {};
   }
 
  private:
-  struct Step {
-    TableId from;  // the table holding `old` (an update or a move)
+  struct Change {
+    TableId from;  // the table holding `old` (an update, or a move)
     TableId to;
-    bool add = false;
-    bool fresh = false;  // an added record that takes a new stamp
     R old;
     R now;
   };
+  struct Add {
+    TableId to;
+    R record;
+  };
 
-  static StoreStatus WriteStep(const Step& step) {
-    TableFrame to(step.to);
-    if (!to.ok()) return to.status();
-    StoreStatus s;
-    uint32_t number = 0;
-    if (step.add) {
-      R record = step.now;
-      if constexpr (requires(R r) { r.SetStamp(std::string()); }) {
-        std::string stamp;
-        if (step.fresh) s = NewRecordStampFor(step.to, to.handle(), stamp);
-        if (step.fresh && s.ok()) record.SetStamp(stamp);
-      }
-      if (s.ok()) s = InsertWithKeys(to.handle(), step.to, record.bytes(), number);
-    } else if (step.from == step.to) {
-      s = RewriteWithKeys(to.handle(), step.to, step.old.bytes(), step.now.bytes());
-    } else {
-      TableFrame from(step.from);
-      if (!from.ok()) return from.status();
-      s = MoveWithKeys(from.handle(), step.from, to.handle(), step.to, step.old.bytes(), step.now.bytes(),
-                       number);
-      StoreStatus c = from.Close();
-      if (s.ok()) s = c;
+  // Runs one step (none in a dry run) and counts it in `count` when done.
+  template <class F>
+  StoreStatus Counted(size_t& count, F step) {
+    if (options_.dry_run) {
+      ++count;
+      return {};
     }
-    StoreStatus c = to.Close();
-    return s.ok() ? c : s;
+    ExitDeferral whole;  // a record and its keys are one step
+    StoreStatus s = step();
+    if (s.ok()) ++count;
+    return s;
+  }
+
+  static StoreStatus WriteAdd(ImportTables& tables, TableId to, const R& record) {
+    TableHandle h = nullptr;
+    StoreStatus s = tables.Get(to, true, h);
+    uint32_t number = 0;
+    return s.ok() ? InsertWithKeys(h, to, record.bytes(), number) : s;
+  }
+
+  StoreStatus WriteFresh(ImportTables& tables, TableId to, R& record) {
+    if constexpr (requires(R r) { r.SetStamp(std::string()); }) {
+      TableHandle h = nullptr;
+      StoreStatus s = tables.Get(to, true, h);
+      if (!s.ok()) return s;
+      std::vector<TableHandle> clear_of = {h};
+      if (std::optional<TableId> partner = StampPartner(to)) {
+        if (TableHandle p = tables.IfThere(*partner)) clear_of.push_back(p);
+      }
+      // Stamps go on from the last one taken: the rule's search stays short.
+      std::string stamp;
+      s = NewRecordStampFrom(std::max(StampMomentNow(), next_stamp_), clear_of, stamp, next_stamp_);
+      if (!s.ok()) return s;
+      ++next_stamp_;
+      record.SetStamp(stamp);
+    }
+    return WriteAdd(tables, to, record);
+  }
+
+  static StoreStatus WriteChange(ImportTables& tables, const Change& c) {
+    TableHandle to = nullptr;
+    StoreStatus s = tables.Get(c.to, true, to);
+    if (!s.ok()) return s;
+    if (c.from == c.to) return RewriteWithKeys(to, c.to, c.old.bytes(), c.now.bytes());
+    TableHandle from = nullptr;
+    s = tables.Get(c.from, true, from);
+    if (!s.ok()) return s;
+    uint32_t number = 0;
+    return MoveWithKeys(from, c.from, to, c.to, c.old.bytes(), c.now.bytes(), number);
   }
 
   const ImportOptions& options_;
@@ -178,8 +216,10 @@ class RecordImport {
   std::map<std::string, std::pair<TableId, R>> stored_;  // by key 1
   std::set<std::string> contents_;
   std::set<std::string> taken_;  // key 1 values, stored or brought by this import
-  std::vector<Step> steps_;      // updates, moves and adds under their own key 1
-  std::vector<Step> fresh_;      // adds that take a new stamp, written last
+  std::vector<Change> changes_;  // updates and moves
+  std::vector<Add> adds_;        // adds under their own key 1
+  std::vector<Add> fresh_;       // adds that take a new stamp, written last
+  StampMoment next_stamp_ = 0;
 };
 
 }  // namespace calvora::interchange

@@ -25,11 +25,11 @@ bool SaveFileExists(std::string_view name) {
 }
 
 StoreStatus RebuildAndOpen(TableHandle& handle, const KeyDescriptions& keys, const TableDef& def,
-                           uint32_t record_length, const KeyBuilder& build_key) {
+                           uint32_t record_length, const KeyBuilder& build_key, bool journal) {
   if (TableUi* ui = CurrentTableUi()) ui->RebuildWarning(RebuildWarningText(def.name));
   StoreStatus s = StoreRebuildTable(def.name, record_length, def.key_count, keys, build_key);
   if (!s.ok()) return s;
-  return StoreOpenTable(handle, def.name, true);
+  return StoreOpenTable(handle, def.name, journal);
 }
 
 // A table that cannot be opened for changes because its directory or its
@@ -48,30 +48,44 @@ std::string RebuildWarningText(std::string_view name) {
   return "\x03Will Rebuild index file for \r\x03" + std::string(name);
 }
 
-StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id, uint32_t record_length,
-                      const KeyBuilder& build_key) {
+namespace {
+
+StoreStatus OpenWith(TableHandle& handle, const KeyDescriptions& keys, TableId id, uint32_t record_length,
+                     const KeyBuilder& build_key, bool journal) {
   const TableDef& def = TableDefOf(id);
   if (SaveFileExists(def.name)) {
-    return RebuildAndOpen(handle, keys, def, record_length, build_key);
+    return RebuildAndOpen(handle, keys, def, record_length, build_key, journal);
   }
-  StoreStatus s = StoreOpenTable(handle, def.name, true);
+  StoreStatus s = StoreOpenTable(handle, def.name, journal);
   if (s.code() == kErrFileNotFound) {
     s = StoreCreateTable(def.name, record_length, def.key_count, keys);
     if (!s.ok()) return s;
-    return StoreOpenTable(handle, def.name, true);
+    return StoreOpenTable(handle, def.name, journal);
   }
   if (s.code() == kErrNeedsRebuild) {
-    return RebuildAndOpen(handle, keys, def, record_length, build_key);
+    return RebuildAndOpen(handle, keys, def, record_length, build_key, journal);
   }
-  if (s.code() == kErrOtherDos && ReadOnlyPlace(def.name)) {
+  if (journal && s.code() == kErrOtherDos && ReadOnlyPlace(def.name)) {
     return StoreOpenTableReadOnly(handle, def.name);
   }
   return s;
 }
 
+}  // namespace
+
+StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId id, uint32_t record_length,
+                      const KeyBuilder& build_key) {
+  return OpenWith(handle, keys, id, record_length, build_key, true);
+}
+
 StoreStatus OpenTable(TableId id, TableHandle& handle) {
   const TableDef& def = TableDefOf(id);
   return OpenTable(handle, KeyDescriptionsOf(id), id, def.record_length, KeyBuilderOf(id));
+}
+
+StoreStatus OpenTableForBatch(TableId id, TableHandle& handle) {
+  const TableDef& def = TableDefOf(id);
+  return OpenWith(handle, KeyDescriptionsOf(id), id, def.record_length, KeyBuilderOf(id), false);
 }
 
 bool CheckTableOpen(TableHandle handle) {

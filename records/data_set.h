@@ -35,6 +35,12 @@ StoreStatus OpenTable(TableHandle& handle, const KeyDescriptions& keys, TableId 
                       const KeyBuilder& build_key);
 // The same with the table's own key descriptions, record length and builder.
 StoreStatus OpenTable(TableId id, TableHandle& handle);
+// As OpenTable(id, handle), for a batch of changes (an import): without the
+// per-change journal, so the first change puts the data file's modified mark
+// on disk (forced) and StoreFlushTable forces everything and clears it. A
+// batch cut short leaves the mark, and the next open rebuilds the index from
+// the records written. OUT: handle.
+StoreStatus OpenTableForBatch(TableId id, TableHandle& handle);
 
 // True when `handle` is an open table (and claims it). Otherwise shows
 // kNotOpenText through the installed TableUi, which may end the program;

@@ -239,8 +239,9 @@ bool MarkModified(TableBlock& t) {
   if (t.modified) return true;
   t.modified = true;
   if (t.journal) return true;
+  // Forced before anything it guards can reach the disk.
   const uint8_t mark = 1;
-  if (!t.data_file.WriteAt(kDataModified, &mark, 1)) return false;
+  if (!t.data_file.WriteAt(kDataModified, &mark, 1) || !t.data_file.Commit()) return false;
   t.mark_on_disk = true;
   return true;
 }

@@ -173,7 +173,14 @@ StoreStatus StoreOpenTableReadOnly(TableHandle& handle, std::string_view name);
 // Writes back, closes the files and sets handle to nullptr.
 StoreStatus StoreCloseTable(TableHandle& handle);
 StoreStatus StoreCloseAll();
+// Writes back an unjournaled table's changes and forces them: the index
+// first, then the data file with its modified mark cleared, so the mark
+// leaves the disk only after everything it guards is there.
 StoreStatus StoreFlushTable(TableHandle handle);
+// Closes a table without writing back what is only in memory (for a batch of
+// unjournaled changes that failed part-way): its modified mark stays on disk,
+// so the next open rebuilds the index from the records written.
+StoreStatus StoreAbandonTable(TableHandle& handle);
 bool StoreIsOpen(TableHandle handle);
 // A use of a table claims it before its operations (CheckTableOpen) and a
 // reader releases it after each record read. In this single-user store they

@@ -185,9 +185,17 @@ StoreStatus StoreFlushTable(TableHandle handle) {
   if (!ValidateHandle(handle)) return Result();
   TableBlock& t = *handle;
   if (!t.modified || t.journal || t.read_only) return Result();
-  if (!WriteDirty(t) || !WriteDataHeader(t) || !t.data_file.Commit()) return Result();
+  if (!WriteDirty(t)) return Result();
   if (t.key_count > 0 && !t.index_file.Commit()) return Result();
+  if (!WriteDataHeader(t) || !t.data_file.Commit()) return Result();
   t.modified = false;
+  return Result();
+}
+
+StoreStatus StoreAbandonTable(TableHandle& handle) {
+  ResetStatus();
+  if (!ValidateHandle(handle)) return Result();
+  CloseWithoutWriteBack(handle);
   return Result();
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "interchange/hledger_writer.h"
 #include "interchange/ical_reader.h"
 #include "interchange/ical_writer.h"
+#include "interchange/import_note.h"
 #include "interchange/planner_text.h"
 #include "interchange/table_records.h"
 #include "interchange/vcard_reader.h"
@@ -299,7 +301,7 @@ const FormatInfo* FormatOfText(std::string_view text) {
 class FileImport {
  public:
   FileImport(const ImportArgs& a, const std::string& path, std::ostream& out, Messages& m)
-      : a_(a), path_(path), shown_(Shown(path)), out_(out), m_(m) {}
+      : a_(a), path_(path), shown_(Shown(path)), noted_(ix::NotedPath(path)), out_(out), m_(m) {}
 
   int Run() {
     std::string text, why;
@@ -349,6 +351,7 @@ class FileImport {
     ix::CalendarContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
+    if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCalendar(content, a_.options, report_));
   }
 
@@ -356,6 +359,7 @@ class FileImport {
     ix::CardContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
+    if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCards(content, a_.options, report_));
   }
 
@@ -363,29 +367,70 @@ class FileImport {
     ix::CsvContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadCsvTable(text, content, faults)) return Refuse(faults);
+    if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCsv(content, a_.options, report_));
+  }
+
+  // The file goes into the note of imports under way before its first
+  // record is written (a dry run writes nothing and notes nothing).
+  bool BeginWriting() {
+    if (a_.options.dry_run) return true;
+    const std::vector<std::string> noted = ix::ImportNote::Read();
+    if (std::find(noted.begin(), noted.end(), noted_) != noted.end()) {
+      out_ << shown_ << ": the previous import was interrupted and is being completed\n";
+    }
+    std::string why;
+    if (!ix::ImportNote::Begin(noted_, why)) {
+      m_.Fail(shown_ + ": nothing imported: " + ix::kImportNoteName + " cannot be written: " + why);
+      return false;
+    }
+    return true;
   }
 
   int Finish(StoreStatus s) {
     if (!s.ok()) {
       return m_.Fail(shown_ + ": the tables cannot be written: " + StoreErrorText(s.code()) + " (" +
-                     ReportLine(report_, false) + " before it)");
+                     ReportLine(report_, false) +
+                     " before it); the import is not complete: what was written is kept, and "
+                     "importing the file again completes it");
     }
-    out_ << shown_ << ": " << ReportLine(report_, a_.options.dry_run) << "\n";
+    if (a_.options.dry_run) {
+      out_ << shown_ << ": " << ReportLine(report_, true) << "\n";
+      return kExitOk;
+    }
+    std::string why;
+    if (!ix::ImportNote::End(noted_, why)) {
+      m_.Fail(shown_ + ": " + ix::kImportNoteName + " cannot be written: " + why);
+    }
+    out_ << shown_ << ": " << ReportLine(report_, false) << "; the import is complete\n";
     return kExitOk;
   }
 
   const ImportArgs& a_;
   const std::string& path_;
   std::string shown_;
+  std::string noted_;  // as the note of imports under way names it
   std::ostream& out_;
   Messages& m_;
   ix::ImportReport report_;
 };
 
+// Names the noted imports that this run does not complete.
+void TellOtherCutImports(const ImportArgs& a, Messages& m) {
+  for (const std::string& noted : ix::ImportNote::Read()) {
+    bool here = false;
+    for (const std::string& f : a.files) here = here || ix::NotedPath(f) == noted;
+    if (!here) {
+      m.err() << "calvdb: the import of " << Shown(noted)
+              << " was interrupted; what it wrote is kept, and importing it again completes it\n";
+    }
+  }
+}
+
 int RunImport(const std::vector<std::string>& args, std::ostream& out, Messages& m) {
   ImportArgs a;
   if (int rc = ParseImportArgs(args, a, m); rc != kExitOk) return rc;
+  if (!a.options.dry_run) TellOtherCutImports(a, m);
   int rc = kExitOk;
   for (const std::string& file : a.files) {
     if (FileImport(a, file, out, m).Run() != kExitOk) rc = kExitFailed;
@@ -448,6 +493,13 @@ std::string InterchangeCommandHelp(const std::string& name) {
          "An item already there is skipped, so a file imported twice adds nothing\n"
          "the second time. A line per file reports what was added, updated,\n"
          "skipped and refused, and how many texts were cut to their field.\n"
+         "\n"
+         "An import is one batch: each table takes all of the file's records at\n"
+         "once and is forced to disk once, at the end, when the line says \"the\n"
+         "import is complete\". An import cut short (killed, a crash, a full disk)\n"
+         "keeps what it wrote, and the planner's next use of the table rebuilds its\n"
+         "index; importing the same file again completes it, adding exactly the\n"
+         "rest (\"the previous import was interrupted and is being completed\").\n"
          "\n"
          "Options:\n"
          "  --format FORMAT   the file's format (" +

@@ -12,54 +12,18 @@
 #include <sstream>
 
 #include "platform/temp_dir.h"
+#include "tools/calvdb/program_run_test_util.h"
 
 namespace calvora {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int rc = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-// Runs a program in `dir` (arguments as given), output kept in files of `io`.
-Ran RunIn(const fs::path& dir, const fs::path& io, const std::vector<std::string>& args) {
-  std::string out_path = io / "out", err_path = io / "err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    dup2(e, 2);
-    alarm(60);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, ReadFile(out_path), ReadFile(err_path)};
-}
-
-bool Installed(const std::string& program) {
-  for (std::string_view dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-    if (access((std::string(dir) + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
+using testing::Installed;
+using testing::Ran;
+using testing::ReadFile;
+using testing::RunIn;
+using testing::WriteFile;
 
 std::string Calendar(const std::string& body) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n" + body + "END:VCALENDAR\r\n";
@@ -129,7 +93,7 @@ TEST_F(InterchangeCommandTest, ImportReportsAndASecondImportAddsNothing) {
 
   Ran first = Import("in.ics");
   EXPECT_EQ(first.rc, 0) << first.err;
-  EXPECT_EQ(first.out, "in.ics: 5 added, 0 updated, 0 skipped, 0 refused\n");
+  EXPECT_EQ(first.out, "in.ics: 5 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
   EXPECT_EQ(Rows("APPTS"), (std::vector<std::string>{
                                "03/10/2026\tCMP\t09:30:00\t11:00:00\tACME\tAnn\tBudget, first draft\tRoom 4",
                                "03/11/2026\tCMP\t23:00:00\t00:30:00\t\t\tNight train\t",
@@ -139,7 +103,7 @@ TEST_F(InterchangeCommandTest, ImportReportsAndASecondImportAddsNothing) {
   EXPECT_NE(Rows("TODO")[0].find("04/01/2026\tno\tTaxes"), std::string::npos) << Rows("TODO")[0];
 
   Ran second = Import("in.ics");
-  EXPECT_EQ(second.out, "in.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused\n");
+  EXPECT_EQ(second.out, "in.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused; the import is complete\n");
 
   // What is exported comes back as the same records: nothing added.
   Ran out = Calvdb({"export", "ical", "-o", "out.ics"});
@@ -150,7 +114,7 @@ TEST_F(InterchangeCommandTest, ImportReportsAndASecondImportAddsNothing) {
   EXPECT_NE(text.find("SUMMARY:Budget\\, first draft\r\n"), std::string::npos);
   EXPECT_NE(text.find("STATUS:COMPLETED"), std::string::npos);
   EXPECT_NE(text.find("-appts@calvora\r\n"), std::string::npos);
-  EXPECT_EQ(Import("out.ics").out, "out.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused\n");
+  EXPECT_EQ(Import("out.ics").out, "out.ics: 0 added, 0 updated, 5 skipped (5 already there), 0 refused; the import is complete\n");
   EXPECT_EQ(Calvdb({"export", "ical", "TODO"}).out.find("BEGIN:VEVENT"), std::string::npos);
 }
 
@@ -248,7 +212,7 @@ TEST_F(InterchangeCommandTest, RoundTripThroughCalcurse) {
   WriteFile(other / "back.ics", back.out);
   Ran again = Calvdb({"import", "back.ics", "--from", "2026-01-01", "--to", "2026-12-31"}, other);
   ASSERT_EQ(again.rc, 0) << again.err;
-  EXPECT_EQ(again.out, "back.ics: 5 added, 0 updated, 0 skipped, 0 refused\n");
+  EXPECT_EQ(again.out, "back.ics: 5 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
 
   auto without_project = [](std::vector<std::string> rows) {
     for (std::string& row : rows) {
@@ -278,7 +242,7 @@ TEST_F(InterchangeCommandTest, NamesRoundTripThroughAbook) {
             "TEL;TYPE=work:555-0100\r\nTEL;TYPE=home:555-0199\r\nEND:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Stone\r\nN:Stone;Bob;;;\r\n"
             "TEL;TYPE=work:123\r\nEND:VCARD\r\n");
-  ASSERT_EQ(Calvdb({"import", "in.vcf"}).out, "in.vcf: 2 added, 0 updated, 0 skipped, 0 refused\n");
+  ASSERT_EQ(Calvdb({"import", "in.vcf"}).out, "in.vcf: 2 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
   ASSERT_EQ(Calvdb({"export", "vcard", "-o", "out.vcf"}).rc, 0);
   Ran to = RunIn(Data(), Io(),
                  {"abook", "--convert", "--informat", "vcard", "--infile", "out.vcf", "--outformat", "abook",
@@ -319,7 +283,7 @@ TEST_F(InterchangeCommandTest, ExpensesAsCsvAndAsAJournal) {
             "2026-03-12,7.25,travel,Bus,ACME,\r\n");
   Ran in = Calvdb({"import", "in.csv"});
   ASSERT_EQ(in.rc, 0) << in.err;
-  EXPECT_EQ(in.out, "in.csv: 3 added, 0 updated, 0 skipped, 0 refused\n");
+  EXPECT_EQ(in.out, "in.csv: 3 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
   ASSERT_EQ(Calvdb({"export", "csv", "EXPENSE", "-o", "out.csv"}).rc, 0);
   std::string csv = ReadFile(Data() / "out.csv");
   EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "UID,Date,Amount,Category,Note,Project,Billable");
@@ -327,7 +291,7 @@ TEST_F(InterchangeCommandTest, ExpensesAsCsvAndAsAJournal) {
             std::string::npos)
       << csv;
   EXPECT_EQ(Calvdb({"import", "out.csv"}).out,
-            "out.csv: 0 added, 0 updated, 3 skipped (3 already there), 0 refused\n");
+            "out.csv: 0 added, 0 updated, 3 skipped (3 already there), 0 refused; the import is complete\n");
   EXPECT_EQ(Calvdb({"export", "csv"}).rc, 2);  // one table a file
 
   ASSERT_EQ(Calvdb({"export", "hledger", "-o", "x.journal"}).rc, 0);
@@ -359,9 +323,9 @@ TEST_F(InterchangeCommandTest, WorkLogAndProjectsAsCsv) {
   ASSERT_EQ(Calvdb({"import", "p.csv"}).rc, 0);
   WriteFile(Data() / "p.csv", "Code,Name,DueDate\nACME,Acme & Co,2026-12-31\nNEW,New one,\n");
   EXPECT_EQ(Calvdb({"import", "p.csv"}).out,
-            "p.csv: 1 added, 0 updated, 1 skipped (1 changed, kept without --update), 0 refused\n");
+            "p.csv: 1 added, 0 updated, 1 skipped (1 changed, kept without --update), 0 refused; the import is complete\n");
   EXPECT_EQ(Calvdb({"import", "p.csv", "--update"}).out,
-            "p.csv: 0 added, 1 updated, 1 skipped (1 already there), 0 refused\n");
+            "p.csv: 0 added, 1 updated, 1 skipped (1 already there), 0 refused; the import is complete\n");
   Ran out = Calvdb({"export", "csv", "PROJECTS"});
   EXPECT_EQ(out.out, "Code,Name,Remark,Manager,DueDate\r\nACME,Acme & Co,,,2026-12-31\r\nNEW,New one,,,\r\n");
   std::map<std::string, std::string> before = TableFiles();
