@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/exit_chain.h"
-#include "platform/terminal/key_codes.h"
 #include "reports/printer_definition.h"
 #include "setup/other_parms_record.h"
 #include "setup/printer_def_record.h"
@@ -18,7 +17,6 @@
 #include "shell/planner_resources.h"
 #include "shell/printer_definition_kind.h"
 #include "tui/help_file.h"
-#include "tui/help_window.h"
 #include "tui/menu_bar.h"
 #include "tui/message_box.h"
 #include "tui/status_line.h"
@@ -48,32 +46,21 @@ std::string StreamErrorText(int status, int info) {
 
 SetupApp::SetupApp(std::unique_ptr<tui::ResourceFile> resources, std::unique_ptr<tui::ResourceFile> printers,
                    SetupTarget& target, tui::Screen* screen, uint16_t screenMode)
-    : resources_(std::move(resources)), printers_(std::move(printers)), target_(target) {
+    : ResourceApp(std::move(resources), hcSetupDesktop), printers_(std::move(printers)), target_(target) {
   onStreamError = [](int status, int info) {
     RunExitChain();  // the terminal first, so the line lands on the plain screen
     std::printf("%s\n", StreamErrorText(status, info).c_str());
     std::fflush(stdout);
     std::exit(1);
   };
-  for (tui::ResourceFile* f : {resources_.get(), printers_.get()}) {
+  for (tui::ResourceFile* f : {resourceFile(), printers_.get()}) {
     if (f)
       f->stream().setErrorHook([this](const tui::Stream& s) { onStreamError(s.status(), s.errorInfo()); });
   }
-  shell::SetPlannerResources(resources_.get());
-  tui::messageBoxHelpCtx = shell::hcMessageBox;
   initViews();
   attach(screen);
   setScreenMode(screenMode);
   drawView();
-}
-
-SetupApp::~SetupApp() {
-  removeAll();
-  desktop = nullptr;
-  menuBar = nullptr;
-  statusLine = nullptr;
-  if (shell::PlannerResources() == resources_.get()) shell::SetPlannerResources(nullptr);
-  tui::messageBoxHelpCtx = tui::hcNoContext;
 }
 
 void SetupApp::initMenuBar() {
@@ -86,23 +73,6 @@ void SetupApp::initStatusLine() {
   if (auto line = shell::LoadResourceViewAs<tui::StatusLine>(kPrintStatusLineKey)) {
     statusLine = static_cast<tui::StatusLine*>(insert(std::move(line)));
     statusLine->hintSource = [](uint16_t ctx) { return SetupHint(ctx); };
-  }
-}
-
-void SetupApp::filterEvent(tui::Event& event) {
-  if (event.what == tui::evMouseDown && event.mouse.buttons != tui::mbLeftButton) {
-    event.what = tui::evNothing;
-  }
-}
-
-void SetupApp::getEvent(tui::Event& event) {
-  tui::Application::getEvent(event);
-  if (event.what == tui::evKeyDown && event.keyDown.keyCode == kbF1) {
-    event = tui::Event::command(tui::cmHelp);
-  }
-  if (event.what == tui::evCommand && event.message.command == tui::cmHelp) {
-    help();
-    clearEvent(event);
   }
 }
 
@@ -191,26 +161,6 @@ std::string SetupApp::helpFilePath() const {
     if (IsFile(beside)) return beside;
   }
   return shell::FindDataFile(shell::kHelpFileName);
-}
-
-bool SetupApp::help() {
-  if (helpInUse_) return false;
-  helpInUse_ = true;
-  const std::string path = helpFilePath();
-  std::unique_ptr<tui::HelpFile> file = tui::HelpFile::open(path.empty() ? shell::kHelpFileName : path);
-  if (!file->ok()) {
-    file.reset();
-    tui::messageBox("Could not open help file.", tui::mfError | tui::mfOKButton);
-  } else {
-    uint16_t context = currentHelpCtx();
-    if (context == tui::hcNoContext) context = hcSetupDesktop;
-    const tui::Point deskSize = desktop ? desktop->size : size;
-    auto window = std::make_unique<tui::HelpWindow>(std::move(file), context, deskSize);
-    window->helpCtx = shell::hcHelpWindow;
-    if (validView(window.get())) executeDialog(window.get());
-  }
-  helpInUse_ = false;
-  return true;
 }
 
 }  // namespace calvora::setup

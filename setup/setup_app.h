@@ -9,7 +9,8 @@
 // Dialogs change only the copy in memory; only 221 changes the file, and
 // quitting without it drops the changes without a question.
 // get-event: F1 asks for help (ignored while the help window is open); a
-// mouse press with any button but the left alone becomes no event.
+// mouse press with any button but the left alone becomes no event (both
+// ResourceApp's).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,7 +20,7 @@
 
 #include "config/config_block.h"
 #include "setup/patch_file.h"
-#include "tui/application.h"
+#include "shell/resource_app.h"
 #include "tui/resource_file.h"
 
 namespace calvora::setup {
@@ -34,18 +35,16 @@ struct SetupTarget {
   const uint8_t* body() const { return block.data() + config_layout::kBodyOffset; }
 };
 
-class SetupApp : public tui::Application {
+class SetupApp : public shell::ResourceApp {
  public:
   // `resources` is CALVORA.REZ, `printers` CALVSET.REZ (both opened and
   // checked); `screen` may be nullptr. The stream kinds are registered.
   SetupApp(std::unique_ptr<tui::ResourceFile> resources, std::unique_ptr<tui::ResourceFile> printers,
            SetupTarget& target, tui::Screen* screen, uint16_t screenMode);
-  ~SetupApp() override;
   const char* kind() const override { return "SetupApp"; }
 
   void initMenuBar() override;
   void initStatusLine() override;
-  void getEvent(tui::Event& event) override;
   void handleEvent(tui::Event& event) override;
 
   // --- the command table ---
@@ -55,8 +54,6 @@ class SetupApp : public tui::Application {
   // True when the body reached the file.
   bool writeProgram();
   void about();
-  // False when a help window is already open.
-  bool help();
 
   // How a resource stream error ends the program (tests replace it):
   // by default the terminal is given back, "Error in stream: ..." goes to
@@ -64,15 +61,13 @@ class SetupApp : public tui::Application {
   std::function<void(int status, int info)> onStreamError;
 
  protected:
-  void filterEvent(tui::Event& event) override;
+  // CALVORA.HLP in the current directory, else beside the planner's file,
+  // else where the data files are.
+  std::string helpFilePath() const override;
 
  private:
-  std::string helpFilePath() const;
-
-  std::unique_ptr<tui::ResourceFile> resources_;
   std::unique_ptr<tui::ResourceFile> printers_;
   SetupTarget& target_;
-  bool helpInUse_ = false;
 };
 
 // "Error in stream: Code = <status> Info = <info>".

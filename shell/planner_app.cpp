@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/terminal/key_codes.h"
 #include "shell/browser_window.h"
 #include "shell/commands.h"
-#include "shell/data_files.h"
 #include "shell/date_picker.h"
 #include "shell/date_view.h"
 #include "shell/desktop_file.h"
@@ -20,8 +18,6 @@
 #include "shell/report_commands.h"
 #include "shell/status_hints.h"
 #include "shell/working_date.h"
-#include "tui/help_file.h"
-#include "tui/help_window.h"
 #include "tui/menu_bar.h"
 #include "tui/message_box.h"
 #include "tui/status_line.h"
@@ -70,14 +66,12 @@ void Reload(tui::View* window) {
 
 PlannerApp::PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen* screen,
                        const PlannerStart& start)
-    : resources_(std::move(resources)) {
+    : ResourceApp(std::move(resources), hcDesktop) {
   runShell = [] { RunCommandInterpreter(); };
-  if (resources_) {
-    resources_->stream().setErrorHook(
+  if (resourceFile()) {
+    resourceFile()->stream().setErrorHook(
         [this](const tui::Stream& s) { onResourceError(s.status(), s.errorInfo()); });
   }
-  SetPlannerResources(resources_.get());
-  tui::messageBoxHelpCtx = hcMessageBox;
   initViews();
   attach(screen);
   applyScreenModes(start);
@@ -92,15 +86,7 @@ PlannerApp::PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen
   if (start.firstRun) showNotice(kFirstRunHint, kFirstRunHintMs);
 }
 
-PlannerApp::~PlannerApp() {
-  // The views go before the resource file they may still read from.
-  removeAll();
-  desktop = nullptr;
-  menuBar = nullptr;
-  statusLine = nullptr;
-  if (PlannerResources() == resources_.get()) SetPlannerResources(nullptr);
-  tui::messageBoxHelpCtx = tui::hcNoContext;
-}
+PlannerApp::~PlannerApp() = default;
 
 std::string PlannerApp::ResourceErrorText(int status, int info) {
   return "Resource Stream Error " + std::to_string(status) + ":" + std::to_string(info);
@@ -164,39 +150,7 @@ void PlannerApp::getEvent(tui::Event& event) {
   tui::Application::getEvent(event);
   // A key the status line binds (F1, F3 ...) arrives already as its command.
   if (notice && (event.what & (tui::evKeyDown | tui::evMouseDown | tui::evCommand))) dropNotice();
-  if (event.what == tui::evKeyDown && event.keyDown.keyCode == kbF1) {
-    event = tui::Event::command(tui::cmHelp);
-  }
-  if (event.what == tui::evCommand && event.message.command == tui::cmHelp && !helpInUse) {
-    help();
-    clearEvent(event);
-  }
-}
-
-void PlannerApp::filterEvent(tui::Event& event) {
-  if (event.what == tui::evMouseDown && event.mouse.buttons != tui::mbLeftButton) {
-    event.what = tui::evNothing;
-  }
-}
-
-bool PlannerApp::help() {
-  if (helpInUse) return false;
-  helpInUse = true;
-  std::string path = FindDataFile(kHelpFileName);
-  std::unique_ptr<tui::HelpFile> file = tui::HelpFile::open(path.empty() ? kHelpFileName : path);
-  if (!file->ok()) {
-    file.reset();
-    tui::messageBox("Could not open help file.", tui::mfError | tui::mfOKButton);
-  } else {
-    uint16_t context = currentHelpCtx();
-    if (context == tui::hcNoContext) context = hcDesktop;
-    const tui::Point deskSize = desktop ? desktop->size : size;
-    auto window = std::make_unique<tui::HelpWindow>(std::move(file), context, deskSize);
-    window->helpCtx = hcHelpWindow;
-    if (validView(window.get())) executeDialog(window.get());
-  }
-  helpInUse = false;
-  return true;
+  takeHelpRequest(event);
 }
 
 void PlannerApp::handleEvent(tui::Event& event) {

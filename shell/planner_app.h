@@ -16,7 +16,7 @@
 //
 // get-event: the help key opens CALVORA.HLP at the context of the focused
 // view (one help window at a time); a mouse press with any button but the
-// left alone becomes no event.
+// left alone becomes no event (both ResourceApp's).
 // idle: the framework's, the clock and free-memory views, and tile and
 // cascade enabled exactly while the desktop holds a tileable window.
 #pragma once
@@ -26,7 +26,7 @@
 #include <memory>
 #include <string>
 
-#include "tui/application.h"
+#include "shell/resource_app.h"
 #include "tui/resource_file.h"
 #include "tui/screen.h"
 #include "tui/std_clock.h"
@@ -51,7 +51,7 @@ struct PlannerStart {
   uint16_t terminalMode = tui::smCO80;
 };
 
-class PlannerApp : public tui::Application {
+class PlannerApp : public ResourceApp {
  public:
   // `resources` is the opened CALVORA.REZ (its index already checked);
   // `screen` may be nullptr (then nothing modal can run). Every stream kind
@@ -80,8 +80,6 @@ class PlannerApp : public tui::Application {
   void colors();
   void dosShell();
   void selectDate();
-  // Help for the focused view; false when a help window is already shown.
-  bool help();
   // Shows `text` on the status line row for `ms` milliseconds or until the
   // next key or mouse press.
   void showNotice(const std::string& text, int ms);
@@ -90,7 +88,6 @@ class PlannerApp : public tui::Application {
   tui::HeapView* heap = nullptr;
   DateView* dateView = nullptr;
   NoticeLine* notice = nullptr;
-  bool helpInUse = false;
   // Runs the command interpreter between suspend and resume (tests replace it).
   std::function<void()> runShell;
   // How a fatal error ends the program (tests replace it); std::exit.
@@ -99,11 +96,6 @@ class PlannerApp : public tui::Application {
   // The box text of a resource stream error.
   static std::string ResourceErrorText(int status, int info);
 
- protected:
-  // A mouse press with any button but the left alone becomes no event,
-  // before anything (the status line too) sees it.
-  void filterEvent(tui::Event& event) override;
-
  private:
   void applyScreenModes(const PlannerStart& start);
   void insertGadgets();
@@ -111,7 +103,6 @@ class PlannerApp : public tui::Application {
   void dropNotice();
   void updateTileCommands();
 
-  std::unique_ptr<tui::ResourceFile> resources_;
   std::chrono::steady_clock::time_point heapReadAt_;
 };
 
