@@ -123,11 +123,16 @@ TEST_F(NameTest, AFailedChangeIsShownAndTheTableReadAgain) {
     Control<tui::InputLine>(0)->setText("Changed");
     FaultFailNth(FileOp::Write, FaultCallCount(FileOp::Write) + 1, ENOSPC);
   });
-  screen.pushCall([&] { box = Shown("The change was not saved."); });
+  bool full = false;
+  screen.pushCall([&] {
+    box = Shown("The change was not saved.");
+    full = Shown("the disk is full");  // not only the step that failed
+  });
   screen.pushKey(kbEnter);
   Command(w, shell::cmBrowseEdit);
   FaultReset();
   EXPECT_TRUE(box);
+  EXPECT_TRUE(full);
   EXPECT_EQ(Names(w), std::vector<std::string>{"Zoe"});  // what the table holds
   auto rows = Records<NameRecord>(TableId::Names);
   ASSERT_EQ(rows.size(), 1u);

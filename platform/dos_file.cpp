@@ -41,6 +41,19 @@
 namespace calvora {
 namespace {
 
+// Set by a write that found the disk full; see FileDiskFullSeen.
+bool& DiskFullSeen() {
+  static bool seen = false;
+  return seen;
+}
+
+}  // namespace
+
+bool FileDiskFullSeen() { return DiskFullSeen(); }
+void FileClearDiskFull() { DiskFullSeen() = false; }
+
+namespace {
+
 CriticalErrorHandler g_critical_handler = nullptr;
 
 bool IsCritical(int err) { return err == ENXIO || err == ENODEV || err == ENOMEDIUM; }
@@ -166,7 +179,10 @@ DosError WriteOnce(int handle, int64_t pos, const void* buf, uint32_t count, uin
     } while (res.r < 0 && res.err == EINTR);
   }
   if (fault.kind == FaultKind::TornCrash) _exit(kFaultCrashExit);
-  if (res.r < 0 && (res.err == ENOSPC || res.err == EDQUOT)) return kDosOk;
+  if (res.r < 0 && (res.err == ENOSPC || res.err == EDQUOT)) {
+    DiskFullSeen() = true;
+    return kDosOk;
+  }
   if (res.r < 0 && IsCritical(res.err) && RetryAfterCritical()) {
     return WriteOnce(handle, pos, buf, count, done);
   }
@@ -186,7 +202,10 @@ DosError WritePiecesAt(int handle, uint32_t pos, const uint8_t* buf, bool advanc
     const uint8_t* from = advance ? buf + *done : buf;
     if (DosError e = WriteOnce(handle, int64_t{pos} + *done, from, piece, &put)) return e;
     *done += put;
-    if (put < piece) break;  // disk full
+    if (put < piece) {  // disk full
+      DiskFullSeen() = true;
+      break;
+    }
   }
   return kDosOk;
 }
@@ -384,16 +403,47 @@ DosError FileCommit(int handle) {
   return Finish(res);
 }
 
-DosError FileLock(int handle, bool exclusive, int wait_ms) {
+namespace {
+
+LockWaitHook& WaitHook() {
+  static LockWaitHook hook;
+  return hook;
+}
+
+constexpr int kLockPollMs = 10;
+constexpr int kLockTellMs = 50;
+
+// The hook, told that the wait ended, when it was told that one began.
+struct WaitTold {
+  std::string_view path;
+  bool told = false;
+  ~WaitTold() {
+    if (told && WaitHook()) WaitHook()(path, true);
+  }
+};
+
+}  // namespace
+
+void SetLockWaitHook(LockWaitHook hook) { WaitHook() = std::move(hook); }
+
+DosError FileLock(int handle, bool exclusive, int wait_ms, std::string_view path) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(wait_ms, 0));
   const int how = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  WaitTold wait{path};
+  auto next_tell = Clock::now();
   for (;;) {
     if (::flock(handle, how) == 0) return kDosOk;
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return DosErrorFromErrno(errno);
-    if (Clock::now() >= deadline) return kDosSharingViolation;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto now = Clock::now();
+    if (now >= deadline) return kDosSharingViolation;
+    if (WaitHook() && now >= next_tell) {
+      wait.told = true;
+      if (!WaitHook()(path, false)) return kDosSharingViolation;
+      next_tell = now + std::chrono::milliseconds(kLockTellMs);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
   }
 }
 

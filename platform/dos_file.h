@@ -3,6 +3,8 @@
 // table is at the top of dos_file.cpp). Handles are POSIX file descriptors.
 // Positions and sizes are 32-bit, as the on-disk formats are.
 #pragma once
+#include <functional>
+#include <string_view>
 #include <cstdint>
 #include <string>
 
@@ -93,8 +95,22 @@ DosError FileCommit(int handle);
 // Advisory whole-file lock (flock): exclusive for changes, shared for reads.
 // Waits up to wait_ms for a conflicting lock to go, then fails with 32
 // (sharing violation).
-DosError FileLock(int handle, bool exclusive, int wait_ms);
+DosError FileLock(int handle, bool exclusive, int wait_ms, std::string_view path = {});
+
+// Told while FileLock waits for a lock another program holds on `path`:
+// with done false at once and then about every 50 ms (returning false gives
+// up: FileLock fails as a sharing violation), and once with done true when
+// the wait has ended either way (the result is not looked at). None
+// installed: the wait is silent. The hook must not call FileLock.
+using LockWaitHook = std::function<bool(std::string_view path, bool done)>;
+void SetLockWaitHook(LockWaitHook hook);
 DosError FileUnlock(int handle);
+
+// True once a write found the disk full (ENOSPC, EDQUOT, or a write cut
+// short), until FileClearDiskFull: so that a failure reported further up as
+// another step's can be told to the user as a full disk.
+bool FileDiskFullSeen();
+void FileClearDiskFull();
 
 // Critical errors: ENXIO/ENODEV/ENOMEDIUM call the installed handler with
 // code kCriticalDriveNotReady; the handler's answer kCriticalFail makes the

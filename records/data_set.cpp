@@ -97,6 +97,15 @@ bool CheckTableOpen(TableHandle handle) {
   return StoreClaimTable(handle).ok();
 }
 
+bool CheckTableOpen(TableHandle handle, TableId id) {
+  StoreStatus reason = StoreStatus::Current();
+  if (!StoreIsOpen(handle)) {
+    if (TableUi* ui = CurrentTableUi()) ui->TableNotOpenIn(TableName(id), kNotOpenText, reason);
+    return false;
+  }
+  return StoreClaimTable(handle).ok();
+}
+
 StampMoment StampMomentOf(DayNumber day, DaySeconds time) {
   if (time < 0 || time >= kSecondsPerDay) time = 0;
   return static_cast<StampMoment>(day) * kSecondsPerDay + time;

@@ -46,6 +46,8 @@ StoreStatus OpenTableForBatch(TableId id, TableHandle& handle);
 // kNotOpenText through the installed TableUi, which may end the program;
 // when it returns, the result is false and the caller must stop.
 bool CheckTableOpen(TableHandle handle);
+// The same, naming table `id` to the TableUi (TableNotOpenIn).
+bool CheckTableOpen(TableHandle handle, TableId id);
 
 // The one stamp rule. A stamp is "CMP", DateSortKey(day), TimeSortKey(second
 // of the day), 11 characters: a moment of the stamp clock, counted in

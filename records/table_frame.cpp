@@ -1,12 +1,14 @@
 #include "records/table_frame.h"
 
+#include "platform/dos_file.h"
 #include "records/data_set.h"
 
 namespace calvora {
 
 TableFrame::TableFrame(TableId id) : id_(id) {
+  FileClearDiskFull();  // what this use meets is its own
   status_ = OpenTable(id, handle_);
-  if (CheckTableOpen(handle_)) {
+  if (CheckTableOpen(handle_, id)) {
     // Nothing is written until the frame's first change.
     StoreSetModifiedMark(handle_);
     StoreClaimTable(handle_);  // the status pair as the open left it

@@ -20,6 +20,12 @@ class TableUi {
   // ends the program here (exit code 0); an implementation that returns makes
   // CheckTableOpen return false. `reason` is the failure the open left.
   virtual void TableNotOpen(std::string_view text, StoreStatus reason) = 0;
+  // The same for table `table` (its name), when the caller knows it.
+  // Default: TableNotOpen.
+  virtual void TableNotOpenIn(std::string_view table, std::string_view text, StoreStatus reason) {
+    (void)table;
+    TableNotOpen(text, reason);
+  }
 };
 
 // The interface OpenTable and CheckTableOpen speak through; nullptr (the

@@ -83,6 +83,8 @@ class PlannerApp : public ResourceApp {
   // Shows `text` on the status line row for `ms` milliseconds or until the
   // next key or mouse press.
   void showNotice(const std::string& text, int ms);
+  // Takes the notice away now (when there is one).
+  void dropNotice();
 
   tui::ClockView* clock = nullptr;
   tui::HeapView* heap = nullptr;
@@ -100,7 +102,6 @@ class PlannerApp : public ResourceApp {
   void applyScreenModes(const PlannerStart& start);
   void insertGadgets();
   void onResourceError(int status, int info);
-  void dropNotice();
   void updateTileCommands();
 
   std::chrono::steady_clock::time_point heapReadAt_;

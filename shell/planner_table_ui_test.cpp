@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
 #include "records/data_set.h"
+#include "platform/terminal/key_codes.h"
+#include "records/table_frame.h"
 #include "shell/planner_test_support.h"
 
 namespace calvora::shell::testing {
@@ -11,19 +20,25 @@ namespace {
 class PlannerTableUiTest : public PlannerAppTest {
  public:
   void SetUp() override {
+    ASSERT_TRUE(StartStore(kPlannerReserve).ok());
     Start();
-    ui.endProgram = [this](int code) { ended = code; };
+    ui.endProgram = [this](int code, const std::string& line) {
+      ended = code;
+      last_line = line;
+    };
     SetTableUi(&ui);
   }
   void TearDown() override {
     SetTableUi(nullptr);
     PlannerAppTest::TearDown();
+    StopStore();
   }
   PlannerTableUi ui;
   int ended = -1;
+  std::string last_line;
 };
 
-TEST_F(PlannerTableUiTest, NotOpenTellsWhyAndEndsWithZero) {
+TEST_F(PlannerTableUiTest, NotOpenTellsWhyAndEndsWithOne) {
   struct Case {
     uint16_t code;
     const char* says;
@@ -43,7 +58,56 @@ TEST_F(PlannerTableUiTest, NotOpenTellsWhyAndEndsWithZero) {
   ExpectOnScreenThen("in use by another program", &seen);
   ui.TableNotOpen(kNotOpenText, StoreStatus(kErrOtherDos));
   EXPECT_TRUE(seen);
-  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(last_line, "calvora: the table cannot be opened: it is in use by another program");
+}
+
+// A frame on a table that cannot open: the box names the table, the
+// program ends with 1, and the line for the restored terminal names it too.
+TEST_F(PlannerTableUiTest, AFrameThatCannotOpenNamesItsTable) {
+  std::filesystem::create_directory("TODO.DAT");
+  bool seen = false;
+  ExpectOnScreenThen("TODO", &seen);
+  {
+    TableFrame frame(TableId::Todo);
+    EXPECT_FALSE(frame.ok());
+  }
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(last_line.rfind("calvora: TODO: the table cannot be opened: ", 0), 0u) << last_line;
+}
+
+// A table another program holds: the notice shows at once, Esc gives up,
+// and the table is not open (in use by another program).
+TEST_F(PlannerTableUiTest, AWaitForALockShowsAtOnceAndEscGivesUp) {
+  { TableFrame made(TableId::Todo); }
+  int fd = ::open("TODO.DAT", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  StoreSetLockWait(60000);
+  bool seen = false;
+  ExpectOnScreenThen("waiting for TODO (in use by another program)", &seen);
+  screen.pushKey(kbEsc);
+  const auto began = std::chrono::steady_clock::now();
+  {
+    TableFrame frame(TableId::Todo);
+    EXPECT_FALSE(frame.ok());
+  }
+  const auto waited = std::chrono::steady_clock::now() - began;
+  StoreSetLockWait(10000);
+  ::close(fd);
+  EXPECT_TRUE(seen);
+  EXPECT_LT(waited, std::chrono::seconds(30)) << "Esc did not give up";
+  EXPECT_EQ(ended, 1);
+  EXPECT_NE(last_line.find("TODO: the table cannot be opened: it is in use by another program"),
+            std::string::npos)
+      << last_line;
+  app->flush();
+  EXPECT_FALSE(screen.find("waiting for TODO"));
+}
+
+TEST(PlannerTableUiText, WaitingNamesTheTable) {
+  EXPECT_EQ(PlannerTableUi::WaitingText("NAMES"), "waiting for NAMES (in use by another program)  Esc gives up");
 }
 
 TEST_F(PlannerTableUiTest, RebuildWarningIsShownAndReturns) {

@@ -1,6 +1,7 @@
 #include "shell/record_editor.h"
 
 #include "datetime/text_field.h"
+#include "platform/dos_file.h"
 #include "records/store_error_text.h"
 #include "shell/working_date.h"
 #include "tui/message_box.h"
@@ -47,7 +48,9 @@ std::string TagAt(std::span<const uint8_t> record, size_t offset) {
 }
 
 std::string StoreFailureText(std::string_view what, StoreStatus status) {
-  return std::string(what) + "\r" + StoreErrorText(status.code());
+  std::string why = StoreErrorText(status.code());
+  if (FileDiskFullSeen()) why = std::string(kDiskFullText) + ": " + why;
+  return std::string(what) + "\r" + why;
 }
 
 void ShowStoreFailure(std::string_view what, StoreStatus status) {

@@ -78,7 +78,8 @@ bool RemoveStoredRecord(TableId table, std::span<const uint8_t> record);
 // The error box of a failed change: `what` (e.g. "The record was not saved.")
 // and the failure in words.
 void ShowStoreFailure(std::string_view what, StoreStatus status);
-// The box's text.
+// The box's text; a failure that met a full disk says so first.
+inline constexpr std::string_view kDiskFullText = "the disk is full";
 std::string StoreFailureText(std::string_view what, StoreStatus status);
 // The Tag text (at most 8) of stored record bytes at `offset`; empty when
 // the record is too short.

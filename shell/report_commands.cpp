@@ -10,6 +10,7 @@
 #include "shell/working_date.h"
 #include "tui/application.h"
 #include "tui/commands.h"
+#include "tui/input_line.h"
 #include "tui/message_box.h"
 
 namespace calvora::shell {
@@ -36,7 +37,42 @@ void ShowReceipt(const std::string& receipt) {
   tui::messageBox(receipt, tui::mfInformation | tui::mfOKButton);
 }
 
+// The destination's input line: the one whose text may be that long.
+tui::InputLine* DestinationLine(tui::Dialog& dialog) {
+  for (tui::View* v : dialog.subviews()) {
+    auto* line = dynamic_cast<tui::InputLine*>(v);
+    if (line && line->maxLen == static_cast<int>(kDestinationMax)) return line;
+  }
+  return nullptr;
+}
+
+// Runs the report's dialog on `record` until it ends with anything but OK
+// (false) or with an acceptable destination (true). A destination holding
+// a control character (it would reach a file name or the spooler) is
+// refused with a box; the dialog comes back with the entries and the
+// destination selected.
+bool RunReportDialog(tui::Application& app, ReportKind kind, DayNumber working, std::vector<uint8_t>& record) {
+  for (bool refused = false;; refused = true) {
+    std::unique_ptr<tui::Dialog> dialog = LoadResourceDialog(ReportDialogKey(kind), ReportDialogRecordSize(kind));
+    if (dialog == nullptr) return false;
+    if (refused) {
+      if (tui::InputLine* line = DestinationLine(*dialog)) line->select();
+    }
+    if (app.executeDialog(dialog.get(), record.data()) != tui::cmOK) return false;
+    dialog.reset();
+    if (!HasControlCharacter(RequestOfDialogRecord(kind, working, record).destination)) return true;
+    tui::messageBox(std::string(kControlInDestinationText), tui::mfError | tui::mfOKButton);
+  }
+}
+
 }  // namespace
+
+bool HasControlCharacter(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
 
 ReportSettings& PlannerReportSettings() {
   static ReportSettings settings = SettingsOfConfig();
@@ -48,14 +84,9 @@ bool HandleReportCommand(uint16_t command) {
   if (!kind) return false;
   tui::Application* app = tui::Application::instance();
   if (app == nullptr) return true;
-  const char* key = ReportDialogKey(*kind);
-  std::unique_ptr<tui::Dialog> dialog = LoadResourceDialog(key, ReportDialogRecordSize(*kind));
-  if (dialog == nullptr) return true;
   DayNumber working = WorkingDate();
   std::vector<uint8_t> record = ReportDialogRecord(PresetRequest(*kind, working));
-  uint16_t ended = app->executeDialog(dialog.get(), record.data());
-  dialog.reset();
-  if (ended != tui::cmOK) return true;
+  if (!RunReportDialog(*app, *kind, working, record)) return true;
   BoxReportUser user;
   ReportOutcome outcome = RunReport(RequestOfDialogRecord(*kind, working, record), PlannerReportSettings(), user);
   if (outcome.printed && !outcome.receipt.empty()) ShowReceipt(outcome.receipt);

@@ -22,6 +22,7 @@
 #include "tui/frame.h"
 #include "tui/framework_kinds.h"
 #include "tui/headless_screen.h"
+#include "tui/input_line.h"
 #include "tui/label.h"
 #include "tui/view_flags.h"
 
@@ -222,6 +223,38 @@ TEST_F(ReportCommandTest, AnUnopenableDestinationIsToldNamingIt) {
   EXPECT_NE(box.find("Error"), std::string::npos) << box;
   EXPECT_NE(box.find("no-such-dir/todo.txt"), std::string::npos) << box;
   EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
+}
+
+// A destination holding control characters is refused in its dialog: a
+// box says so, the dialog comes back with the destination selected, and no
+// file of that name is made; a good name then prints.
+TEST_F(ReportCommandTest, ADestinationWithControlCharactersIsRefused) {
+  AddSomeOfEverything();
+  ReportRequest r = PresetRequest(ReportKind::ToDo, Jan(15));
+  r.destination = "out\x1b[2J.txt";
+  AnswerWith(r);
+  std::string box;
+  screen_.pushCall([&] { box = ScreenText(); });
+  screen_.pushKey(kbEnter);  // the box
+  bool again = false, on_destination = false;
+  screen_.pushCall([&] {
+    auto* d = dynamic_cast<tui::Dialog*>(tui::Group::theTopView);
+    again = d != nullptr && d->title == ReportDialogTitle(ReportKind::ToDo);
+    auto* line = d ? dynamic_cast<tui::InputLine*>(d->current) : nullptr;
+    on_destination = line != nullptr && line->maxLen == static_cast<int>(kDestinationMax);
+  });
+  r.destination = "todo.txt";
+  AnswerWith(r);
+  EXPECT_TRUE(HandleReportCommand(cmToDoReport));
+  EXPECT_NE(box.find("may not hold"), std::string::npos) << box;
+  EXPECT_TRUE(again);
+  EXPECT_TRUE(on_destination);
+  for (const std::string& f : Files()) EXPECT_NE(f.rfind("out", 0), 0u) << f;
+  EXPECT_TRUE(std::filesystem::exists("todo.txt"));
+  EXPECT_TRUE(HasControlCharacter("a\tb"));
+  EXPECT_TRUE(HasControlCharacter("a\x7f"));
+  EXPECT_FALSE(HasControlCharacter("PRN"));
+  EXPECT_FALSE(HasControlCharacter("r\x82sum\x82.txt"));  // CP437 letters are no controls
 }
 
 TEST_F(ReportCommandTest, OutputThatDoesNotArriveIsToldNotShownAsPrinted) {

@@ -159,7 +159,7 @@ class PopupPlanner : public resident::PlannerSide {
     Terminal terminal;
     if (!terminal.open(OptionsOf(flags_, tty_))) return -1;
     shell::PlannerTableUi tableUi;
-    tableUi.endProgram = [](int code) { throw PlannerEnded{code}; };
+    tableUi.endProgram = [](int code, const std::string&) { throw PlannerEnded{code}; };
     SetTableUi(&tableUi);
     int result = -1;
     try {

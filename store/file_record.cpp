@@ -137,7 +137,7 @@ bool FileRecord::Truncate(uint32_t length) {
 }
 
 bool FileRecord::Lock(bool exclusive, int wait_ms) {
-  return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms));
+  return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms, path_));
 }
 
 bool FileRecord::StillAtPath() const {

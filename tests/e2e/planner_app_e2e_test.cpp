@@ -311,7 +311,7 @@ TEST_F(PlannerE2e, DamagedResourceObjectEndsWith255) {
 
 // A table that cannot be opened ends the program with exit code 0 after its
 // box; one locked by another program is named as in use.
-TEST_F(PlannerE2e, TableThatCannotOpenEndsTheProgramWithZero) {
+TEST_F(PlannerE2e, TableThatCannotOpenEndsTheProgramWithOne) {
   checkTables = false;
   fs::create_directory(data / "TODO.DAT");
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -321,7 +321,7 @@ TEST_F(PlannerE2e, TableThatCannotOpenEndsTheProgramWithZero) {
   ASSERT_TRUE(s->press("Enter"));
   auto st = s->waitExit();
   ASSERT_TRUE(st.has_value()) << s->text();
-  EXPECT_EQ(st->code, 0);
+  EXPECT_EQ(st->code, 1);
 }
 
 TEST_F(PlannerE2e, TableLockedByAnotherProgramIsNamedAsInUse) {
@@ -337,14 +337,17 @@ TEST_F(PlannerE2e, TableLockedByAnotherProgramIsNamedAsInUse) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(CloseAbout());
   ASSERT_TRUE(s->press("F2"));
-  const bool told = s->waitForText("in use by another program", 20000);
+  // The wait is shown at once; after it the box names the table as in use.
+  const bool waiting = s->waitForText("waiting for TODO (in use by another program)", 5000);
+  const bool told = s->waitForText("Requested file is not open", 20000);
   ::close(fd);
+  EXPECT_TRUE(waiting) << s->text();
   ASSERT_TRUE(told) << s->text();
-  EXPECT_TRUE(s->text().find("Requested file is not open") != std::string::npos);
+  EXPECT_TRUE(s->text().find("in use by another program") != std::string::npos);
   ASSERT_TRUE(s->press("Enter"));
   auto st = s->waitExit();
   ASSERT_TRUE(st.has_value()) << s->text();
-  EXPECT_EQ(st->code, 0);
+  EXPECT_EQ(st->code, 1);
 }
 
 }  // namespace
