@@ -4,10 +4,15 @@
 #include <string>
 #include <system_error>
 
+#include "config/config_listing.h"
 #include "records/data_set.h"
 #include "records/table_def.h"
 
 namespace calvora::shell {
+
+std::string ResidentHint(uint16_t hotKey) {
+  return "Alt+X puts me away, " + HotKeyName(hotKey) + " brings me back";
+}
 
 bool IsFirstRun() {
   for (TableId id : kAllTables) {

@@ -50,6 +50,23 @@ TEST_F(FirstRunTest, CreatesTheTablesThenShowsTheHintAfterTheAboutDialog) {
   EXPECT_FALSE(screen.find("First run:"));
 }
 
+TEST_F(FirstRunTest, TheFirstPopupAlsoSaysHowItGoesAndComesBack) {
+  PlannerStart start;
+  start.resident = true;
+  start.firstRun = true;
+  Start(start);
+  EXPECT_FALSE(screen.find("Test planner")) << "no about box in a pop-up";
+  EXPECT_EQ(screen.row(24).rfind(std::string(" ") + kFirstRunHint, 0), 0u) << screen.row(24);
+  EXPECT_EQ(screen.row(23).rfind(" Alt+X puts me away, Alt+Tab brings me back", 0), 0u) << screen.row(23);
+  // Both go with the first key, and the desktop's row is drawn again.
+  app->putEvent(tui::Event::command(cmToDoWindow));
+  Pump();
+  EXPECT_EQ(app->notice, nullptr);
+  EXPECT_FALSE(screen.find("brings me back"));
+  // The hot key is named as the configuration block has it.
+  EXPECT_EQ(ResidentHint(0x0C19), "Alt+X puts me away, Ctrl+Alt+P brings me back");
+}
+
 TEST_F(FirstRunTest, AnyTableDataFileMeansNotTheFirstRunAndNothingIsCreated) {
   std::ofstream("NAMES.DAT") << "x";
   PlannerStart start;

@@ -1,5 +1,6 @@
-// A one-line notice over the status line: shown for a few seconds, or until
-// the user presses a key or a mouse button, then it takes itself away.
+// A notice over the status line (and, one a line of its text, the rows above
+// it): shown for a few seconds, or until the user presses a key or a mouse
+// button, then it takes itself away.
 // Palette (onto the application's 2): 1 text.
 #pragma once
 #include <chrono>
@@ -16,6 +17,8 @@ class NoticeLine : public tui::View {
   const char* kind() const override { return "NoticeLine"; }
   void draw() override;
   const tui::Palette* getPalette() const override;
+  // The rows `text` takes: one per line ("\n" between lines).
+  static int RowsOf(const std::string& text);
   // True once the notice has had its time.
   bool expired(Clock::time_point now = Clock::now()) const { return now >= until_; }
 

@@ -13,6 +13,7 @@
 #include "shell/dos_shell.h"
 #include "shell/first_run.h"
 #include "shell/help_contexts.h"
+#include "config/config_block.h"
 #include "shell/notice_line.h"
 #include "shell/planner_resources.h"
 #include "shell/report_commands.h"
@@ -83,7 +84,10 @@ PlannerApp::PlannerApp(std::unique_ptr<tui::ResourceFile> resources, tui::Screen
   }
   if (start.firstRun) CreateTables();
   if (!start.resident) about();
-  if (start.firstRun) showNotice(kFirstRunHint, kFirstRunHintMs);
+  if (start.firstRun) {
+    const std::string hint = kFirstRunHint;
+    showNotice(start.resident ? ResidentHint(Config().HotKey()) + "\n" + hint : hint, kFirstRunHintMs);
+  }
 }
 
 PlannerApp::~PlannerApp() = default;
@@ -286,7 +290,8 @@ void PlannerApp::selectDate() {
 
 void PlannerApp::showNotice(const std::string& text, int ms) {
   dropNotice();
-  auto line = std::make_unique<NoticeLine>(tui::Rect(0, size.y - 1, size.x, size.y), text,
+  const int rows = NoticeLine::RowsOf(text);
+  auto line = std::make_unique<NoticeLine>(tui::Rect(0, size.y - rows, size.x, size.y), text,
                                            std::chrono::milliseconds(ms));
   notice = static_cast<NoticeLine*>(insert(std::move(line)));
 }

@@ -1,7 +1,8 @@
 // calvora-screenshot OUT_DIR [--font PATH] [--size PIXELS]: drives the built
 // planner in a pseudo-terminal (80x25, colour) through its first run, in a
-// fresh data directory, and writes what the screen shows at each step as a
-// PNG file in OUT_DIR. Exit code 0 when every picture is written, 1 when a
+// fresh data directory, once in the foreground (/X) and once resident over
+// a shell, and writes what the screen shows at each step as a PNG file in
+// OUT_DIR. Exit code 0 when every picture is written, 1 when a
 // step does not show what it should, 2 on wrong usage.
 #include <stdlib.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ struct Step {
   const char* waitFor;
 };
 
-const std::vector<Step> kSteps = {
+const std::vector<Step> kForegroundSteps = {
     {"about.png", {}, "Version"},
     {"first-run.png", {"Enter"}, "First run:"},
     {"appointments.png", {"F3"}, "F1 Help"},
@@ -37,39 +38,40 @@ const std::vector<Step> kSteps = {
     {"help.png", {"Esc", "F1"}, "Help"},
 };
 
+// Without /X: the question, then (in the shell it hosts) the first pop-up.
+const std::vector<Step> kResidentSteps = {
+    {"go-resident.png", {}, "Go Resident"},
+    {"first-popup.png", {"Enter", "Alt+Tab"}, "brings me back"},
+};
+
 int Usage() {
   std::cerr << "usage: calvora-screenshot OUT_DIR [--font PATH] [--size PIXELS]\n";
   return 2;
 }
 
-int Run(const std::string& out, const std::string& fontPath, int size) {
-  CellFont font;
-  std::string error;
-  if (!font.open(fontPath, size, &error)) {
-    std::cerr << "calvora-screenshot: " << error << "\n";
-    return 1;
-  }
-  const std::string planner = ProgramPath("calvora");
-  if (planner.empty()) {
-    std::cerr << "calvora-screenshot: calvora is not built (set CALVORA_BUILD_DIR)\n";
-    return 1;
-  }
-  std::filesystem::create_directories(out);
+// Starts the planner with `args` in a fresh data directory, takes the
+// pictures of `steps`, then ends it with `leave` (typed after Esc, Alt+X).
+int Shoot(const std::string& planner, const std::vector<std::string>& args, const std::vector<Step>& steps,
+          const std::string& out, CellFont& font, const char* leave) {
   std::string dirTemplate = (std::filesystem::temp_directory_path() / "calvora-shots-XXXXXX").string();
-  if (!::mkdtemp(dirTemplate.data())) {
+  std::string runTemplate = (std::filesystem::temp_directory_path() / "calvora-run-XXXXXX").string();
+  if (!::mkdtemp(dirTemplate.data()) || !::mkdtemp(runTemplate.data())) {
     std::cerr << "calvora-screenshot: cannot make a data directory\n";
     return 1;
   }
   SessionOptions options;
   options.cwd = dirTemplate;
-  options.env = {"NO_COLOR", "TERM=xterm-256color"};
+  // The resident copy's socket in the private directory; a plain shell.
+  options.env = {"NO_COLOR", "TERM=xterm-256color", "CALVORA_TSR", "CALVORA_DATA", "ENV",
+                 "XDG_RUNTIME_DIR=" + runTemplate, "SHELL=/bin/sh", "PS1=$ "};
   PtySession session;
+  std::string error;
   int code = 0;
-  if (!session.start(planner, {"/X"}, options, &error)) {
+  if (!session.start(planner, args, options, &error)) {
     std::cerr << "calvora-screenshot: " << error << "\n";
     code = 1;
   }
-  for (const Step& step : kSteps) {
+  for (const Step& step : steps) {
     if (code != 0) break;
     for (const char* key : step.keys) {
       session.press(key);
@@ -91,10 +93,30 @@ int Run(const std::string& out, const std::string& fontPath, int size) {
   }
   session.press("Esc");
   session.press("Alt+X");
+  session.waitStable();
+  session.type(leave);
   if (!session.waitExit(5000)) session.kill(9);
   std::error_code ec;
   std::filesystem::remove_all(dirTemplate, ec);
+  std::filesystem::remove_all(runTemplate, ec);
   return code;
+}
+
+int Run(const std::string& out, const std::string& fontPath, int size) {
+  CellFont font;
+  std::string error;
+  if (!font.open(fontPath, size, &error)) {
+    std::cerr << "calvora-screenshot: " << error << "\n";
+    return 1;
+  }
+  const std::string planner = ProgramPath("calvora");
+  if (planner.empty()) {
+    std::cerr << "calvora-screenshot: calvora is not built (set CALVORA_BUILD_DIR)\n";
+    return 1;
+  }
+  std::filesystem::create_directories(out);
+  if (Shoot(planner, {"/X"}, kForegroundSteps, out, font, "") != 0) return 1;
+  return Shoot(planner, {}, kResidentSteps, out, font, "exit\n");
 }
 
 }  // namespace
