@@ -115,7 +115,7 @@ bool ApptList::RunEditor(tui::Point origin, ApptRecord& record) {
       .Text(record.Location(), kLocationFieldMax);
   if (shell::RunEditorDialog(*d, data) != tui::cmOK) return false;
   data.Rewind();
-  record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax)));
+  record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax), record.Date()));
   record.SetStartTime(shell::TimeOfField(data.NextText(kTimeFieldMax)));
   record.SetEndTime(shell::TimeOfField(data.NextText(kTimeFieldMax)));
   record.SetProject(ProjectPickCode(*pick, data.NextI16()));

@@ -158,9 +158,11 @@ bool ExpenseList::RunEditor(tui::Point origin, ExpenseRecord& record) {
   };
   if (shell::RunEditorDialog(*d, data, amount_read) != tui::cmOK) return false;
   data.Rewind();
-  record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax)));
-  // A number the 6-byte real cannot hold is no amount either.
-  if (!record.SetAmount(AmountOfField(data.NextText(kAmountFieldMax)))) {
+  record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax), record.Date()));
+  // An amount left as shown keeps its stored value (the field shows two
+  // decimals); a number the 6-byte real cannot hold is no amount either.
+  const std::string amount = data.NextText(kAmountFieldMax);
+  if (amount != AmountField(record.Amount()) && !record.SetAmount(AmountOfField(amount))) {
     (void)record.SetAmount(0);
   }
   record.SetNote(data.NextText(kNoteFieldMax));

@@ -93,6 +93,25 @@ TEST_F(ExpenseTest, TheCategoryTheDialogDoesNotOfferSurvivesAnEdit) {
   EXPECT_DOUBLE_EQ(stored[0].Amount(), 1234.5);
 }
 
+// Untouched, an expense keeps its date's century and its amount's digits
+// beyond the two the field shows.
+TEST_F(ExpenseTest, AnUntouchedEditGivesBackTheStoredDateAndAmount) {
+  ExpenseRecord r = ExpenseRecord::Blank("CMP1");
+  r.SetDate(DayNumberOf(15, 1, 1930));
+  ASSERT_TRUE(r.SetAmount(12.345));
+  Store(TableId::Expense, r);
+  shell::SetWorkingDate(DayNumberOf(15, 1, 1930));
+  ExpenseList list;
+  list.LoadItems();
+  ASSERT_EQ(list.count(), 1);
+  AnswerOk();
+  list.EditItem(tui::Point(1, 1), list.at(0));
+  std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Date(), DayNumberOf(15, 1, 1930));
+  EXPECT_DOUBLE_EQ(stored[0].Amount(), r.Amount());
+}
+
 // "12,50" is no amount: Ok shows the box and keeps the editor open, the
 // amount is typed again and then kept; a new expense shows 0.00.
 TEST_F(ExpenseTest, AnUnreadableAmountIsRefusedUntilCorrected) {

@@ -37,7 +37,7 @@ void ReadProjectFields(shell::DialogRecord& d, ProjectRecord& r) {
   r.SetName(d.NextText(kNameField));
   r.SetRemark(d.NextText(kRemarkField));
   r.SetManager(d.NextText(kManagerField));
-  r.SetDueDate(shell::DateOfField(d.NextText(kDueField)));
+  r.SetDueDate(shell::DateOfField(d.NextText(kDueField), r.DueDate()));
 }
 
 // The code field: the dialog's first input line.

@@ -66,8 +66,8 @@ TEST_F(ProjectTest, NewProjectIsStoredAtTheFocusedLineDueToday) {
   auto rows = Records<ProjectRecord>(TableId::Projects);
   ASSERT_EQ(Codes(rows), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(rows[1].Name(), "Bravo");
-  // Today, as the date field shows it and reads it back.
-  EXPECT_EQ(rows[1].DueDate(), shell::DateOfField(shell::DateField(TodayNumber())));
+  // Today: the untouched date field gives back the stored date.
+  EXPECT_EQ(rows[1].DueDate(), TodayNumber());
   EXPECT_EQ(rows[1].StoreLink(), 0u);
   ExpectSound(TableId::Projects);
 }

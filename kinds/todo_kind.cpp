@@ -102,8 +102,8 @@ bool ToDoList::RunEditor(tui::Point origin, TodoRecord& record) {
       .U16(shell::YesNoField(record.Done()));
   if (shell::RunEditorDialog(*d, data) != tui::cmOK) return false;
   data.Rewind();
-  record.SetItem(data.NextText(kItemFieldMax));
-  record.SetDueDate(shell::DateOfField(data.NextText(kDueFieldMax)));
+  record.SetItem(shell::TextOfField(data.NextText(kItemFieldMax), record.Item(), kItemFieldMax));
+  record.SetDueDate(shell::DateOfField(data.NextText(kDueFieldMax), record.DueDate()));
   record.SetProject(ProjectPickCode(*pick, data.NextI16()));
   record.SetDone(shell::YesNoOfField(data.NextU16()));
   return true;

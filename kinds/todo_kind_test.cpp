@@ -219,5 +219,45 @@ TEST_F(ToDoTest, MarkingDoneAThingLeftInBothCompletesTheMove) {
   ExpectSound(TableId::Done);
 }
 
+// A confirmed edit with nothing touched gives back what was stored: a due
+// date outside the two-digit year window keeps its century, an Item longer
+// than the field shows (an import can store 255) stays whole.
+TEST_F(ToDoTest, AnUntouchedEditGivesBackEveryStoredField) {
+  struct Case {
+    DayNumber due;
+    std::string item;
+  };
+  const Case cases[] = {{DayNumberOf(1, 6, 2050), "Plan the 2050 move"},
+                        {DayNumberOf(1, 6, 1930), "Old entry"},
+                        {DayNumberOf(2, 1, 1992), std::string(200, 'i') + " long imported text"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.substr(0, 20));
+    TodoRecord r = Thing("CMPkeep" + std::to_string(n++), c.item, DayNumberOf(1, 1, 1992), c.due);
+    Store(TableId::Todo, r);
+    ToDoList list;
+    list.LoadItems();
+    AnswerOk();
+    list.EditItem(tui::Point(1, 1), list.at(list.count() - 1));
+    std::vector<TodoRecord> rows = Records<TodoRecord>(TableId::Todo);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().DueDate(), c.due);
+    EXPECT_EQ(rows.back().Item(), c.item);
+  }
+  // A changed Item is what the field holds, and a typed date is read as typed.
+  TodoRecord r = Thing("CMPtyped", std::string(100, 'x'), DayNumberOf(1, 1, 1992), DayNumberOf(1, 6, 2050));
+  Store(TableId::Todo, r);
+  ToDoList list;
+  list.LoadItems();
+  Answer([] {
+    Control<tui::InputLine>(0)->setText("short now");
+    Control<tui::InputLine>(1)->setText("06/02/50");
+  });
+  list.EditItem(tui::Point(1, 1), list.at(list.count() - 1));
+  TodoRecord back = Records<TodoRecord>(TableId::Todo).back();
+  EXPECT_EQ(back.Item(), "short now");
+  EXPECT_EQ(back.DueDate(), ParseDate("mm/dd/yy", "06/02/50"));
+}
+
 }  // namespace
 }  // namespace calvora::kinds

@@ -82,7 +82,7 @@ bool WorkList::RunEditor(tui::Point origin, DailyLogRecord& record) {
       .U16(shell::YesNoField(record.Billable()));
   if (shell::RunEditorDialog(*d, data) != tui::cmOK) return false;
   data.Rewind();
-  record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax)));
+  record.SetDate(shell::DateOfField(data.NextText(kDateFieldMax), record.Date()));
   record.SetTask(data.NextText(kTaskFieldMax));
   record.SetStartTime(shell::TimeOfField(data.NextText(kTimeFieldMax)));
   record.SetEndTime(shell::TimeOfField(data.NextText(kTimeFieldMax)));

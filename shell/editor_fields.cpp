@@ -17,6 +17,17 @@ DayNumber DateOfField(std::string_view text) { return ParseDate(kDatePicture, te
 std::string TimeField(DaySeconds time) { return FormatTime(kTimePicture, time); }
 DaySeconds TimeOfField(std::string_view text) { return ParseTime(kTimePicture, text); }
 
+DayNumber DateOfField(std::string_view text, DayNumber stored) {
+  return text == DateField(stored) ? stored : DateOfField(text);
+}
+
+std::string TextOfField(std::string_view text, std::string_view stored, int max) {
+  if (stored.size() > static_cast<size_t>(max) && text == stored.substr(0, static_cast<size_t>(max))) {
+    return std::string(stored);
+  }
+  return std::string(text);
+}
+
 DialogRecord& DialogRecord::Text(std::string_view text, int max) {
   size_t n = std::min(text.size(), static_cast<size_t>(std::max(max, 0)));
   bytes_.push_back(static_cast<uint8_t>(n));

@@ -5,7 +5,9 @@
 // buttons).
 //
 //   record field  control                 into the dialog         back
-//   date          date input line (10)    FormatDate("mm/dd/yy")  ParseDate
+//   date          date input line (10)    FormatDate("mm/dd/yy")  ParseDate, or
+//                                                                 the stored date
+//                                                                 when untouched
 //   time          time input line (10/8)  FormatTime("hh:mm te")  ParseTime
 //   text          input line of its size  the text                the text, cut
 //   boolean       radio buttons Yes / No  0 true, 1 false         0 is true
@@ -32,6 +34,13 @@ std::string DateField(DayNumber day);           // "mm/dd/yy"; NoDate "  /  /  "
 DayNumber DateOfField(std::string_view text);   // NoDate when no date
 std::string TimeField(DaySeconds time);         // "hh:mm te"
 DaySeconds TimeOfField(std::string_view text);  // NoTime when no time
+// Back into the record, keeping what the user did not change: the stored
+// date when the text is still DateField(stored) (a date outside the
+// two-digit year window would otherwise change century), and the stored
+// text when the field still holds its first `max` characters (a text
+// longer than its field would otherwise be cut).
+DayNumber DateOfField(std::string_view text, DayNumber stored);
+std::string TextOfField(std::string_view text, std::string_view stored, int max);
 inline uint16_t YesNoField(bool value) { return value ? 0 : 1; }
 inline bool YesNoOfField(uint16_t value) { return value == 0; }
 
