@@ -52,6 +52,19 @@ std::vector<std::string_view> PhysicalLines(std::string_view text) {
   return lines;
 }
 
+// The content line that begins at lines[i], its folds undone; i moves past
+// it. False (i at the line that overflowed) when a physical line, or the
+// unfolded line, is longer than the input limit.
+bool Unfold(const std::vector<std::string_view>& lines, size_t& i, std::string& logical) {
+  if (lines[i].size() > InputLineLimit()) return false;
+  logical.assign(lines[i++]);
+  while (i < lines.size() && !lines[i].empty() && (lines[i][0] == ' ' || lines[i][0] == '\t')) {
+    if (logical.size() + lines[i].size() - 1 > InputLineLimit()) return false;
+    logical += lines[i++].substr(1);
+  }
+  return true;
+}
+
 class LineParser {
  public:
   LineParser(std::string_view text, size_t line, std::vector<InputFault>& faults)
@@ -171,9 +184,12 @@ bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std:
       faults.push_back({first + 1, "a folded line continues nothing"});
       return false;
     }
-    std::string logical(lines[i++]);
-    while (i < lines.size() && !lines[i].empty() && (lines[i][0] == ' ' || lines[i][0] == '\t')) {
-      logical += lines[i++].substr(1);
+    // Unfolded before the name is read: a fold may come anywhere.
+    std::string logical;
+    size_t at = i;
+    if (!Unfold(lines, i, logical)) {
+      faults.push_back({at + 1, LineTooLongText(i == at ? "line" : "content line")});
+      return false;
     }
     if (out.size() == kMaxContentLines) {
       faults.push_back({first + 1, "more lines than calvdb reads in one file"});
@@ -185,6 +201,10 @@ bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std:
       // Soft line breaks: a value ending in "=" goes on in the next lines.
       while (!l.value.empty() && l.value.back() == '=' && i < lines.size()) {
         l.value.pop_back();
+        if (l.value.size() + lines[i].size() > InputLineLimit()) {
+          faults.push_back({first + 1, LineTooLongText("content line")});
+          return false;
+        }
         l.value += lines[i++];
       }
       l.value = DecodeQuotedPrintable(l.value);

@@ -29,6 +29,7 @@ bool ReadCsv(std::string_view text, std::vector<CsvRow>& rows, std::vector<Input
             break;
           }
           if (c == '\n') ++line;
+          if (field.size() == InputLineLimit()) return fault(row.line, LineTooLongText("field"));
           field += c;
         }
         if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
@@ -37,6 +38,7 @@ bool ReadCsv(std::string_view text, std::vector<CsvRow>& rows, std::vector<Input
       } else {
         while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
           if (text[i] == '"') return fault(line, "a quote inside a field not in quotes");
+          if (field.size() == InputLineLimit()) return fault(line, LineTooLongText("field"));
           field += text[i++];
         }
       }

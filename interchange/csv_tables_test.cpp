@@ -45,6 +45,20 @@ TEST(CsvReaderTest, FaultsNameTheirLine) {
   }
 }
 
+TEST(CsvReaderTest, AFieldPastTheLimitIsRefusedWithItsLine) {
+  SetInputLineLimit(16);
+  for (const std::string& text : {"a,b\n1," + std::string(17, 'x') + "\n", "a,b\n1,\"" + std::string(10, 'x') +
+                                      "\n" + std::string(10, 'y') + "\"\n"}) {
+    std::vector<CsvRow> rows;
+    std::vector<InputFault> faults;
+    EXPECT_FALSE(ReadCsv(text, rows, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].line, 2u);
+    EXPECT_NE(faults[0].text.find("a field longer than 16 bytes"), std::string::npos) << faults[0].text;
+  }
+  SetInputLineLimit(0);
+}
+
 TEST(CsvTablesTest, WrittenTablesReadBackTheSame) {
   ExpenseRecord e = ExpenseRecord::Blank("CMP\x01\x02\x03\x04\x05\x06\x07\x08");
   e.SetDate(DayNumberOf(10, 3, 2026));

@@ -12,8 +12,17 @@ namespace {
 
 // ---- the content-line check -------------------------------------------------
 
+// A component directly inside a VCALENDAR: its bytes and the line it begins on.
+struct Piece {
+  size_t calendar = 0;  // which VCALENDAR of the text (0, 1, ...)
+  size_t begin = 0, end = 0;
+  size_t line = 0;
+};
+
 struct Outline {
-  std::vector<size_t> item_lines;  // BEGIN:VEVENT / BEGIN:VTODO, in order
+  size_t calendars = 0;
+  std::vector<Piece> zones;  // VTIMEZONE
+  std::vector<Piece> items;  // VEVENT and VTODO, in order
 };
 
 bool IsNameChar(char c) {
@@ -28,48 +37,103 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
+// The unfolded content lines of a text, one at a time: a fold (CRLF or LF
+// and a blank or a tab) may come anywhere, also right after the name. A
+// physical or unfolded line longer than the input limit is a fault.
+class UnfoldedLines {
+ public:
+  UnfoldedLines(std::string_view text, std::vector<InputFault>& faults) : text_(text), faults_(faults) {}
+
+  // The next non-empty content line. OUT: line (unfolded), number (of its
+  // first physical line), begin and end (its bytes, line ends included).
+  // False at the end of the text or at a fault.
+  bool Next(std::string& line, size_t& number, size_t& begin, size_t& end) {
+    std::string_view l;
+    do {
+      begin = pos_;
+      if (!Physical(l)) return false;
+    } while (l.empty());
+    if (l[0] == ' ' || l[0] == '\t') return Fault("a folded line continues nothing");
+    number = number_;
+    line.assign(l);
+    for (;;) {
+      size_t at = pos_, before = number_;
+      std::string_view more;
+      if (!Physical(more)) {
+        if (fault_) return false;
+        break;
+      }
+      if (more.empty() || (more[0] != ' ' && more[0] != '\t')) {
+        pos_ = at;  // the next content line begins here
+        number_ = before;
+        break;
+      }
+      if (line.size() + more.size() - 1 > InputLineLimit()) {
+        number_ = number;
+        return Fault(LineTooLongText("content line"));
+      }
+      line.append(more.substr(1));
+    }
+    end = pos_;
+    return true;
+  }
+  bool failed() const { return fault_; }
+
+ private:
+  bool Physical(std::string_view& l) {
+    if (pos_ >= text_.size()) return false;
+    size_t e = text_.find('\n', pos_);
+    if (e == std::string_view::npos) e = text_.size();
+    l = text_.substr(pos_, e - pos_);
+    pos_ = e + 1;
+    ++number_;
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (l.size() > InputLineLimit()) return Fault(LineTooLongText());
+    return true;
+  }
+  bool Fault(std::string text) {
+    faults_.push_back({number_, std::move(text)});
+    fault_ = true;
+    return false;
+  }
+
+  std::string_view text_;
+  std::vector<InputFault>& faults_;
+  size_t pos_ = 0, number_ = 0;
+  bool fault_ = false;
+};
+
 // Checks every unfolded content line (a name, then ';' or ':'), that BEGIN
-// and END pair up, and that the text is one or more VCALENDAR objects.
+// and END pair up, and that the text is one or more VCALENDAR objects; notes
+// where each component directly inside a VCALENDAR lies.
 bool CheckOutline(std::string_view text, Outline& outline, std::vector<InputFault>& faults) {
   std::vector<std::pair<std::string, size_t>> open;
-  size_t line = 0, pos = 0;
+  UnfoldedLines lines(text, faults);
+  std::string l;
+  size_t line = 0, begin = 0, end = 0;
+  Piece piece;
   bool any = false;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++line;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.empty() || l[0] == ' ' || l[0] == '\t') {
-      if (!l.empty() && !any) {
-        faults.push_back({line, "a folded line continues nothing"});
-        return false;
-      }
-      continue;
-    }
+  while (lines.Next(l, line, begin, end)) {
     size_t n = 0;
     while (n < l.size() && IsNameChar(l[n])) ++n;
     if (n == 0 || n == l.size() || (l[n] != ':' && l[n] != ';')) {
       faults.push_back({line, "not an iCalendar content line (NAME:value)"});
       return false;
     }
-    std::string name = Upper(l.substr(0, n));
-    if (!any && !(name == "BEGIN" && Upper(l.substr(n)) == ":VCALENDAR")) {
+    std::string name = Upper(std::string_view(l).substr(0, n));
+    if (!any && !(name == "BEGIN" && Upper(std::string_view(l).substr(n)) == ":VCALENDAR")) {
       faults.push_back({line, "an iCalendar file begins with BEGIN:VCALENDAR"});
       return false;
     }
     any = true;
     if (name == "BEGIN" || name == "END") {
-      std::string what = Upper(l.substr(n + 1));
+      std::string what = Upper(std::string_view(l).substr(n + 1));
       if (name == "BEGIN") {
         if (open.empty() && what != "VCALENDAR") {
           faults.push_back({line, "BEGIN:" + what + " outside a VCALENDAR"});
           return false;
         }
-        if (open.size() == 1 && (what == "VEVENT" || what == "VTODO")) {
-          outline.item_lines.push_back(line);
-        }
+        if (open.size() == 1) piece = {outline.calendars, begin, 0, line};
         if (open.size() > 16) {
           faults.push_back({line, "components nested too deeply"});
           return false;
@@ -81,12 +145,17 @@ bool CheckOutline(std::string_view text, Outline& outline, std::vector<InputFaul
         return false;
       } else {
         open.pop_back();
+        if (open.empty()) ++outline.calendars;
+        piece.end = end;
+        if (open.size() == 1 && (what == "VEVENT" || what == "VTODO")) outline.items.push_back(piece);
+        if (open.size() == 1 && what == "VTIMEZONE") outline.zones.push_back(piece);
       }
     } else if (open.empty()) {
       faults.push_back({line, "a property outside a VCALENDAR"});
       return false;
     }
   }
+  if (lines.failed()) return false;
   if (!any) {
     faults.push_back({0, "the file is empty"});
     return false;
@@ -285,10 +354,7 @@ class ItemReader {
     base.SetWith(Text(icalcomponent_get_description(c), ApptRecord::kWithMax));
     base.SetProject(Category(c, ApptRecord::kProjectMax));
     for (icaltimetype s : starts) {
-      if (content_.appts.size() >= kMaxCalendarItems) {
-        Fault("the file holds more than " + std::to_string(kMaxCalendarItems) + " appointments");
-        return;
-      }
+      if (full()) return;
       if (!AddOccurrence(base, s, length, Uid(c), recurring)) return;
     }
   }
@@ -300,7 +366,7 @@ class ItemReader {
     ReadAppt a{base, uid, recurring, line_};
     if (s.is_date) {
       int days = std::max(1, icaldurationtype_as_int(length) / kSecondsPerDay);
-      for (int d = 0; d < days && content_.appts.size() < kMaxCalendarItems; ++d) {
+      for (int d = 0; d < days && !full(); ++d) {
         if (m.day + d > kLastDay) break;
         a.record.SetDate(m.day + d);
         a.record.SetStartTime(window_.day_start);
@@ -314,6 +380,13 @@ class ItemReader {
     a.record.SetStartTime(m.time);
     a.record.SetEndTime(e.time == NoTime ? m.time : e.time);
     content_.appts.push_back(a);
+    return true;
+  }
+
+  // An item that would go past kMaxCalendarItems marks the reader full.
+  bool full() {
+    if (content_.appts.size() + content_.todos.size() < kMaxCalendarItems) return false;
+    full_line_ = full_line_ != 0 ? full_line_ : line_;
     return true;
   }
 
@@ -342,57 +415,77 @@ class ItemReader {
     }
     r.SetDone(icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED ||
               icalcomponent_get_first_property(c, ICAL_COMPLETED_PROPERTY) != nullptr);
+    if (full()) return;
     content_.todos.push_back(std::move(t));
   }
+
+ public:
+  // The line of the first item that did not fit (0: all fitted).
+  size_t full_line() const { return full_line_; }
+
+ private:
 
   const CalendarWindow& window_;
   CalendarContent& content_;
   std::vector<InputFault>& faults_;
   size_t line_ = 0;
+  size_t full_line_ = 0;
 };
 
 struct ComponentFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-// The VCALENDARs of a parsed text: the root itself, or those inside an XROOT.
-std::vector<icalcomponent*> Calendars(icalcomponent* root) {
-  std::vector<icalcomponent*> out;
-  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-    out.push_back(root);
-    return out;
+std::string Bytes(std::string_view text, const Piece& p) { return std::string(text.substr(p.begin, p.end - p.begin)); }
+
+// The time zones of calendar `n`, as a VCALENDAR for the items to be read in.
+Component ZonesOf(std::string_view text, const Outline& outline, size_t n) {
+  std::string zones = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//calvdb//EN\r\n";
+  for (const Piece& z : outline.zones) {
+    if (z.calendar == n) zones += Bytes(text, z);
   }
-  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT); c != nullptr;
-       c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
-    out.push_back(c);
-  }
-  return out;
+  return Component(icalparser_parse_string((zones + "END:VCALENDAR\r\n").c_str()));
 }
 
 }  // namespace
 
+// Each item is parsed alone, inside a calendar of its file's time zones, and
+// freed once read: the library never holds more than one item.
 bool ReadICalendar(std::string_view utf8, const CalendarWindow& window, CalendarContent& content,
                    std::vector<InputFault>& faults) {
   size_t before = faults.size();
   Outline outline;
   if (!CheckOutline(utf8, outline, faults)) return false;
   icalerror_set_errors_are_fatal(0);
-  std::unique_ptr<icalcomponent, ComponentFree> root(icalparser_parse_string(std::string(utf8).c_str()));
-  if (!root) {
-    faults.push_back({1, "not an iCalendar file"});
-    return false;
-  }
   ItemReader reader(window, content, faults);
-  size_t next = 0;
-  for (icalcomponent* cal : Calendars(root.get())) {
-    for (icalcomponent* c = icalcomponent_get_first_component(cal, ICAL_ANY_COMPONENT); c != nullptr;
-         c = icalcomponent_get_next_component(cal, ICAL_ANY_COMPONENT)) {
-      icalcomponent_kind k = icalcomponent_isa(c);
-      if (k != ICAL_VEVENT_COMPONENT && k != ICAL_VTODO_COMPONENT) continue;
-      size_t line = next < outline.item_lines.size() ? outline.item_lines[next] : 0;
-      ++next;
-      reader.Read(c, line);
+  size_t item = 0;
+  for (size_t n = 0; n < outline.calendars && reader.full_line() == 0; ++n) {
+    Component calendar = ZonesOf(utf8, outline, n);
+    if (!calendar) {
+      faults.push_back({1, "not an iCalendar file"});
+      return false;
     }
+    for (; item < outline.items.size() && outline.items[item].calendar == n; ++item) {
+      const Piece& p = outline.items[item];
+      icalcomponent* c = icalparser_parse_string(Bytes(utf8, p).c_str());
+      if (c == nullptr) {
+        faults.push_back({p.line, "not an iCalendar component"});
+        continue;
+      }
+      icalcomponent_add_component(calendar.get(), c);
+      reader.Read(c, p.line);
+      icalcomponent_remove_component(calendar.get(), c);
+      icalcomponent_free(c);
+      if (reader.full_line() != 0) break;
+    }
+  }
+  if (size_t at = reader.full_line(); at != 0) {
+    size_t rest = 0;
+    for (const Piece& p : outline.items) rest += p.line >= at ? 1 : 0;
+    faults.push_back({at, "the file holds more than " + std::to_string(kMaxCalendarItems) +
+                              " items (appointments and things to do); from this one on, " +
+                              std::to_string(rest) + " are not read"});
   }
   return faults.size() == before;
 }

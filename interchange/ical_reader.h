@@ -56,7 +56,8 @@ struct CalendarContent {
   TextCounts counts;
 };
 
-// At most this many appointments come from one file, and a recurrence rule
+// At most this many items (appointments and things to do) come from one
+// file, and a recurrence rule
 // is followed for at most kMaxRecurrenceSteps steps.
 inline constexpr size_t kMaxCalendarItems = 200000;
 inline constexpr size_t kMaxRecurrenceSteps = 100000;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "interchange/input_fault.h"
+
 #include "interchange/ical_reader.h"
 #include "interchange/planner_text.h"
 
@@ -11,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace calvora;
   using namespace calvora::interchange;
   std::string_view text(reinterpret_cast<const char*>(data), size);
+  SetInputLineLimit(1024);  // the limit's paths within the fuzzer's input sizes
   if (FirstNonUtf8Line(text) != 0) return 0;
   CalendarWindow window;
   window.from = DayNumberOf(1, 1, 2025);

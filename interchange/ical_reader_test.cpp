@@ -189,5 +189,68 @@ TEST_F(ICalReaderTest, FaultsNameTheirLine) {
   }
 }
 
+// A fold may come anywhere, also right after the name; the fault lines of
+// a folded item are those where its properties begin.
+TEST_F(ICalReaderTest, FoldsAnywhereAreUnfoldedBeforeTheNamesAreRead) {
+  CalendarContent c = Read(Calendar(
+      "BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMMARY\n :Test event\nLOCA\n TION\n ;LANGUAGE=en:Ro\n om 4\n"
+      "END:VEVENT"));
+  ASSERT_EQ(c.appts.size(), 1u);
+  EXPECT_EQ(c.appts[0].record.Topic(), "Test event");
+  EXPECT_EQ(c.appts[0].record.Location(), "Room 4");
+  CalendarContent bad;
+  std::vector<InputFault> faults;
+  EXPECT_FALSE(ReadICalendar(Calendar("BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMM\n ARY\n\nEND:VEVENT"),
+                             Window(), bad, faults));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].line, 6u);  // where the folded SUMMARY begins
+}
+
+// No line longer than the limit is held or handed to the library: a long
+// physical line, and a long line made of folds, are named by their line.
+TEST_F(ICalReaderTest, ALineLongerThanTheLimitIsRefusedWithItsLine) {
+  SetInputLineLimit(64);
+  const std::string long_value(100, 'x');
+  std::string folded = "SUMMARY:";
+  for (int i = 0; i < 10; ++i) folded += std::string(20, 'y') + "\n ";
+  struct Case {
+    const char* name;
+    std::string body;
+    size_t line;
+  } cases[] = {
+      {"one physical line", "BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMMARY:" + long_value + "\nEND:VEVENT", 6},
+      {"folded lines", "BEGIN:VEVENT\nDTSTART:20260310T093000\n" + folded + "x\nEND:VEVENT", 6},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CalendarContent c;
+    std::vector<InputFault> faults;
+    EXPECT_FALSE(ReadICalendar(Calendar(k.body), Window(), c, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].line, k.line);
+    EXPECT_NE(faults[0].text.find("longer than 64 bytes"), std::string::npos) << faults[0].text;
+    EXPECT_TRUE(c.appts.empty());
+  }
+  SetInputLineLimit(0);
+  EXPECT_EQ(InputLineLimit(), kDefaultLineLimit);
+  EXPECT_EQ(Read(Calendar(cases[0].body)).appts.size(), 1u);
+}
+
+// A file past the item limit gets one fault, with how many were not read.
+TEST_F(ICalReaderTest, AFilePastTheItemLimitGetsOneFault) {
+  std::string body;
+  const size_t extra = 5;
+  for (size_t i = 0; i < kMaxCalendarItems + extra; ++i) {
+    body += "BEGIN:VTODO\nSUMMARY:t\nEND:VTODO\n";
+  }
+  body.pop_back();
+  CalendarContent c;
+  std::vector<InputFault> faults;
+  EXPECT_FALSE(ReadICalendar(Calendar(body), Window(), c, faults));
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].line, 4 + 3 * kMaxCalendarItems);
+  EXPECT_NE(faults[0].text.find(std::to_string(extra) + " are not read"), std::string::npos) << faults[0].text;
+}
+
 }  // namespace
 }  // namespace calvora::interchange

@@ -123,5 +123,36 @@ TEST(ContentLineTest, FoldNeverSplitsACharacter) {
   EXPECT_EQ(Fold(line), "NOTE:" + std::string(69, 'a') + "\r\n \xC3\xA9\xC3\xA9\r\n");
 }
 
+// A fold right after the name (or anywhere) is undone before the name is
+// read; a line past the input limit is refused with the line where its
+// property began.
+TEST(VCardReaderTest, FoldsAnywhereAndLinesPastTheLimit) {
+  CardContent c = Read("BEGIN:VCARD\r\nVERSION:3.0\r\nFN\r\n :Ann\r\n  Lee\r\nTE\r\n L:555\r\nEND:VCARD\r\n");
+  ASSERT_EQ(c.names.size(), 1u);
+  EXPECT_EQ(c.names[0].record.Name(), "Ann Lee");
+  EXPECT_EQ(c.names[0].record.FreeText(6), "555");
+  SetInputLineLimit(32);
+  struct Case {
+    const char* name;
+    std::string card;
+    size_t line;
+  } cases[] = {
+      {"one line", "BEGIN:VCARD\r\nFN:A\r\nNOTE:" + std::string(40, 'x') + "\r\nEND:VCARD\r\n", 3},
+      {"folded", "BEGIN:VCARD\r\nFN:A\r\nNOTE:" + std::string(20, 'x') + "\r\n " + std::string(20, 'y') +
+                     "\r\nEND:VCARD\r\n",
+       3},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CardContent bad;
+    std::vector<InputFault> faults;
+    EXPECT_FALSE(ReadVCards(k.card, bad, faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].line, k.line);
+    EXPECT_NE(faults[0].text.find("longer than 32 bytes"), std::string::npos) << faults[0].text;
+  }
+  SetInputLineLimit(0);
+}
+
 }  // namespace
 }  // namespace calvora::interchange

@@ -19,6 +19,7 @@
 #include "interchange/ical_reader.h"
 #include "interchange/ical_writer.h"
 #include "interchange/import_note.h"
+#include "interchange/input_fault.h"
 #include "interchange/planner_text.h"
 #include "interchange/table_records.h"
 #include "interchange/vcard_reader.h"
@@ -267,7 +268,11 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
   return kExitOk;
 }
 
-bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
+// Reads a file whole, in pieces, refusing it as soon as one line is longer
+// than the input limit (so that a file of one huge line is never held).
+// OUT: bytes, why (on failure), long_line (the line that was too long, else 0).
+bool ReadInput(const std::string& path, std::string& bytes, std::string& why, size_t& long_line) {
+  long_line = 0;
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     why = std::strerror(errno);
@@ -278,7 +283,24 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& why) {
     why = "it is a directory";
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  const size_t limit = ix::InputLineLimit();
+  size_t line = 1, line_length = 0;
+  std::vector<char> piece(size_t{1} << 16);
+  while (f) {
+    f.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    std::string_view got(piece.data(), static_cast<size_t>(f.gcount()));
+    for (char c : got) {
+      if (c == '\n') {
+        ++line;
+        line_length = 0;
+      } else if (++line_length > limit + 1) {  // + 1: a CR before the LF
+        long_line = line;
+        why = ix::LineTooLongText();
+        return false;
+      }
+    }
+    bytes.append(got);
+  }
   if (f.bad()) {
     why = std::strerror(errno);
     return false;
@@ -305,7 +327,13 @@ class FileImport {
 
   int Run() {
     std::string text, why;
-    if (!ReadInput(path_, text, why)) return m_.Fail(shown_ + ": cannot be read: " + why);
+    size_t long_line = 0;
+    if (!ReadInput(path_, text, why, long_line)) {
+      if (long_line != 0) {
+        return m_.Fail(shown_ + ":" + std::to_string(long_line) + ": " + why + "; nothing imported");
+      }
+      return m_.Fail(shown_ + ": cannot be read: " + why);
+    }
     if (!Decode(text)) return kExitFailed;
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
       return m_.Fail(shown_ + ": the file is empty; nothing imported");

@@ -336,5 +336,28 @@ TEST_F(InterchangeCommandTest, WorkLogAndProjectsAsCsv) {
   EXPECT_EQ(TableFiles(), before);
 }
 
+// A line longer than the limit (1 MiB) is refused as the file is read,
+// with its file and line, whatever the format; nothing is imported.
+TEST_F(InterchangeCommandTest, ALineOfMoreThanAMebibyteIsRefusedWithItsLine) {
+  const std::string huge(2 << 20, 'x');
+  const std::pair<const char*, std::string> files[] = {
+      {"long.ics", Calendar("BEGIN:VEVENT\r\nDTSTART:20260310T093000\r\nSUMMARY:" + huge + "\r\nEND:VEVENT\r\n")},
+      {"long.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nNOTE:" + huge + "\r\nEND:VCARD\r\n"},
+      {"long.csv", "date,start,end,project,task,billable\r\n2026-03-10,09:00,10:00,,\"" + huge + "\",no\r\n"},
+  };
+  for (const auto& [name, text] : files) {
+    SCOPED_TRACE(name);
+    WriteFile(Data() / name, text);
+    Ran r = Import(name);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(std::string(name) + ":" + (name[5] == 'v' ? "4" : name[5] == 'c' ? "2" : "6") +
+                         ": a line longer than 1 MiB (1048576 bytes); nothing imported"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(TableFiles().size(), 0u);
+}
+
 }  // namespace
 }  // namespace calvora
