@@ -37,9 +37,9 @@ void AddText(icalcomponent* c, icalproperty* (*make)(const char*), const std::st
   if (!cp437.empty()) icalcomponent_add_property(c, make(ToOutsideText(cp437).c_str()));
 }
 
-icalcomponent* EventOf(const ApptRecord& a, const DayHours& hours, icaltimetype now) {
+icalcomponent* EventOf(const ApptRecord& a, const std::string& uid, const DayHours& hours, icaltimetype now) {
   icalcomponent* e = icalcomponent_new(ICAL_VEVENT_COMPONENT);
-  icalcomponent_add_property(e, icalproperty_new_uid(UidOfStamp(TableId::Appts, a.Stamp()).c_str()));
+  icalcomponent_add_property(e, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(e, icalproperty_new_dtstamp(now));
   bool all_day =
       !ValidTime(a.StartTime()) || (a.StartTime() == hours.day_start && a.EndTime() == hours.day_end);
@@ -59,9 +59,9 @@ icalcomponent* EventOf(const ApptRecord& a, const DayHours& hours, icaltimetype 
   return e;
 }
 
-icalcomponent* TodoOf(const TodoRecord& t, icaltimetype now) {
+icalcomponent* TodoOf(const TodoRecord& t, const std::string& uid, icaltimetype now) {
   icalcomponent* c = icalcomponent_new(ICAL_VTODO_COMPONENT);
-  icalcomponent_add_property(c, icalproperty_new_uid(UidOfStamp(TableId::Todo, t.Stamp()).c_str()));
+  icalcomponent_add_property(c, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(c, icalproperty_new_dtstamp(now));
   if (t.Date() >= 0 && t.Date() <= kLastDay) {
     icalcomponent_add_property(c, icalproperty_new_dtstart(DateOf(t.Date())));
@@ -76,7 +76,29 @@ icalcomponent* TodoOf(const TodoRecord& t, icaltimetype now) {
   return c;
 }
 
+icaltimetype UtcNow() {
+  return icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
+}
+
+constexpr const char* kCalendarHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calvora//calvdb//EN\r\n";
+
+std::string TextOf(icalcomponent* c) {
+  std::string text = icalcomponent_as_ical_string(c);
+  icalcomponent_free(c);
+  return text;
+}
+
 }  // namespace
+
+std::string WriteICalendarItem(const ApptRecord* appt, const TodoRecord* todo, std::string_view uid,
+                               const DayHours& hours) {
+  icalerror_set_errors_are_fatal(0);
+  std::string id(uid);
+  std::string out = kCalendarHead;
+  if (appt != nullptr) out += TextOf(EventOf(*appt, id, hours, UtcNow()));
+  if (todo != nullptr) out += TextOf(TodoOf(*todo, id, UtcNow()));
+  return out + "END:VCALENDAR\r\n";
+}
 
 std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos,
                            const DayHours& hours) {
@@ -84,12 +106,12 @@ std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const To
   icaltimetype now = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calvora//calvdb//EN\r\n";
   for (const ApptRecord& a : appts) {
-    icalcomponent* e = EventOf(a, hours, now);
+    icalcomponent* e = EventOf(a, UidOfStamp(TableId::Appts, a.Stamp()), hours, now);
     out += icalcomponent_as_ical_string(e);
     icalcomponent_free(e);
   }
   for (const TodoRecord& t : todos) {
-    icalcomponent* c = TodoOf(t, now);
+    icalcomponent* c = TodoOf(t, UidOfStamp(TableId::Todo, t.Stamp()), now);
     out += icalcomponent_as_ical_string(c);
     icalcomponent_free(c);
   }

@@ -12,6 +12,7 @@
 #pragma once
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "datetime/datetime.h"
 #include "records/appt_record.h"
@@ -26,5 +27,10 @@ struct DayHours {
 
 std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos,
                            const DayHours& hours);
+
+// One appointment or one thing to do (the other nullptr) as a calendar of
+// its own, with `uid` as its UID (a vdir item).
+std::string WriteICalendarItem(const ApptRecord* appt, const TodoRecord* todo, std::string_view uid,
+                               const DayHours& hours);
 
 }  // namespace calvora::interchange

@@ -9,11 +9,11 @@ namespace {
 
 std::string Out(const std::string& cp437) { return Escape(ToOutsideText(cp437)); }
 
-std::string Card(const NameRecord& n, VCardVersion version) {
+std::string Card(const NameRecord& n, std::string_view uid, VCardVersion version) {
   bool v4 = version == VCardVersion::k40;
   std::string card = "BEGIN:VCARD\r\n";
   card += v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
-  card += Fold("UID:" + UidOfStamp(TableId::Names, n.Stamp()));
+  card += Fold("UID:" + std::string(uid));
   card += Fold("FN:" + Out(n.Name().empty() ? n.SortName() : n.Name()));
   card += Fold("N:" + Out(n.SortName()) + ";;;;");
   if (!n.Text1().empty()) card += Fold("ORG:" + Out(n.Text1()));
@@ -36,8 +36,12 @@ std::string Card(const NameRecord& n, VCardVersion version) {
 
 std::string WriteVCards(std::span<const NameRecord> names, VCardVersion version) {
   std::string out;
-  for (const NameRecord& n : names) out += Card(n, version);
+  for (const NameRecord& n : names) out += Card(n, UidOfStamp(TableId::Names, n.Stamp()), version);
   return out;
+}
+
+std::string WriteVCard(const NameRecord& name, std::string_view uid, VCardVersion version) {
+  return Card(name, uid, version);
 }
 
 }  // namespace calvora::interchange

@@ -9,6 +9,7 @@
 #pragma once
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "records/name_record.h"
 
@@ -17,5 +18,8 @@ namespace calvora::interchange {
 enum class VCardVersion { k30, k40 };
 
 std::string WriteVCards(std::span<const NameRecord> names, VCardVersion version);
+
+// One card with `uid` as its UID (a vdir item).
+std::string WriteVCard(const NameRecord& name, std::string_view uid, VCardVersion version);
 
 }  // namespace calvora::interchange

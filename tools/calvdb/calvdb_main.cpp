@@ -22,6 +22,7 @@
 #include "tools/calvdb/db_tool.h"
 #include "tools/calvdb/interchange_commands.h"
 #include "tools/calvdb/readable_report.h"
+#include "tools/calvdb/sync_command.h"
 
 namespace calvora {
 namespace {
@@ -60,7 +61,8 @@ bool AnyTableHere() {
 std::string Help() {
   std::string help = DbToolHelp();
   size_t at = help.find("  --help ");
-  help.insert(at == std::string::npos ? help.size() : at, InterchangeHelpLines() + AgendaHelpLines());
+  help.insert(at == std::string::npos ? help.size() : at,
+              InterchangeHelpLines() + AgendaHelpLines() + SyncHelpLines());
   return help;
 }
 
@@ -82,6 +84,7 @@ constexpr CommandFamily kCommandFamilies[] = {
     {IsReportCommand, RunReportCommand},
     {IsInterchangeCommand, RunInterchangeCommand},  // export, import
     {IsAgendaCommand, RunAgendaCommand},            // agenda, remind
+    {IsSyncCommand, RunSyncCommand},
 };
 
 // The commands that only read the tables also work in a directory that
