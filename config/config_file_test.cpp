@@ -114,7 +114,8 @@ TEST(ConfigFileTest, WarningsBeforeTheMalformedLineAreKept) {
 }
 
 TEST(ConfigFileTest, ListsTheValuesInForceAndWhereEachCameFrom) {
-  const ConfigFile f = ConfigFile::Parse("[reminders]\nlead = 15\nbell = no\n", kPath);
+  const ConfigFile f =
+      ConfigFile::Parse("[reminders]\nlead = 15\nbell = no\n[sync]\ncalendar = ~/cal\n", kPath);
   EXPECT_EQ(f.Listing(),
             "Configuration file: /home/u/.config/calvora/calvora.conf (read)\n"
             "[reminders]\n"
@@ -122,7 +123,11 @@ TEST(ConfigFileTest, ListsTheValuesInForceAndWhereEachCameFrom) {
             "lead     = 15         (line 2)\n"
             "snooze   = 5          (default)\n"
             "bell     = no         (line 3)\n"
-            "todo-due = yes        (default)\n");
+            "todo-due = yes        (default)\n"
+            "[sync]\n"
+            "calendar = ~/cal      (line 5)\n"
+            "tasks    =            (default)\n"
+            "contacts =            (default)\n");
   const ConfigFile bad = ConfigFile::Parse("[reminders]\nlead = 15\nx\n", kPath);
   EXPECT_EQ(bad.Listing().substr(0, bad.Listing().find('\n')),
             "Configuration file: /home/u/.config/calvora/calvora.conf (ignored: every key at its default)");

@@ -13,6 +13,10 @@ constexpr ConfigKey kKeys[] = {
     {"reminders", "snooze", ConfigKind::Minutes, "5", 1, 1440},
     {"reminders", "bell", ConfigKind::YesNo, "yes"},
     {"reminders", "todo-due", ConfigKind::YesNo, "yes"},          // at DayStartTime
+    // The vdir collections of `calvdb sync` when no directory option is given.
+    {"sync", "calendar", ConfigKind::Directory, ""},
+    {"sync", "tasks", ConfigKind::Directory, ""},
+    {"sync", "contacts", ConfigKind::Directory, ""},
 };
 
 bool SameName(std::string_view a, std::string_view b) {

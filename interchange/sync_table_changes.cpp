@@ -1,12 +1,12 @@
 #include "interchange/sync_table_changes.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "datetime/text_field.h"
+#include "interchange/import_tables.h"
+#include "platform/exit_chain.h"
 #include "records/data_set.h"
 #include "records/record_writer.h"
-#include "records/table_frame.h"
 
 namespace calvora::interchange {
 namespace {
@@ -14,49 +14,6 @@ namespace {
 // The Stamp field of every layout but PROJECTS: bytes 4..20, text <= 16.
 constexpr size_t kStampOffset = 4;
 constexpr size_t kStampMax = 16;
-
-// The big-endian number of a 4-byte sort key (DateSortKey, TimeSortKey).
-int32_t OfSortKey(std::string_view key) {
-  uint32_t v = 0;
-  for (char c : key) v = v << 8 | static_cast<uint8_t>(c);
-  return static_cast<int32_t>(v);
-}
-
-class OpenTables {
- public:
-  explicit OpenTables(std::span<const TableId> ids) {
-    for (TableId id : ids) frames_.push_back(std::make_unique<TableFrame>(id));
-  }
-
-  StoreStatus status() const {
-    for (const auto& f : frames_) {
-      if (!f->ok()) return f->status();
-    }
-    return {};
-  }
-  TableHandle Of(TableId id) const {
-    for (const auto& f : frames_) {
-      if (f->id() == id) return f->handle();
-    }
-    return nullptr;
-  }
-  std::vector<TableHandle> All() const {
-    std::vector<TableHandle> all;
-    for (const auto& f : frames_) all.push_back(f->handle());
-    return all;
-  }
-  StoreStatus Close() {
-    StoreStatus first;
-    for (auto& f : frames_) {
-      StoreStatus s = f->Close();
-      if (first.ok()) first = s;
-    }
-    return first;
-  }
-
- private:
-  std::vector<std::unique_ptr<TableFrame>> frames_;
-};
 
 // True when the record under key 1 `stamp` in `h` is `expected`.
 // OUT: status (a failure other than "not found").
@@ -79,10 +36,11 @@ bool StoredIs(TableHandle h, TableId id, const std::string& stamp, const std::ve
 
 class ChangeWriter {
  public:
-  ChangeWriter(const OpenTables& tables, const std::set<std::string>& reserved)
-      : tables_(tables), all_(tables.All()), reserved_(reserved) {}
+  ChangeWriter(std::vector<TableHandle> all, std::span<const TableId> ids, const std::set<std::string>& reserved)
+      : all_(std::move(all)), ids_(ids), reserved_(reserved) {}
 
   StoreStatus Write(SyncTableChange& c) {
+    ExitDeferral whole;  // a record and its keys are one step
     switch (c.kind) {
       case SyncTableChange::Kind::Add: return Add(c);
       case SyncTableChange::Kind::Rewrite: return Rewrite(c);
@@ -92,6 +50,13 @@ class ChangeWriter {
   }
 
  private:
+  TableHandle Of(TableId id) const {
+    for (size_t i = 0; i < ids_.size(); ++i) {
+      if (ids_[i] == id) return all_[i];
+    }
+    return nullptr;
+  }
+
   StoreStatus Add(SyncTableChange& c) {
     bool free = !c.stamp.empty();
     for (TableHandle h : all_) {
@@ -107,27 +72,18 @@ class ChangeWriter {
     }
     PutTextField(&c.now_bytes[kStampOffset], kStampMax, c.stamp);
     uint32_t number = 0;
-    StoreStatus s = InsertWithKeys(tables_.Of(c.to), c.to, c.now_bytes, number);
+    StoreStatus s = InsertWithKeys(Of(c.to), c.to, c.now_bytes, number);
     c.done = s.ok();
     return s;
   }
 
   StoreStatus FreshStamp(std::string& stamp) {
-    if (next_day_ == NoDate) {
-      next_day_ = TodayNumber();
-      next_time_ = NowSeconds();
-    }
     for (size_t tries = 0; tries <= reserved_.size(); ++tries) {
-      StoreStatus s = NewRecordStampAt(next_day_, next_time_, all_, stamp);
+      // Stamps go on from the last one taken: the rule's search stays short.
+      StampMoment taken = 0;
+      StoreStatus s = NewRecordStampFrom(std::max(StampMomentNow(), next_), all_, stamp, taken);
       if (!s.ok()) return s;
-      // The next search starts after this stamp: its day and time follow "CMP".
-      if (stamp.size() != 11) return {};
-      next_day_ = OfSortKey(std::string_view(stamp).substr(3, 4));
-      next_time_ = OfSortKey(std::string_view(stamp).substr(7, 4)) + 1;
-      if (next_time_ >= kSecondsPerDay) {
-        next_time_ = 0;
-        ++next_day_;
-      }
+      next_ = taken + 1;
       if (reserved_.count(stamp) == 0) return {};
     }
     return StoreStatus(kErrDuplicateKey);
@@ -139,13 +95,13 @@ class ChangeWriter {
 
   StoreStatus Rewrite(SyncTableChange& c) {
     StoreStatus status;
-    if (!StoredIs(tables_.Of(c.from), c.from, StampOf(c.old_bytes), c.old_bytes, status)) return status;
+    if (!StoredIs(Of(c.from), c.from, StampOf(c.old_bytes), c.old_bytes, status)) return status;
     StoreStatus s;
     if (c.from == c.to) {
-      s = RewriteWithKeys(tables_.Of(c.to), c.to, c.old_bytes, c.now_bytes);
+      s = RewriteWithKeys(Of(c.to), c.to, c.old_bytes, c.now_bytes);
     } else {
       uint32_t number = 0;
-      s = MoveWithKeys(tables_.Of(c.from), c.from, tables_.Of(c.to), c.to, c.old_bytes, c.now_bytes, number);
+      s = MoveWithKeys(Of(c.from), c.from, Of(c.to), c.to, c.old_bytes, c.now_bytes, number);
     }
     c.done = s.ok();
     return s;
@@ -153,17 +109,16 @@ class ChangeWriter {
 
   StoreStatus Remove(SyncTableChange& c) {
     StoreStatus status;
-    if (!StoredIs(tables_.Of(c.from), c.from, StampOf(c.old_bytes), c.old_bytes, status)) return status;
-    StoreStatus s = RemoveWithKeys(tables_.Of(c.from), c.from, c.old_bytes);
+    if (!StoredIs(Of(c.from), c.from, StampOf(c.old_bytes), c.old_bytes, status)) return status;
+    StoreStatus s = RemoveWithKeys(Of(c.from), c.from, c.old_bytes);
     c.done = s.ok();
     return s;
   }
 
-  const OpenTables& tables_;
-  std::vector<TableHandle> all_;
+  std::vector<TableHandle> all_;  // in the order of ids_
+  std::span<const TableId> ids_;
   const std::set<std::string>& reserved_;
-  DayNumber next_day_ = NoDate;
-  DaySeconds next_time_ = 0;
+  StampMoment next_ = 0;
 };
 
 }  // namespace
@@ -171,12 +126,22 @@ class ChangeWriter {
 StoreStatus ApplySyncChanges(std::span<const TableId> tables, std::vector<SyncTableChange>& changes,
                              const std::set<std::string>& reserved) {
   if (changes.empty()) return {};
-  OpenTables open(tables);
-  StoreStatus s = open.status();
-  ChangeWriter writer(open, reserved);
-  for (size_t i = 0; s.ok() && i < changes.size(); ++i) s = writer.Write(changes[i]);
-  StoreStatus c = open.Close();
-  return s.ok() ? c : s;
+  ImportTables open;
+  std::vector<TableHandle> handles;
+  for (TableId id : tables) {
+    TableHandle h = nullptr;
+    StoreStatus s = open.Get(id, true, h);
+    if (!s.ok()) return s;
+    handles.push_back(h);
+  }
+  ChangeWriter writer(std::move(handles), tables, reserved);
+  for (SyncTableChange& c : changes) {
+    StoreStatus s = writer.Write(c);
+    // Dropped unfinished, the tables keep their modified marks: the next
+    // open rebuilds their indexes from the records written.
+    if (!s.ok()) return s;
+  }
+  return open.Finish();
 }
 
 }  // namespace calvora::interchange

@@ -1,7 +1,10 @@
 // The table side of a sync: the planned record changes of one collection
-// written to its tables (APPTS; TODO and DONE; NAMES), every table of the
-// collection open at once in one table frame, so the changes are one group
-// under each data file's modified mark.
+// written to its tables (APPTS; TODO and DONE; NAMES) by the import's batch
+// rule: every table of the collection open at once in one batch frame
+// without the per-change journal (import_tables.h), forced once at the end.
+// A run cut part-way leaves the modified marks on disk: the next open
+// rebuilds the indexes from the records written, and the next sync finds
+// them by their contents.
 //
 // A rewrite or removal is made only when the stored record under key 1 is
 // still byte for byte the one the plan was made from; one changed meanwhile
@@ -35,7 +38,8 @@ struct SyncTableChange {
 };
 
 // Writes `changes` in order to `tables`. A failed store operation stops the
-// writing and is returned; the changes before it are done (marked `done`).
+// writing and is returned; the changes before it are written (marked
+// `done`), and the tables are left for the next open to rebuild.
 // OUT: changes[i].done, changes[i].stamp.
 StoreStatus ApplySyncChanges(std::span<const TableId> tables, std::vector<SyncTableChange>& changes,
                              const std::set<std::string>& reserved = {});

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "config/config_block.h"
+#include "config/config_file.h"
 #include "interchange/collection_sync.h"
 #include "interchange/sync_state.h"
 #include "tools/calvdb/db_tool.h"
@@ -55,7 +56,18 @@ int ParseSyncArgs(const std::vector<std::string>& args, SyncArgs& a, std::ostrea
     if (!known) return Usage(err, "unknown argument '" + Shown(arg) + "'");
   }
   if (!a.dirs[0] && !a.dirs[1] && !a.dirs[2]) {
-    return Usage(err, "sync needs a directory: --calendar, --tasks or --contacts");
+    // No option: the directories of the configuration file's [sync].
+    static constexpr const char* kKeys[] = {"calendar", "tasks", "contacts"};
+    for (int k = 0; k < 3; ++k) {
+      std::string dir = UserConfig("calvdb", err).Directory("sync", kKeys[k]);
+      if (!dir.empty()) a.dirs[k] = dir;
+    }
+  }
+  if (!a.dirs[0] && !a.dirs[1] && !a.dirs[2]) {
+    return Usage(err,
+                 "sync needs a directory: --calendar, --tasks or --contacts (or calendar, tasks, contacts "
+                 "in the [sync] section of " +
+                     Shown(ConfigFile::DefaultPath()) + ")");
   }
   return kExitOk;
 }
@@ -201,7 +213,8 @@ std::string SyncCommandHelp() {
          "or removed on the other. vdirsyncer carries the directories to a CalDAV or\n"
          "CardDAV server.\n"
          "\n"
-         "Options (each also as --option=DIR):\n"
+         "Options (each also as --option=DIR); without any, the directories named by\n"
+         "calendar, tasks and contacts in the [sync] section of the configuration file:\n"
          "  --calendar DIR    APPTS and the events (VEVENT) of DIR\n"
          "  --tasks DIR       TODO and DONE and the things to do (VTODO) of DIR\n"
          "  --contacts DIR    NAMES and the vCards of DIR\n"
