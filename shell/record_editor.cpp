@@ -85,4 +85,14 @@ bool RemoveStoredRecord(TableId table, std::span<const uint8_t> record) {
   return s.ok();
 }
 
+ExitStepId DropAtExit(TableId table, std::span<const uint8_t> record) {
+  std::vector<uint8_t> bytes(record.begin(), record.end());
+  return AddExitStep([table, bytes] {
+    TableFrame frame(table);
+    if (!frame.ok()) return;
+    RemoveWithKeys(frame.handle(), table, bytes);
+    frame.Close();
+  });
+}
+
 }  // namespace calvora::shell

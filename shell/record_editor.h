@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "datetime/datetime.h"
+#include "platform/exit_chain.h"
 #include "records/data_set.h"
 #include "records/record_writer.h"
 #include "records/table_def.h"
@@ -75,6 +76,11 @@ bool ReadRecords(TableId table, ReadWay way, const RecordVisitor& visit);
 bool StoreChangedRecord(TableId table, std::span<const uint8_t> old_record,
                         std::span<const uint8_t> new_record);
 bool RemoveStoredRecord(TableId table, std::span<const uint8_t> record);
+// While a new record's editor runs: an exit step that takes the blank
+// record out again (it was stored before the dialog opened, and a program
+// ended meanwhile, by a hang-up or a fatal error, must not leave it behind).
+// Quiet: the program is ending. Returns the step's id for RemoveExitStep.
+ExitStepId DropAtExit(TableId table, std::span<const uint8_t> record);
 // The error box of a failed change: `what` (e.g. "The record was not saved.")
 // and the failure in words.
 void ShowStoreFailure(std::string_view what, StoreStatus status);
@@ -159,7 +165,10 @@ std::unique_ptr<tui::Object> TableRecordList<Item>::NewItem(tui::Point origin) {
   }
   const Record stored = item->record;
   Record edited = stored;
-  if (RunEditor(origin, edited) && !(edited == stored)) {
+  const ExitStepId drop = DropAtExit(table_, stored.bytes());
+  const bool confirmed = RunEditor(origin, edited) && !(edited == stored);
+  RemoveExitStep(drop);
+  if (confirmed) {
     if (StoreChange(stored, edited)) {
       item->record = edited;
       return item;

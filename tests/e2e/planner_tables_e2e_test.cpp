@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,6 +89,28 @@ TEST_F(PlannerTablesE2e, ALockedTableSaysSoAtOnceAndEscGivesUp) {
   ASSERT_TRUE(s->press("Esc"));
   ASSERT_NO_FATAL_FAILURE(ExpectEndsWith("calvora: NAMES: the table cannot be opened: it is in use by another program"));
   ::close(fd);
+}
+
+// A hang-up while a new name's editor is open: the blank name stored when
+// the editor opened is taken out again on the way out (it stayed before),
+// and the tables are sound.
+TEST_F(PlannerTablesE2e, AHangUpWithAnAddDialogOpenLeavesNoBlankRecord) {
+  const std::string calvdb = ProgramPath("calvdb");
+  if (calvdb.empty()) GTEST_SKIP() << "calvdb is not built";
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(s->press("F9"));
+  ASSERT_TRUE(s->waitForText(" Names ")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Ins"));
+  ASSERT_TRUE(s->waitForText("Sort name")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  s->kill(SIGHUP);
+  ASSERT_TRUE(s->waitExit().has_value()) << s->text();
+  CommandRun dump = RunIn(data.path(), "'" + calvdb + "' dump NAMES");
+  EXPECT_EQ(dump.code, 0) << dump.out;
+  EXPECT_EQ(std::count(dump.out.begin(), dump.out.end(), '\n'), 1) << "a record was left:\n" << dump.out;
+  CommandRun check = RunIn(data.path(), "'" + calvdb + "' check NAMES");
+  EXPECT_EQ(check.code, 0) << check.out;
 }
 
 }  // namespace
