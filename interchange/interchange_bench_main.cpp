@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,18 +85,17 @@ class TmpfsDir {
   TmpfsDir() {
     struct statfs st;
     if (statfs("/dev/shm", &st) != 0 || static_cast<long>(st.f_type) != kTmpfsMagic) return;
-    char pattern[] = "/dev/shm/calvora-bench-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    try {
+      dir_.emplace("/dev/shm");
+      path_ = dir_->path();
+    } catch (const std::runtime_error&) {
+      // none: the figure on tmpfs is left out
+    }
   }
-  ~TmpfsDir() {
-    std::error_code ec;
-    if (path_) fs::remove_all(*path_, ec);
-  }
-  TmpfsDir(const TmpfsDir&) = delete;
-  TmpfsDir& operator=(const TmpfsDir&) = delete;
   const std::optional<fs::path>& path() const { return path_; }
 
  private:
+  std::optional<calvora::TempDir> dir_;
   std::optional<fs::path> path_;
 };
 

@@ -1,5 +1,7 @@
-// A fresh private directory under $TMPDIR (else /tmp), removed with all its
-// contents when the object goes. Tests that touch files each work in one.
+// A fresh private directory (mode 0700) under $TMPDIR (else /tmp), or under
+// `base`, removed with all its contents when the object goes. Tests, fuzz
+// targets and benchmarks that touch files each work in one; std::runtime_error
+// when it cannot be made.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +13,9 @@ namespace calvora {
 
 class TempDir {
  public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/calvora-XXXXXX";
+  TempDir() : TempDir(DefaultBase()) {}
+  explicit TempDir(const std::string& base) {
+    std::string pattern = base + "/calvora-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -31,6 +33,11 @@ class TempDir {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
+  static std::string DefaultBase() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+  }
+
   std::string path_;
 };
 

@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "datetime/datetime.h"
+#include "platform/temp_dir.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
 #include "records/expense_record.h"
@@ -26,9 +28,8 @@ namespace calvora::testing {
 class TableDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/calvora_reports_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    temp_.emplace();
+    dir_ = temp_->path();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     ASSERT_TRUE(StartStore(kPlannerReserve).ok());
@@ -37,7 +38,7 @@ class TableDirTest : public ::testing::Test {
     CloseTables();
     StopStore();
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    temp_.reset();
   }
 
   // A stamp unique within every table of the test.
@@ -148,6 +149,7 @@ class TableDirTest : public ::testing::Test {
   static DaySeconds At(int h, int m) { return SecondsOf(h, m, 0); }
   static DayNumber Jan(int day) { return DayNumberOf(day, 1, 1992); }
 
+  std::optional<TempDir> temp_;  // removed in TearDown
   std::filesystem::path dir_;
 
  private:

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/temp_dir.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
 #include "records/expense_record.h"
@@ -225,8 +226,8 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
   using namespace calvora;
-  char tmpl[] = "/tmp/calvora_reports_bench_XXXXXX";
-  if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) return 1;
+  TempDir dir;
+  if (chdir(dir.path().c_str()) != 0) return 1;
   if (!StartStore(kPlannerReserve).ok()) return 1;
   auto t0 = std::chrono::steady_clock::now();
   BuildYear();
@@ -244,6 +245,5 @@ int main(int argc, char** argv) {
   PrintSummary();
   benchmark::Shutdown();
   StopStore();
-  std::filesystem::remove_all(tmpl);
   return 0;
 }

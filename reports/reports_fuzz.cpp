@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/temp_dir.h"
 #include "records/record_writer.h"
 #include "records/table_frame.h"
 #include "reports/report_run.h"
@@ -39,20 +40,12 @@ void Fill(const uint8_t* data, size_t size) {
   }
 }
 
-std::filesystem::path g_dir;
-
-void RemoveDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_dir, ec);
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/calvora_reports_fuzz_XXXXXX";
-  if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) abort();
-  g_dir = tmpl;
-  atexit(RemoveDir);
+  static TempDir dir;  // removed at exit
+  if (chdir(dir.path().c_str()) != 0) abort();
   if (!StartStore(kPlannerReserve).ok()) abort();
   return 0;
 }

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_dir.h"
 #include "resident/pty_host.h"
 #include "resident/screen_mirror.h"
 
@@ -54,10 +55,6 @@ bool Have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string Scratch() {
-  char dir[] = "/tmp/calvora-bench-XXXXXX";
-  return ::mkdtemp(dir) ? dir : "/tmp";
-}
 
 void WriteFile(const std::string& path, const std::string& body, mode_t mode = 0600) {
   std::ofstream(path, std::ios::binary) << body;
@@ -609,7 +606,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string dir = Scratch();
+  const calvora::TempDir scratch;
+  const std::string& dir = scratch.path();
   const std::string screenDir = dir + "/screen";
   ::mkdir(screenDir.c_str(), 0700);
   ::setenv("SCREENDIR", screenDir.c_str(), 1);
@@ -619,6 +617,5 @@ int main(int argc, char** argv) {
   if (wanted("latency")) LatencySection(peers, dir);
   if (wanted("hotkey")) HotKeySection(planner, dir);
   if (wanted("mirror")) MirrorSection(mb);
-  (void)!std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }

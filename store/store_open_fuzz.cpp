@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/temp_dir.h"
 #include "store/store.h"
 #include "store/table_check.h"
 
@@ -64,15 +65,10 @@ void Exercise(TableHandle h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_dir.empty()) {
-    char tmpl[] = "/tmp/calvora_fuzz_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return 0;
-    g_dir = tmpl;
+    static TempDir dir;  // removed at exit, after the store's end registered below
+    g_dir = dir.path();
     StartStore(kPlannerReserve);
-    std::atexit([] {
-      StoreExit();
-      std::error_code ec;
-      std::filesystem::remove_all(g_dir, ec);
-    });
+    std::atexit([] { StoreExit(); });
     StoreSetLockWait(0);
   }
   if (size < 4) return 0;

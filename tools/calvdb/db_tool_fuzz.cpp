@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/bytes.h"
+#include "platform/temp_dir.h"
 #include "records/key_text.h"
 #include "records/record_dump.h"
 #include "records/table_def.h"
@@ -29,14 +30,9 @@ void WriteFile(const std::string& path, const uint8_t* p, size_t n) {
 
 // The tables live in a private directory, entered only while an input runs
 // (the fuzzer's own paths are relative to where it started).
-std::filesystem::path& WorkDir() {
-  static std::filesystem::path dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/calvora-dbfuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
+std::filesystem::path WorkDir() {
+  static calvora::TempDir dir;  // removed at exit
+  return dir.path();
 }
 
 bool Setup() {

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/temp_dir.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/screenshot/cell_font.h"
 #include "tests/e2e/screenshot/png_file.h"
@@ -53,17 +56,20 @@ int Usage() {
 // pictures of `steps`, then ends it with `leave` (typed after Esc, Alt+X).
 int Shoot(const std::string& planner, const std::vector<std::string>& args, const std::vector<Step>& steps,
           const std::string& out, CellFont& font, const char* leave) {
-  std::string dirTemplate = (std::filesystem::temp_directory_path() / "calvora-shots-XXXXXX").string();
-  std::string runTemplate = (std::filesystem::temp_directory_path() / "calvora-run-XXXXXX").string();
-  if (!::mkdtemp(dirTemplate.data()) || !::mkdtemp(runTemplate.data())) {
+  // The tables and the run directory, removed after the planner ended.
+  std::optional<TempDir> data, run;
+  try {
+    data.emplace();
+    run.emplace();
+  } catch (const std::runtime_error&) {
     std::cerr << "calvora-screenshot: cannot make a data directory\n";
     return 1;
   }
   SessionOptions options;
-  options.cwd = dirTemplate;
+  options.cwd = data->path();
   // The resident copy's socket in the private directory; a plain shell.
   options.env = {"NO_COLOR", "TERM=xterm-256color", "CALVORA_TSR", "CALVORA_DATA", "ENV",
-                 "XDG_RUNTIME_DIR=" + runTemplate, "SHELL=/bin/sh", "PS1=$ "};
+                 "XDG_RUNTIME_DIR=" + run->path(), "SHELL=/bin/sh", "PS1=$ "};
   PtySession session;
   std::string error;
   int code = 0;
@@ -96,9 +102,6 @@ int Shoot(const std::string& planner, const std::vector<std::string>& args, cons
   session.waitStable();
   session.type(leave);
   if (!session.waitExit(5000)) session.kill(9);
-  std::error_code ec;
-  std::filesystem::remove_all(dirTemplate, ec);
-  std::filesystem::remove_all(runTemplate, ec);
   return code;
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "kinds/todo_kind.h"
+#include "platform/temp_dir.h"
 #include "platform/terminal/key_codes.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
@@ -342,14 +343,13 @@ void Run() {
 
 int main() {
   using namespace calvora;
-  char tmpl[] = "/tmp/calvora_kinds_bench_XXXXXX";
-  if (mkdtemp(tmpl) == nullptr || chdir(tmpl) != 0) return 1;
+  TempDir dir;
+  if (chdir(dir.path().c_str()) != 0) return 1;
   if (!StartStore(kPlannerReserve).ok()) return 1;
   auto t0 = Clock::now();
   BuildYear();
   std::printf("built a year of data in %.1f s\n", Ms(t0, Clock::now()) / 1000);
   Run();
   StopStore();
-  std::filesystem::remove_all(tmpl);
   return 0;
 }
