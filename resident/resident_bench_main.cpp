@@ -7,6 +7,9 @@
 // Usage: resident_bench [sections] [megabytes=200] [path of calvora]
 //   sections: all (the default) or a comma list of throughput, latency,
 //   hotkey, mirror; the planner defaults to the calvora of this build tree.
+// The peers: the calvora executable itself (as users run it: the script is
+// its shell), its host code in this process, a bare relay, tmux, screen and
+// dtach; each one's server is ended by the process id it reported.
 // (the times from the hot key include the 150 ms of quiet that end them:
 // they are measured to the last byte before it)
 #include <fcntl.h>
@@ -195,14 +198,48 @@ pid_t PidAfter(const std::string& text, pid_t fallback) {
   }
 }
 
+// Ends a server this run started (the parent of the hosted script, which a
+// daemonising host no longer has as our child) by its process id, and waits
+// until it is gone.
+void EndServer(pid_t server, pid_t client) {
+  if (server <= 0 || server == client) return;
+  ::kill(server, SIGTERM);
+  for (int i = 0; i < 200 && ::kill(server, 0) == 0; ++i) ::usleep(10000);
+  if (::kill(server, 0) == 0) ::kill(server, SIGKILL);
+}
+
 struct Peer {
   std::string name;
-  std::function<void(const std::string& script)> exec;  // runs in the child
-  std::function<void()> stop;                           // after a run
+  std::function<void(const std::string& script)> exec;   // runs in the child
+  std::function<void(int master)> attach;                // the parent, after the start (may be empty)
+  std::function<void(pid_t server, pid_t client)> stop;  // after a run
 };
 
-std::vector<Peer> Peers(const std::string& dir) {
+// The calvora this build made, as a user runs it: the hosted "shell" is the
+// script; the go-resident question is answered with Enter.
+Peer PlannerPeer(const std::string& planner, const std::string& dir) {
+  const std::string data = dir + "/planner-peer";
+  ::mkdir(data.c_str(), 0700);
+  return {"calvora",
+          [planner, data, dir](const std::string& script) {
+            if (::chdir(data.c_str()) != 0) ::_exit(126);
+            ::setenv("SHELL", script.c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+            ::unsetenv("CALVORA_TSR");
+            ::execl(planner.c_str(), planner.c_str(), static_cast<char*>(nullptr));
+          },
+          [](int master) {
+            if (ReadUntil(master, "Go Resident", 10)) {
+              ::usleep(100000);
+              (void)!::write(master, "\r", 1);
+            }
+          },
+          EndServer};
+}
+
+std::vector<Peer> Peers(const std::string& dir, const std::string& planner) {
   std::vector<Peer> peers;
+  if (!planner.empty() && ::access(planner.c_str(), X_OK) == 0) peers.push_back(PlannerPeer(planner, dir));
   peers.push_back({"calvora host",
                    [](const std::string& script) {
                      calvora::resident::PtyHost host(0, 0x080F, 25);
@@ -210,26 +247,29 @@ std::vector<Peer> Peers(const std::string& dir) {
                      if (!host.start(script, {}, &why)) ::_exit(1);
                      ::_exit(host.run());
                    },
-                   [] {}});
-  peers.push_back({"bare relay", [](const std::string& script) { BareRelay(script); }, [] {}});
+                   nullptr, EndServer});
+  peers.push_back({"bare relay", [](const std::string& script) { BareRelay(script); }, nullptr, EndServer});
+  // Servers of our own name, so that a run beside another one (or a user's
+  // own tmux) ends only what it started.
+  const std::string name = "calvora-bench-" + std::to_string(::getpid());
   if (Have("tmux")) {
     peers.push_back({"tmux",
-                     [](const std::string& script) {
-                       ::execlp("tmux", "tmux", "-L", "calvora-bench", "-f", "/dev/null", "new-session",
+                     [name](const std::string& script) {
+                       ::execlp("tmux", "tmux", "-L", name.c_str(), "-f", "/dev/null", "new-session",
                                 script.c_str(), static_cast<char*>(nullptr));
                      },
-                     [] { (void)!std::system("tmux -L calvora-bench kill-server >/dev/null 2>&1"); }});
+                     nullptr, EndServer});
   }
   if (Have("screen")) {
     // Its sockets in our scratch directory (SCREENDIR, set in main).
     const std::string rc = dir + "/screenrc";
     WriteFile(rc, "startup_message off\nvbell off\n");
     peers.push_back({"screen",
-                     [rc](const std::string& script) {
-                       ::execlp("screen", "screen", "-q", "-c", rc.c_str(), "-S", "calvora-bench",
+                     [rc, name](const std::string& script) {
+                       ::execlp("screen", "screen", "-q", "-c", rc.c_str(), "-S", name.c_str(),
                                 script.c_str(), static_cast<char*>(nullptr));
                      },
-                     [] { (void)!std::system("screen -S calvora-bench -X quit >/dev/null 2>&1"); }});
+                     nullptr, EndServer});
   }
   if (Have("dtach")) {
     const std::string sock = dir + "/dtach.sock";
@@ -238,16 +278,19 @@ std::vector<Peer> Peers(const std::string& dir) {
                        ::execlp("dtach", "dtach", "-c", sock.c_str(), "-z", "-r", "none", script.c_str(),
                                 static_cast<char*>(nullptr));
                      },
-                     [sock] {
-                       (void)!std::system(("pkill -f 'dtach -c " + sock + "' >/dev/null 2>&1").c_str());
+                     nullptr,
+                     [sock](pid_t server, pid_t client) {
+                       EndServer(server, client);
                        ::unlink(sock.c_str());
                      }});
   }
   return peers;
 }
 
-void Finish(Spawned& s, const Peer& peer) {
-  peer.stop();
+// Ends a run: the server by the process id the script told (`server`),
+// then the client we started.
+void Finish(Spawned& s, const Peer& peer, pid_t server) {
+  if (peer.stop) peer.stop(server, s.pid);
   ::kill(-s.pid, SIGHUP);
   ::kill(s.pid, SIGHUP);
   // Drain so that nothing blocks on a full terminal while it ends.
@@ -295,12 +338,18 @@ Throughput RunCat(const Peer& peer, const std::string& script, double mb, int ro
   Throughput t;
   const auto start = Clock::now();
   Spawned s = Spawn(rows, cols, [&] { peer.exec(script); });
+  auto begin = start;
+  if (peer.attach) {
+    peer.attach(s.master);
+    begin = Clock::now();  // from the moment the script can start
+  }
   std::string after;
   t.ok = ReadUntil(s.master, kEnd, 300, &after);
-  const double secs = Seconds(start, Clock::now());
+  const double secs = Seconds(begin, Clock::now());
   // The script still sleeps: its parent, the server, is there to be read.
-  const double cpu = HostCpu(s.pid, PidAfter(after, s.pid));
-  Finish(s, peer);
+  const pid_t server = PidAfter(after, s.pid);
+  const double cpu = HostCpu(s.pid, server);
+  Finish(s, peer, server);
   t.mbs = mb / secs;
   t.cpuPerMb = cpu / mb;
   return t;
@@ -361,16 +410,18 @@ double EchoUs(int master) {
 // the hosted program, added to `into`.
 void IdleAndLatency(const Peer& peer, const std::string& script, Latency& into, int keys, bool rss) {
   Spawned s = Spawn(24, 80, [&] { peer.exec(script); });
+  if (peer.attach) peer.attach(s.master);
   std::string after;
   ReadUntil(s.master, kReady, 10, &after);
+  const pid_t server = PidAfter(after, s.pid);
   ::usleep(rss ? kIdleUs : 300000);
-  if (rss) into.rssKb = RssKb(PidAfter(after, s.pid));
+  if (rss) into.rssKb = RssKb(server);
   for (int i = 0; i < keys; ++i) into.burst.push_back(EchoUs(s.master));
   for (int i = 0; i < keys; ++i) {
     ::usleep(10000);
     into.paced.push_back(EchoUs(s.master));
   }
-  Finish(s, peer);
+  Finish(s, peer, server);
 }
 
 constexpr int kRounds = 3;
@@ -414,7 +465,7 @@ void ThroughputSection(const std::vector<Peer>& peers, const std::string& dir, d
     ::unlink(text.c_str());
     ::unlink(curses.c_str());
   }
-  std::printf("\nthroughput ratios, calvora host / peer (same run):\n%-22s", "");
+  std::printf("\nthroughput ratios, %s / peer (same run):\n%-22s", peers[0].name.c_str(), "");
   for (const std::string& c : columns) std::printf(" %14s", c.c_str());
   std::printf("\n");
   for (size_t i = 1; i < peers.size(); ++i) {
@@ -431,7 +482,8 @@ void LatencySection(const std::vector<Peer>& peers, const std::string& dir) {
   WriteScript(echo, "stty raw -echo; printf '" + std::string(kReady) + " %d\\n' $PPID; exec cat");
   // The floor: the program straight on the pseudo-terminal.
   std::vector<Peer> all = peers;
-  all.push_back({"no host", [](const std::string& s) { ::execl(s.c_str(), s.c_str(), nullptr); }, [] {}});
+  all.push_back(
+      {"no host", [](const std::string& s) { ::execl(s.c_str(), s.c_str(), nullptr); }, nullptr, nullptr});
   // Rounds over every peer in turn, so that a drift of the machine falls on
   // all of them alike.
   std::vector<Latency> lat(all.size());
@@ -454,12 +506,11 @@ void LatencySection(const std::vector<Peer>& peers, const std::string& dir) {
     if (all[i].name == "screen") screenAdded = b - floorBurst, screenPaced = p - floorPaced;
     if (i == 0) ourAdded = b - floorBurst, ourPaced = p - floorPaced;
   }
-  std::printf("calvora host idle RSS: %ld KB (goal < %ld)\n", lat[0].rssKb, kRssGoalKb);
+  std::printf("%s idle RSS: %ld KB (goal < %ld)\n", all[0].name.c_str(), lat[0].rssKb, kRssGoalKb);
   if (screenAdded >= 0) {
     std::printf(
-        "calvora host added latency: %+.0f us, paced %+.0f us (goal: at most screen's %+.0f us, paced %+.0f "
-        "us)\n",
-        ourAdded, ourPaced, screenAdded, screenPaced);
+        "%s added latency: %+.0f us, paced %+.0f us (goal: at most screen's %+.0f us, paced %+.0f us)\n",
+        all[0].name.c_str(), ourAdded, ourPaced, screenAdded, screenPaced);
   }
 }
 
@@ -510,8 +561,7 @@ void HotKeySection(const std::string& planner, const std::string& dir) {
   });
   if (UntilQuiet(s.master, Clock::now(), "Go Resident") < 0) {
     std::printf("hot key: the planner did not ask to go resident\n");
-    Peer none{"", nullptr, [] {}};
-    Finish(s, none);
+    Finish(s, Peer{}, s.pid);
     return;
   }
   (void)!::write(s.master, "\r", 1);
@@ -534,8 +584,7 @@ void HotKeySection(const std::string& planner, const std::string& dir) {
   std::printf("back to the exact hosted screen:      %.1f ms (median of 15, fastest %.1f; goal < 10)\n",
               Median(back), *std::min_element(back.begin(), back.end()));
   (void)!::write(s.master, "exit\r", 5);
-  Peer none{"", nullptr, [] {}};
-  Finish(s, none);
+  Finish(s, Peer{}, s.pid);
 }
 
 // MB/s of `feed` over `bytes` in 64 KB pieces.
@@ -612,7 +661,7 @@ int main(int argc, char** argv) {
   ::mkdir(screenDir.c_str(), 0700);
   ::setenv("SCREENDIR", screenDir.c_str(), 1);
   std::printf("resident host benchmark (%s)\n\n", sections.c_str());
-  const std::vector<Peer> peers = Peers(dir);
+  const std::vector<Peer> peers = Peers(dir, planner);
   if (wanted("throughput")) ThroughputSection(peers, dir, mb);
   if (wanted("latency")) LatencySection(peers, dir);
   if (wanted("hotkey")) HotKeySection(planner, dir);
