@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "platform/process.h"
 
 namespace calvora {
 namespace {
@@ -42,23 +41,19 @@ bool StartProcess(const std::string& path, const SpoolerCommand& cmd, int* fd, i
   }
   // The spooler's messages must not reach the screen of a full-screen
   // program: its output is dropped, its errors kept for the failure message.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, sv[1], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(cmd.program));
-  for (const char* a : cmd.args) argv.push_back(const_cast<char*>(a));
-  argv.push_back(nullptr);
-  int rc = posix_spawn(pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  SpawnOptions options;
+  options.argv = {path};
+  options.argv0 = cmd.program;
+  for (const char* a : cmd.args) options.argv.push_back(a);
+  options.stdinFd = sv[1];
+  options.nullOutput = true;
+  options.stderrFd = err[1];
+  const bool started = SpawnProcess(options, pid, reason);
   close(sv[1]);
   close(err[1]);
-  if (rc != 0) {
+  if (!started) {
     close(sv[0]);
     close(err[0]);
-    *reason = std::string("cannot start ") + cmd.program + ": " + std::strerror(rc);
     return false;
   }
   *fd = sv[0];
@@ -147,11 +142,9 @@ std::string SpoolerSink::Finish() {
   close(err_fd_);
   err_fd_ = -1;
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR) {
-      if (error_.empty()) error_ = name_ + ": " + std::strerror(errno);
-      return error_;
-    }
+  if (!WaitProcess(pid_, &status)) {
+    if (error_.empty()) error_ = name_ + ": " + std::strerror(errno);
+    return error_;
   }
   if (error_.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     error_ = WIFEXITED(status) ? name_ + " failed with exit code " + std::to_string(WEXITSTATUS(status))

@@ -2,13 +2,14 @@
 
 #include "platform/data_directory.h"
 #include "platform/exit_chain.h"
+#include "platform/process.h"
+#include "platform/pty.h"
 #include "platform/terminal/terminal_env.h"
 #include "resident/idle_memory.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,126 +53,18 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-bool WindowSize(int fd, int& rows, int& cols) {
-  winsize ws{};
-  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
-  rows = ws.ws_row;
-  cols = ws.ws_col;
-  return true;
-}
-
-[[noreturn]] void ExecShell(int slave, const std::string& shell, const std::vector<std::string>& env) {
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
-  ::dup2(slave, 0);
-  ::dup2(slave, 1);
-  ::dup2(slave, 2);
-  if (slave > 2) ::close(slave);
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-  for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-  ReturnToStartDirectory();  // the user's shell starts where the user was
-  signal(SIGPIPE, SIG_DFL);
-  signal(SIGINT, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-  signal(SIGTSTP, SIG_DFL);
-  signal(SIGWINCH, SIG_DFL);
-  signal(SIGCHLD, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  const char* name = std::strrchr(shell.c_str(), '/');
-  name = name ? name + 1 : shell.c_str();
-  ::execl(shell.c_str(), name, static_cast<char*>(nullptr));
-  const std::string why = "calvora: cannot start " + shell + ": " + std::strerror(errno) + "\r\n";
-  (void)!::write(2, why.data(), why.size());
-  ::_exit(127);
-}
-
 }  // namespace
 
 PtyHost::PtyHost(int ttyFd, uint16_t hotKey, int escDelayMs)
     : tty_(ttyFd), hotKey_(hotKey), filter_(hotKey, escDelayMs), kernel_(*this) {
-  WindowSize(tty_, rows_, cols_);
-  mirror_ = std::make_unique<ScreenMirror>(rows_, cols_, detectUtf8(TerminalEnv::fromProcess()));
-  mirrorThread_ = std::thread([this] { mirrorLoop(); });
+  WindowSize(tty_, &rows_, &cols_);
+  feeder_ = std::make_unique<MirrorFeeder>(rows_, cols_, detectUtf8(TerminalEnv::fromProcess()));
 }
 
-void PtyHost::mirrorLoop() {
-  std::string& batch = mirrorBatch_;
-  for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(queueMutex_);
-      queued_.wait(lock, [this] { return mirrorStop_ || !mirrorQueue_.empty(); });
-      if (mirrorQueue_.empty()) return;
-      batch.swap(mirrorQueue_);
-      mirrorBusy_ = true;
-    }
-    drained_.notify_all();
-    bool ground;
-    {
-      std::lock_guard<std::mutex> feed(feedMutex_);
-      mirror_->feed(batch);
-      ground = mirror_->atGround();
-    }
-    batch.clear();
-    {
-      std::lock_guard<std::mutex> lock(queueMutex_);
-      mirrorBusy_ = false;
-      if (mirrorQueue_.empty()) mirrorAtGround_ = ground;
-    }
-    drained_.notify_all();
-  }
-}
-
-void PtyHost::queueMirror(std::string_view bytes) {
-  {
-    std::unique_lock<std::mutex> lock(queueMutex_);
-    if (bytes.size() <= kInlineFeedMax && mirrorQueue_.empty() && !mirrorBusy_) {
-      mirrorBusy_ = true;  // the mirror is ours until fed
-      lock.unlock();
-      feedMirror(bytes);
-      return;
-    }
-    drained_.wait(lock, [this] { return mirrorQueue_.size() < kMirrorQueueMax; });
-    mirrorQueue_.append(bytes);
-    mirrorAtGround_ = false;
-  }
-  queued_.notify_one();
-}
-
-void PtyHost::feedMirror(std::string_view bytes) {
-  bool ground;
-  {
-    std::lock_guard<std::mutex> feed(feedMutex_);
-    mirror_->feed(bytes);
-    ground = mirror_->atGround();
-  }
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    mirrorBusy_ = false;
-    if (mirrorQueue_.empty()) mirrorAtGround_ = ground;
-  }
-  drained_.notify_all();
-}
-
-void PtyHost::syncMirror() {
-  std::unique_lock<std::mutex> lock(queueMutex_);
-  drained_.wait(lock, [this] { return mirrorQueue_.empty() && !mirrorBusy_; });
-}
-
-std::string PtyHost::repaintHosted() {
-  syncMirror();
-  std::lock_guard<std::mutex> feed(feedMutex_);
-  return mirror_->repaint();
-}
+std::string PtyHost::repaintHosted() { return feeder_->repaint(); }
 
 PtyHost::~PtyHost() {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    mirrorStop_ = true;
-  }
-  queued_.notify_all();
-  if (mirrorThread_.joinable()) mirrorThread_.join();
+  feeder_.reset();
   if (exitStep_ != 0) RemoveExitStep(exitStep_);
   if (raw_) ::tcsetattr(tty_, TCSAFLUSH, &saved_);
   if (master_ >= 0) ::close(master_);
@@ -192,26 +85,28 @@ bool PtyHost::start(const std::string& shell, const std::vector<std::string>& en
     return false;
   };
   if (::tcgetattr(tty_, &saved_) != 0) return fail("not a terminal");
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-    return fail("no pseudo-terminal");
+  PtyPair pty;
+  if (!OpenPty(&saved_, rows_, cols_, &pty, error)) return false;
+  SpawnOptions shellOptions;
+  shellOptions.argv = {shell};
+  const size_t slash = shell.rfind('/');
+  shellOptions.argv0 = slash == std::string::npos ? shell : shell.substr(slash + 1);
+  shellOptions.env = env;
+  // The user's shell starts where the user was, not in the data directory.
+  const std::string start = StartDirectory();
+  char here[4096];
+  if (::getcwd(here, sizeof here) == nullptr || start != here) {
+    shellOptions.directory = start;
+    shellOptions.env.push_back("PWD=" + start);
   }
-  const char* name = ::ptsname(master_);
-  const int slave = name ? ::open(name, O_RDWR | O_NOCTTY) : -1;
-  if (slave < 0) return fail("no pseudo-terminal");
-  ::tcsetattr(slave, TCSANOW, &saved_);
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows_);
-  ws.ws_col = static_cast<unsigned short>(cols_);
-  ::ioctl(slave, TIOCSWINSZ, &ws);
-  std::vector<std::string> childEnv = env;  // kept alive until exec
-  child_ = ::fork();
-  if (child_ < 0) {
-    ::close(slave);
-    return fail("cannot start the shell");
+  shellOptions.terminal = pty.slave;
+  shellOptions.closeOthers = true;
+  if (!SpawnProcess(shellOptions, &child_, error)) {
+    ClosePty(pty);
+    return false;
   }
-  if (child_ == 0) ExecShell(slave, shell, childEnv);
-  ::close(slave);
+  ::close(pty.slave);
+  master_ = pty.master;
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return fail("no pipe");
   installSignals();
@@ -276,7 +171,7 @@ PtyHost::Read PtyHost::relayOutput(int64_t now) {
   if (n > 0) {
     const std::string_view bytes(readBuf_.get(), static_cast<size_t>(n));
     writeTty(bytes);
-    queueMirror(bytes);
+    feeder_->feed(bytes);
     lastOutput_ = lastActivity_ = now;
     trimDue_ = true;
     return Read::Data;
@@ -321,23 +216,16 @@ void PtyHost::tick(int64_t now) {
   nextTick_ = now + kTickMs;
   const bool quiet = now - lastOutput_ >= kTickMs;
   kernel_.timerInterrupt();
-  if (quiet && mirrorAtGround_) kernel_.dosIdle();
+  if (quiet && feeder_->atGround()) kernel_.dosIdle();
 }
 
 void PtyHost::followSize() {
   int rows = rows_, cols = cols_;
-  if (!WindowSize(tty_, rows, cols) || (rows == rows_ && cols == cols_)) return;
+  if (!WindowSize(tty_, &rows, &cols) || (rows == rows_ && cols == cols_)) return;
   rows_ = rows;
   cols_ = cols;
-  syncMirror();
-  {
-    std::lock_guard<std::mutex> feed(feedMutex_);
-    mirror_->resize(rows, cols);
-  }
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ws.ws_col = static_cast<unsigned short>(cols);
-  ::ioctl(master_, TIOCSWINSZ, &ws);  // the hosted foreground gets SIGWINCH
+  feeder_->resize(rows, cols);
+  SetWindowSize(master_, rows, cols);  // the hosted foreground gets SIGWINCH
 }
 
 bool PtyHost::shellEnded() {
@@ -380,13 +268,7 @@ void PtyHost::serveWatches() {
 
 // After a quiet second: the buffers of a burst and the pages nothing runs.
 void PtyHost::trimIdle() {
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    if (mirrorQueue_.empty() && !mirrorBusy_) {  // the mirror thread holds neither
-      std::string().swap(mirrorQueue_);
-      std::string().swap(mirrorBatch_);
-    }
-  }
+  feeder_->trim();
   readBuf_.reset();
   TrimIdleMemory();
   trimDue_ = false;
@@ -457,7 +339,7 @@ void PtyHost::drainDuringPopup(int stopFd) {
     if (fds[0].revents & (POLLHUP | POLLERR)) return;
     if (fds[0].revents & POLLIN) {
       const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n > 0) queueMirror(std::string_view(buf, static_cast<size_t>(n)));
+      if (n > 0) feeder_->feed(std::string_view(buf, static_cast<size_t>(n)));
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
     }
   }

@@ -14,12 +14,9 @@
 //    the timer; a tick without output from the hosted program is DOS idle.
 // 4. The window size of the real terminal is followed: the pseudo-terminal
 //    gets it (its foreground programs get SIGWINCH) and the mirror too.
-// 5. The mirror runs beside the relay on a thread of its own, so a busy
-//    mirror never holds the bytes up; its queue is bounded (kMirrorQueueMax),
-//    beyond that the relay waits. The relay counts as inside a sequence
-//    until the mirror has caught up and stands between sequences. A small
-//    piece that finds the mirror idle is fed on the relay's own thread,
-//    after it went out: typing wakes no second thread.
+// 5. The mirror is fed beside the relay (MirrorFeeder), after the bytes went
+//    out; the relay counts as inside a sequence until the mirror has caught
+//    up and stands between sequences.
 // 6. One turn of the relay loop: one poll over a set rebuilt only when the
 //    watches change, the clock read once after it, the shell looked for
 //    (waitpid) only after SIGCHLD or the end of the hosted side. The timer
@@ -52,8 +49,8 @@
 #include <vector>
 
 #include "resident/hot_key_filter.h"
+#include "resident/mirror_feeder.h"
 #include "resident/resident_kernel.h"
-#include "resident/screen_mirror.h"
 
 namespace calvora::resident {
 
@@ -94,13 +91,13 @@ class PtyHost : public KernelPlatform {
   ResidentKernel& kernel() { return kernel_; }
   const ResidentKernel& kernel() const { return kernel_; }
   // The mirror, for reading once it has caught up (syncMirror).
-  ScreenMirror& mirror() { return *mirror_; }
-  void syncMirror();
+  ScreenMirror& mirror() { return feeder_->mirror(); }
+  void syncMirror() { feeder_->sync(); }
   pid_t shellPid() const { return child_; }
   int ttyFd() const { return tty_; }
 
   // --- KernelPlatform ---
-  uint8_t inDos() override { return mirrorAtGround_ ? 0 : 1; }
+  uint8_t inDos() override { return feeder_->atGround() ? 0 : 1; }
   uint8_t criticalError() override { return 0; }
 
  private:
@@ -117,9 +114,6 @@ class PtyHost : public KernelPlatform {
   int pollTimeout(int64_t now) const;
   void drainDuringPopup(int stopFd);
   void installSignals();
-  void queueMirror(std::string_view bytes);
-  void feedMirror(std::string_view bytes);
-  void mirrorLoop();
   void trimIdle();
   void endForExit();
 
@@ -139,7 +133,7 @@ class PtyHost : public KernelPlatform {
   bool hotKeyLive_ = true;
   HotKeyFilter filter_;
   ResidentKernel kernel_;
-  std::unique_ptr<ScreenMirror> mirror_;
+  std::unique_ptr<MirrorFeeder> feeder_;
   int64_t nextTick_ = 0;
   int64_t lastOutput_ = 0;    // when the hosted program last wrote
   int64_t lastActivity_ = 0;  // the last input or output
@@ -155,17 +149,6 @@ class PtyHost : public KernelPlatform {
   bool fdsStale_ = true;
   static constexpr size_t kReadChunk = 65536;
   std::unique_ptr<char[]> readBuf_;  // made on the first read after a trim
-  static constexpr size_t kMirrorQueueMax = 1 << 20;
-  static constexpr size_t kInlineFeedMax = 512;
-  std::mutex queueMutex_;
-  std::mutex feedMutex_;  // held while the mirror is fed or read
-  std::condition_variable queued_, drained_;
-  std::string mirrorQueue_;
-  std::string mirrorBatch_;  // the mirror thread's, while mirrorBusy_
-  bool mirrorBusy_ = false;
-  bool mirrorStop_ = false;
-  std::atomic<bool> mirrorAtGround_{true};
-  std::thread mirrorThread_;
 };
 
 }  // namespace calvora::resident

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/process.h"
+
 namespace calvora::shell {
 
 namespace {
@@ -54,26 +56,13 @@ int RunCommandInterpreter() {
   struct sigaction old_quit {};
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
-  const pid_t child = fork();
-  if (child == 0) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGINT, &dfl, nullptr);
-    sigaction(SIGQUIT, &dfl, nullptr);
-    sigaction(SIGTSTP, &dfl, nullptr);
-    sigaction(SIGTTOU, &dfl, nullptr);
-    sigaction(SIGTTIN, &dfl, nullptr);
-    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execvp(program.c_str(), argv);
-    _exit(127);
-  }
+  SpawnOptions options;
+  options.argv = {program};
+  options.searchPath = true;
+  pid_t child = -1;
   int status = -1;
-  if (child > 0) {
-    int ws = 0;
-    while (waitpid(child, &ws, 0) < 0) {
-      if (errno != EINTR) break;
-    }
+  int ws = 0;
+  if (SpawnProcess(options, &child, nullptr) && WaitProcess(child, &ws)) {
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
   }
   TakeTerminalBack();
