@@ -43,7 +43,6 @@
 
 #include "platform/temp_dir.h"
 #include "platform/terminal/key_codes.h"
-#include "platform/terminal/screen_renderer.h"
 #include "records/appt_record.h"
 #include "records/daily_log_record.h"
 #include "records/data_set.h"
@@ -61,6 +60,7 @@
 #include "startup/planner_start.h"
 #include "store/store.h"
 #include "tests/e2e/pty_session.h"
+#include "tui/byte_counting_screen.h"
 #include "tui/demo/demo_app.h"
 #include "tui/headless_screen.h"
 #include "tui/resource_file.h"
@@ -96,34 +96,6 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
-
-// A headless screen that turns every frame into terminal bytes as the
-// terminal does: a diff against the previous frame, everything after
-// invalidate().
-class ByteCountingScreen : public tui::HeadlessScreen {
- public:
-  using HeadlessScreen::HeadlessScreen;
-  void present(const CellBuffer& cells) override {
-    out_.clear();
-    ScreenRenderer::renderTo(out_, have_ ? &last_ : nullptr, cells, cursor_, cursor_, options_);
-    lastBytes = out_.size();
-    last_ = cells;
-    have_ = true;
-    HeadlessScreen::present(cells);
-  }
-  void invalidate() override {
-    have_ = false;
-    HeadlessScreen::invalidate();
-  }
-  size_t lastBytes = 0;
-
- private:
-  CellBuffer last_;
-  bool have_ = false;
-  CursorState cursor_;
-  RenderOptions options_;
-  std::string out_;
-};
 
 long PeakRssKb(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -399,7 +371,7 @@ struct RedrawFigure {
   size_t bytes = 0;
 };
 
-RedrawFigure MeasureRedraw(tui::Application& app, ByteCountingScreen& screen, int rounds) {
+RedrawFigure MeasureRedraw(tui::Application& app, tui::ByteCountingScreen& screen, int rounds) {
   app.flush();
   const auto t = Clock::now();
   for (int i = 0; i < rounds; ++i) {
@@ -432,12 +404,12 @@ void RedrawFigures() {
       std::printf("redraw    CALVORA.REZ not found\n");
       return;
     }
-    ByteCountingScreen ps(w, h);
+    tui::ByteCountingScreen ps(w, h);
     shell::PlannerApp planner(std::move(rez), &ps, Quiet());
     planner.openRecordWindow(shell::cmFindNameWindow, shell::kNameWindowKey);
     planner.openRecordWindow(shell::cmFindToDoWindow, shell::kToDoWindowKey);
     RedrawFigure p = MeasureRedraw(planner, ps, 500);
-    ByteCountingScreen ds(w, h);
+    tui::ByteCountingScreen ds(w, h);
     RedrawFigure d;
     {
       tui::demo::DemoApp demo;
@@ -464,7 +436,7 @@ void OpenFigure() {
   for (int i = 0; i < 7; ++i) {
     auto rez = PlannerRez();
     if (!rez) return;
-    ByteCountingScreen screen(80, 25);
+    tui::ByteCountingScreen screen(80, 25);
     shell::PlannerApp app(std::move(rez), &screen, Quiet());
     app.flush();
     const auto t = Clock::now();

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/terminal/key_codes.h"
-#include "platform/terminal/screen_renderer.h"
 #include "tui/application.h"
 #include "tui/button.h"
+#include "tui/byte_counting_screen.h"
 #include "tui/check_boxes.h"
 #include "tui/dialog.h"
 #include "tui/headless_screen.h"
@@ -24,34 +24,6 @@
 
 namespace calvora::tui {
 namespace {
-
-// A headless screen that also turns every frame into terminal bytes, as
-// the terminal does: a diff against the previous frame, or everything
-// after invalidate().
-class ByteCountingScreen : public HeadlessScreen {
- public:
-  using HeadlessScreen::HeadlessScreen;
-  void present(const CellBuffer& cells) override {
-    out_.clear();
-    ScreenRenderer::renderTo(out_, have_ ? &last_ : nullptr, cells, cursor_, cursor_, options_);
-    lastBytes = out_.size();
-    last_ = cells;
-    have_ = true;
-    HeadlessScreen::present(cells);
-  }
-  void invalidate() override {
-    have_ = false;
-    HeadlessScreen::invalidate();
-  }
-  size_t lastBytes = 0;
-
- private:
-  CellBuffer last_;
-  bool have_ = false;
-  CursorState cursor_;
-  RenderOptions options_;
-  std::string out_;
-};
 
 StringList& items() {
   static StringList list = [] {
