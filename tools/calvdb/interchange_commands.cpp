@@ -64,6 +64,15 @@ std::string FormatNames() {
   return names;
 }
 
+// The formats import reads (hledger journals are only written).
+std::string ImportFormatNames() {
+  std::string names;
+  for (const FormatInfo& f : Formats()) {
+    if (f.format != Format::Hledger) names += std::string(names.empty() ? "" : ", ") + f.name;
+  }
+  return names;
+}
+
 std::string TableList(const std::vector<TableId>& tables) {
   std::string list;
   for (TableId t : tables) list += std::string(list.empty() ? "" : ", ") + TableName(t);
@@ -233,7 +242,7 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
     if (arg == "--format") {
       a.format = FormatOfName(args[++i]);
       if (a.format == nullptr) {
-        return m.Usage("unknown format '" + Shown(args[i]) + "'; the formats are " + FormatNames());
+        return m.Usage("unknown format '" + Shown(args[i]) + "'; import reads " + ImportFormatNames());
       }
       if (a.format->format == Format::Hledger) {
         return m.Usage("hledger journals are written, not read; import expenses as csv");
@@ -531,7 +540,7 @@ std::string InterchangeCommandHelp(const std::string& name) {
          "\n"
          "Options:\n"
          "  --format FORMAT   the file's format (" +
-         FormatNames() +
+         ImportFormatNames() +
          "); told from\n"
          "                    the content when not given\n"
          "  --from DATE       recurring events are expanded into single appointments\n"

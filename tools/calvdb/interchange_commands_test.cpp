@@ -359,5 +359,14 @@ TEST_F(InterchangeCommandTest, ALineOfMoreThanAMebibyteIsRefusedWithItsLine) {
   EXPECT_EQ(TableFiles().size(), 0u);
 }
 
+// import --help offers only the formats that import reads.
+TEST_F(InterchangeCommandTest, ImportHelpNamesOnlyTheFormatsItReads) {
+  Ran help = Calvdb({"import", "--help"});
+  EXPECT_EQ(help.rc, 0);
+  EXPECT_NE(help.out.find("(ical, vcard, csv)"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("hledger"), std::string::npos) << help.out;
+  EXPECT_NE(Calvdb({"export", "--help"}).out.find("hledger"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace calvora
