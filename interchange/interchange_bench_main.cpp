@@ -8,6 +8,15 @@
 // in the directory of the import, after small writes to a journal-like
 // file). The same calvdb import on tmpfs, where forcing costs nothing, shows
 // what an import with (almost) no forced writes would take.
+//
+// Beside it, in the same run: 10 000 vCards imported by calvdb and by abook
+// (--convert into its own address book); the peak memory (maximum resident
+// set) of calvdb importing 100 000 events and of exporting them again,
+// beside calcurse doing the same; and the CPU time of one Ins (a new thing
+// to do: its frame, its stamp from the one stamp rule, its record and keys)
+// after 1 000 and after 100 000 things to do were imported without UIDs,
+// whose stamps then run that many seconds ahead of the clock.
+#include <sys/resource.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +35,9 @@
 #include "platform/dos_file.h"
 #include "platform/file_faults.h"
 #include "platform/temp_dir.h"
+#include "records/data_set.h"
+#include "records/record_writer.h"
+#include "records/table_frame.h"
 #include "store/store.h"
 
 namespace {
@@ -76,6 +88,118 @@ double Timed(const fs::path& dir, const std::vector<std::string>& args, const fs
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return SecondsSince(start);
+}
+
+struct Run {
+  double seconds = -1;  // < 0: failed or missing
+  long peak_kb = 0;     // maximum resident set
+};
+
+// A program run in `dir` with its output to `out`: its time and peak memory.
+Run Measured(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out) {
+  auto start = Clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    FILE* f = std::fopen(out.c_str(), "w");
+    if (f != nullptr) dup2(fileno(f), 1);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage use {};
+  wait4(pid, &status, 0, &use);
+  Run r;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r.seconds = SecondsSince(start);
+  r.peak_kb = use.ru_maxrss;
+  return r;
+}
+
+std::string Events(int n) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+  for (int i = 0; i < n; ++i) {
+    int day = 1 + i % 28, month = 1 + (i / 28) % 12, hour = 6 + (i * 7) % 13, minute = (i * 15) % 60;
+    char when[64], until[64];
+    std::snprintf(when, sizeof when, "2026%02d%02dT%02d%02d00", month, day, hour, minute);
+    std::snprintf(until, sizeof until, "2026%02d%02dT%02d%02d00", month, day, hour + 1, minute);
+    text += "BEGIN:VEVENT\r\nUID:big-" + std::to_string(i) + "@example.org\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
+            when + "\r\nDTEND:" + until + "\r\nSUMMARY:Meeting number " + std::to_string(i) +
+            " about the plan\r\nLOCATION:Room " + std::to_string(i % 40) + "\r\nEND:VEVENT\r\n";
+  }
+  return text + "END:VCALENDAR\r\n";
+}
+
+std::string Cards(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    std::string k = std::to_string(i);
+    text += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + k + " Example\r\nN:Example;Person " + k +
+            ";;;\r\nORG:Firm " + std::to_string(i % 50) + "\r\nADR;TYPE=work:;;" + k +
+            " Main Street;Springfield;IL;62701;USA\r\nTEL;TYPE=work:+1 555 01" + k +
+            "\r\nTEL;TYPE=cell:+1 555 99" + k + "\r\nEMAIL:p" + k + "@example.org\r\nEND:VCARD\r\n";
+  }
+  return text;
+}
+
+void RatioLine(const char* what, const char* unit, double ours, const char* peer_name, double peer) {
+  if (peer > 0) {
+    std::printf("%-30s calvdb %9.3f %s   %s %9.3f %s   ratio %.2f\n", what, ours, unit, peer_name, peer, unit,
+                ours / peer);
+  } else {
+    std::printf("%-30s calvdb %9.3f %s   %s (not installed or failed)\n", what, ours, unit, peer_name);
+  }
+}
+
+// CPU seconds of this process.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// CPU time of one Ins after `n` things to do were imported without UIDs
+// (their stamps run n seconds ahead): the mean of `ins` new things to do,
+// each in its own frame as the to-do window stores it, removed again
+// outside the timing.
+double CpuPerIns(const fs::path& dir, int n, int ins) {
+  const fs::path back = fs::current_path();
+  fs::current_path(dir);
+  double per = -1;
+  if (calvora::StartStore(calvora::kPlannerReserve).ok()) {
+    ix::CalendarContent content;
+    for (int i = 0; i < n; ++i) {
+      ix::ReadTodo t;
+      t.record = calvora::TodoRecord::Blank("");
+      t.record.SetItem("imported " + std::to_string(i));
+      t.record.SetDone(i % 4 == 0);
+      content.todos.push_back(t);
+    }
+    ix::ImportReport report;
+    bool ok = ix::ImportCalendar(content, ix::ImportOptions{}, report).ok();
+    double spent = 0;
+    for (int i = 0; i < ins && ok; ++i) {
+      calvora::TodoRecord r;
+      double start = CpuSeconds();
+      {
+        calvora::TableFrame frame(calvora::TableId::Todo);
+        uint32_t no = 0;
+        ok = frame.ok() && calvora::NewBlankRecord(calvora::TableId::Todo, frame.handle(), r).ok() &&
+             calvora::InsertWithKeys(frame.handle(), calvora::TableId::Todo, r.bytes(), no).ok() &&
+             frame.Close().ok();
+      }
+      spent += CpuSeconds() - start;
+      calvora::TableFrame frame(calvora::TableId::Todo);
+      ok = ok && calvora::RemoveWithKeys(frame.handle(), calvora::TableId::Todo, r.bytes()).ok();
+    }
+    if (ok) per = spent / ins;
+    calvora::StopStore();
+  }
+  fs::current_path(back);
+  return per;
 }
 
 // A fresh directory on tmpfs (/dev/shm), removed with its contents when the
@@ -228,8 +352,47 @@ int main() {
   } else {
     std::printf("%-30s not measured (no tmpfs at /dev/shm)\n", "import, forcing free");
   }
-  std::printf(
-      "targets: import under 1 s, export under 0.3 s, each at most calcurse's;\n"
-      "the import's floor is its forced writes: under 1 s only with far fewer of them\n");
+  std::printf("target: import at most 1.0 x calcurse's time\n\n");
+
+  // 10 000 vCards, beside abook.
+  fs::create_directories(dir / "cards" / "abook");
+  std::ofstream(dir / "cards" / "ten.vcf", std::ios::binary) << Cards(10000);
+  const std::string cards = (dir / "cards" / "ten.vcf").string();
+  Run card_import = Measured(dir / "cards", {CALVDB_PATH, "import", cards}, dir / "cards-report");
+  Run abook_import = Measured(dir / "cards",
+                              {"abook", "--convert", "--informat", "vcard", "--infile", cards, "--outformat",
+                               "abook", "--outfile", (dir / "cards" / "abook" / "addressbook").string()},
+                              dir / "abook-report");
+  std::printf("10 000 vCards\n");
+  RatioLine("import", "s", card_import.seconds, "abook", abook_import.seconds);
+  std::printf("target: at most 2 x abook's\n\n");
+
+  // 100 000 events: peak memory of the import and of the export.
+  fs::create_directories(dir / "big" / "calvdb");
+  fs::create_directories(dir / "big" / "calcurse");
+  std::ofstream(dir / "big" / "big.ics", std::ios::binary) << Events(100000);
+  const std::string big = (dir / "big" / "big.ics").string();
+  Run big_import = Measured(dir / "big" / "calvdb",
+                            {CALVDB_PATH, "import", big, "--from", "2025-01-01", "--to", "2027-12-31"},
+                            dir / "big-report");
+  Run big_export = Measured(dir / "big" / "calvdb", {CALVDB_PATH, "export", "ical"}, dir / "big-out.ics");
+  const std::string cc_dir = (dir / "big" / "calcurse").string();
+  Run cc_import = Measured(dir, {"calcurse", "-D", cc_dir, "-i", big}, dir / "big-cc-report");
+  Run cc_export = Measured(dir, {"calcurse", "-D", cc_dir, "-xical"}, dir / "big-cc.ics");
+  std::printf("100 000 events (calvdb import %.2f s, calcurse %.2f s)\n", big_import.seconds, cc_import.seconds);
+  RatioLine("import, peak memory", "MB", big_import.peak_kb / 1024.0, "calcurse", cc_import.peak_kb / 1024.0);
+  std::printf("%-30s target 64 MB: %s\n", "", big_import.peak_kb <= 64 * 1024 ? "met" : "not met");
+  RatioLine("export, peak memory", "MB", big_export.peak_kb / 1024.0, "calcurse", cc_export.peak_kb / 1024.0);
+  std::printf("target: export at most 1.5 x calcurse's memory\n\n");
+
+  // Ins after imports whose stamps run ahead of the clock.
+  fs::create_directories(dir / "ins1k");
+  fs::create_directories(dir / "ins100k");
+  const double small = CpuPerIns(dir / "ins1k", 1000, 200);
+  const double large = CpuPerIns(dir / "ins100k", 100000, 200);
+  std::printf("Ins: CPU per new thing to do\n");
+  std::printf("%-30s %9.3f ms\n", "after 1 000 imported", small * 1e3);
+  std::printf("%-30s %9.3f ms   ratio to 1 000: %.2f\n", "after 100 000 imported", large * 1e3, large / small);
+  std::printf("target: flat (the same at 100 000 as at 1 000)\n");
   return import < 0 || export_ < 0 ? 1 : 0;
 }
