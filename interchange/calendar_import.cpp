@@ -4,7 +4,7 @@
 
 namespace calvora::interchange {
 
-StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& options,
+StoreStatus ImportCalendar(CalendarContent& content, const ImportOptions& options,
                            ImportReport& report) {
   report.counts = content.counts;
   RecordImport<ApptRecord> appts(options, report);
@@ -15,11 +15,12 @@ StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& 
   if (s.ok() && !content.todos.empty()) s = todos.Read(tables, TableId::Todo);
   if (s.ok() && !content.todos.empty()) s = todos.Read(tables, TableId::Done);
   if (!s.ok()) return s;
-  for (const ReadAppt& a : content.appts) {
+  for (ReadAppt& a : content.appts) {
     appts.Decide(a.record, a.recurring ? std::nullopt : StampOfUid(TableId::Appts, a.uid), TableId::Appts);
   }
-  for (const ReadTodo& t : content.todos) {
-    todos.Decide(t.record, StampOfUid(TableId::Todo, t.uid), t.record.Done() ? TableId::Done : TableId::Todo);
+  for (ReadTodo& t : content.todos) {
+    TableId to = t.record.Done() ? TableId::Done : TableId::Todo;
+    todos.Decide(t.record, StampOfUid(TableId::Todo, t.uid), to);
   }
   s = appts.Write(tables);
   if (s.ok()) s = todos.Write(tables);

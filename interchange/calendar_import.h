@@ -10,9 +10,10 @@
 
 namespace calvora::interchange {
 
+// The records of `content` are moved out (it keeps their UIDs and lines).
 // OUT: report (added, updated, skipped). A failed store operation stops the
 // writing and is returned; the records written before it stay.
-StoreStatus ImportCalendar(const CalendarContent& content, const ImportOptions& options,
+StoreStatus ImportCalendar(CalendarContent& content, const ImportOptions& options,
                            ImportReport& report);
 
 }  // namespace calvora::interchange

@@ -23,7 +23,8 @@ class CalendarImportTest : public TableFixture {
   }
   ImportReport Import(const std::string& text, ImportOptions options = {}) {
     ImportReport r;
-    EXPECT_TRUE(ImportCalendar(ReadText(text), options, r).ok());
+    CalendarContent content = ReadText(text);
+    EXPECT_TRUE(ImportCalendar(content, options, r).ok());
     return r;
   }
   template <class R>

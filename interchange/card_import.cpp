@@ -4,13 +4,13 @@
 
 namespace calvora::interchange {
 
-StoreStatus ImportCards(const CardContent& content, const ImportOptions& options, ImportReport& report) {
+StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report) {
   report.counts = content.counts;
   RecordImport<NameRecord> names(options, report);
   ImportTables tables;
   StoreStatus s = names.Read(tables, TableId::Names);
   if (!s.ok()) return s;
-  for (const ReadName& n : content.names) {
+  for (ReadName& n : content.names) {
     names.Decide(n.record, StampOfUid(TableId::Names, n.uid), TableId::Names);
   }
   s = names.Write(tables);

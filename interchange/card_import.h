@@ -9,6 +9,6 @@
 namespace calvora::interchange {
 
 // OUT: report. A failed store operation stops the writing and is returned.
-StoreStatus ImportCards(const CardContent& content, const ImportOptions& options, ImportReport& report);
+StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report);
 
 }  // namespace calvora::interchange

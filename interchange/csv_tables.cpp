@@ -297,13 +297,13 @@ bool ReadCsvTable(std::string_view utf8, CsvContent& content, std::vector<InputF
   return faults.size() == before;
 }
 
-StoreStatus ImportCsv(const CsvContent& content, const ImportOptions& options, ImportReport& report) {
+StoreStatus ImportCsv(CsvContent& content, const ImportOptions& options, ImportReport& report) {
   report.counts = content.counts;
-  const auto run = [&](auto& import, const auto& records) {
+  const auto run = [&](auto& import, auto& records) {
     ImportTables tables;
     StoreStatus s = import.Read(tables, content.table);
     if (!s.ok()) return s;
-    for (const auto& r : records) import.Decide(r.record, r.identity, content.table);
+    for (auto& r : records) import.Decide(r.record, r.identity, content.table);
     s = import.Write(tables);
     return s.ok() ? tables.Finish() : s;
   };

@@ -60,6 +60,6 @@ bool LooksLikeCsvHeader(std::string_view text);
 bool ReadCsvTable(std::string_view utf8, CsvContent& content, std::vector<InputFault>& faults);
 
 // OUT: report. A failed store operation stops the writing and is returned.
-StoreStatus ImportCsv(const CsvContent& content, const ImportOptions& options, ImportReport& report);
+StoreStatus ImportCsv(CsvContent& content, const ImportOptions& options, ImportReport& report);
 
 }  // namespace calvora::interchange

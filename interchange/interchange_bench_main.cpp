@@ -225,7 +225,7 @@ class TmpfsDir {
 
 // The import of `content` into the tables of `dir`, in this process, as
 // calvdb runs it. OUT: forced writes (commits of the file layer) it made.
-bool CountForcedWrites(const ix::CalendarContent& content, const fs::path& dir, int& forced) {
+bool CountForcedWrites(ix::CalendarContent content, const fs::path& dir, int& forced) {
   const fs::path back = fs::current_path();
   fs::current_path(dir);
   bool ok = calvora::StartStore(calvora::kPlannerReserve).ok();

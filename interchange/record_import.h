@@ -98,8 +98,10 @@ class RecordImport {
     });
   }
 
-  // One read record for table `to`, with its identity if it has one.
-  void Decide(R record, const std::optional<std::string>& identity, TableId to) {
+  // One read record for table `to`, with its identity if it has one. The
+  // record is kept where it is (and given its key 1 there) until Write:
+  // it must outlive this import.
+  void Decide(R& record, const std::optional<std::string>& identity, TableId to) {
     if (identity) {
       auto found = stored_.find(*identity);
       if (found != stored_.end()) {
@@ -112,7 +114,7 @@ class RecordImport {
           ++report_.kept;
         } else {
           changes_.push_back({table, to, old, record});
-          found->second = {to, std::move(record)};
+          found->second = {to, record};
         }
         return;
       }
@@ -123,11 +125,11 @@ class RecordImport {
     }
     if (identity && taken_.insert(*identity).second) {
       SetKeyOne(record, *identity);
-      adds_.push_back({to, std::move(record)});
+      adds_.push_back({to, &record});
     } else {
       // Its stamp is taken when it is written (the one stamp rule), after
       // every record that brings its own.
-      fresh_.push_back({to, std::move(record)});
+      fresh_.push_back({to, &record});
     }
   }
 
@@ -138,11 +140,11 @@ class RecordImport {
       if (!s.ok()) return s;
     }
     for (const Add& a : adds_) {
-      StoreStatus s = Counted(report_.added, [&] { return WriteAdd(tables, a.to, a.record); });
+      StoreStatus s = Counted(report_.added, [&] { return WriteAdd(tables, a.to, *a.record); });
       if (!s.ok()) return s;
     }
-    for (Add& a : fresh_) {
-      StoreStatus s = Counted(report_.added, [&] { return WriteFresh(tables, a.to, a.record); });
+    for (const Add& a : fresh_) {
+      StoreStatus s = Counted(report_.added, [&] { return WriteFresh(tables, a.to, *a.record); });
       if (!s.ok()) return s;
     }
     return {};
@@ -157,7 +159,7 @@ class RecordImport {
   };
   struct Add {
     TableId to;
-    R record;
+    R* record;  // the caller's
   };
 
   // Runs one step (none in a dry run) and counts it in `count` when done.

@@ -384,26 +384,29 @@ class FileImport {
     return m_.Fail(shown_ + ": nothing imported (" + ReportLine(report_, false) + ")");
   }
 
-  int ImportCalendar(const std::string& text) {
+  int ImportCalendar(std::string& text) {
     ix::CalendarContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
+    std::string().swap(text);  // the records hold what is to be written
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCalendar(content, a_.options, report_));
   }
 
-  int ImportCards(const std::string& text) {
+  int ImportCards(std::string& text) {
     ix::CardContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
+    std::string().swap(text);  // the records hold what is to be written
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCards(content, a_.options, report_));
   }
 
-  int ImportCsv(const std::string& text) {
+  int ImportCsv(std::string& text) {
     ix::CsvContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadCsvTable(text, content, faults)) return Refuse(faults);
+    std::string().swap(text);  // the records hold what is to be written
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCsv(content, a_.options, report_));
   }
