@@ -29,6 +29,10 @@ StoreStatus RebuildAndOpen(TableHandle& handle, const KeyDescriptions& keys, con
   if (TableUi* ui = CurrentTableUi()) ui->RebuildWarning(RebuildWarningText(def.name));
   StoreStatus s = StoreRebuildTable(def.name, record_length, def.key_count, keys, build_key);
   if (!s.ok()) return s;
+  const uint32_t dropped = StoreLastRebuildNotes().records_dropped;
+  if (dropped > 0) {
+    if (TableUi* ui = CurrentTableUi()) ui->RecordsDropped(def.name, dropped, std::string(def.name) + ".MSG");
+  }
   return StoreOpenTable(handle, def.name, journal);
 }
 
@@ -99,6 +103,14 @@ bool CheckTableOpen(TableHandle handle) {
 
 bool CheckTableOpen(TableHandle handle, TableId id) {
   StoreStatus reason = StoreStatus::Current();
+  const TableDef& def = TableDefOf(id);
+  if (StoreIsOpen(handle) &&
+      (StoreRecordLength(handle) != def.record_length || StoreKeyCount(handle) != def.key_count)) {
+    if (TableUi* ui = CurrentTableUi()) ui->TableNotOpenIn(def.name, kNotOpenText, StoreStatus(kErrTableShape));
+    StoreOK = false;
+    StoreError = kErrTableShape;
+    return false;
+  }
   if (!StoreIsOpen(handle)) {
     if (TableUi* ui = CurrentTableUi()) ui->TableNotOpenIn(TableName(id), kNotOpenText, reason);
     return false;

@@ -20,6 +20,9 @@ namespace calvora {
 
 // The text of the not-open error box.
 inline constexpr std::string_view kNotOpenText = "Requested file is not open";
+// The reason CheckTableOpen gives for a table that opens but whose data file
+// is not of its shape (the header gives another record length or key count).
+inline constexpr uint16_t kErrTableShape = 10500;
 
 // The warning shown before the index of table `name` is rebuilt.
 std::string RebuildWarningText(std::string_view name);
@@ -46,7 +49,8 @@ StoreStatus OpenTableForBatch(TableId id, TableHandle& handle);
 // kNotOpenText through the installed TableUi, which may end the program;
 // when it returns, the result is false and the caller must stop.
 bool CheckTableOpen(TableHandle handle);
-// The same, naming table `id` to the TableUi (TableNotOpenIn).
+// The same, naming table `id` to the TableUi (TableNotOpenIn); a table
+// whose data file is not of id's shape is not open either (kErrTableShape).
 bool CheckTableOpen(TableHandle handle, TableId id);
 
 // The one stamp rule. A stamp is "CMP", DateSortKey(day), TimeSortKey(second

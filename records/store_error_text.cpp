@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "records/data_set.h"
 #include "store/store.h"
 
 namespace calvora {
@@ -61,6 +62,9 @@ constexpr Words kWords[] = {
     {kErrBadTableHandle, "invalid table handle"},
     {kErrAlreadyStarted, "the store is already started"},
     {kErrNotStarted, "the store is not started"},
+    {kErrTableShape,
+     "its data file's header gives another record length or key count (see 'calvdb check', "
+     "'calvdb rebuild')"},
 };
 
 }  // namespace

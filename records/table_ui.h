@@ -2,6 +2,7 @@
 // implement it on the console, the planner with its message boxes; the data
 // set itself shows nothing.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,13 @@ class TableUi {
   virtual void TableNotOpenIn(std::string_view table, std::string_view text, StoreStatus reason) {
     (void)table;
     TableNotOpen(text, reason);
+  }
+  // A rebuild dropped `count` records of table `table` with a duplicate
+  // unique key; they are listed in `message_file`. Default: nothing.
+  virtual void RecordsDropped(std::string_view table, uint32_t count, std::string_view message_file) {
+    (void)table;
+    (void)count;
+    (void)message_file;
   }
 };
 

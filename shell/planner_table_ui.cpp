@@ -71,6 +71,16 @@ std::string PlannerTableUi::WaitingText(std::string_view table) {
   return "waiting for " + std::string(table) + " (in use by another program)  Esc gives up";
 }
 
+std::string PlannerTableUi::DroppedText(std::string_view table, uint32_t count, std::string_view message_file) {
+  return "The rebuild of " + std::string(table) + " dropped " + std::to_string(count) +
+         (count == 1 ? " record" : " records") + " with a duplicate key.\rThey are written in " +
+         std::string(message_file) + ".";
+}
+
+void PlannerTableUi::RecordsDropped(std::string_view table, uint32_t count, std::string_view message_file) {
+  tui::messageBox(DroppedText(table, count, message_file), tui::mfInformation | tui::mfOKButton);
+}
+
 void PlannerTableUi::TableNotOpen(std::string_view text, StoreStatus reason) { End({}, text, reason); }
 
 void PlannerTableUi::TableNotOpenIn(std::string_view table, std::string_view text, StoreStatus reason) {

@@ -30,6 +30,9 @@ class PlannerTableUi : public TableUi {
   void RebuildWarning(std::string_view text) override;
   void TableNotOpen(std::string_view text, StoreStatus reason) override;
   void TableNotOpenIn(std::string_view table, std::string_view text, StoreStatus reason) override;
+  // An information box: how many records the rebuild dropped, and where.
+  void RecordsDropped(std::string_view table, uint32_t count, std::string_view message_file) override;
+  static std::string DroppedText(std::string_view table, uint32_t count, std::string_view message_file);
 
   // The box text for a table that is not open: the fixed text, then why. A
   // table locked by another program is named as in use, not as damaged.

@@ -8,10 +8,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "records/data_set.h"
 #include "platform/terminal/key_codes.h"
+#include "records/name_record.h"
+#include "records/record_writer.h"
 #include "records/table_frame.h"
+#include "store/data_file.h"
 #include "shell/planner_test_support.h"
 
 namespace calvora::shell::testing {
@@ -104,6 +108,72 @@ TEST_F(PlannerTableUiTest, AWaitForALockShowsAtOnceAndEscGivesUp) {
       << last_line;
   app->flush();
   EXPECT_FALSE(screen.find("waiting for TODO"));
+}
+
+// A data file whose header gives another record length opens, but it is not
+// the table's: it is said in a box naming the table and calvdb, and the
+// program ends, as for a table that cannot open (it showed an empty list).
+TEST_F(PlannerTableUiTest, AnotherRecordLengthIsSaidNotShownAsEmpty) {
+  { TableFrame made(TableId::Todo); }
+  {
+    std::fstream f("TODO.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(store::kDataRecordLength);
+    const uint8_t length[4] = {0x2c, 0x01, 0, 0};  // 300
+    f.write(reinterpret_cast<const char*>(length), 4);
+  }
+  bool named = false, calvdb = false;
+  screen.pushCall([&] {
+    named = screen.find("TODO");
+    calvdb = screen.find("calvdb check");
+  });
+  {
+    TableFrame frame(TableId::Todo);
+    EXPECT_FALSE(frame.ok());
+    EXPECT_EQ(frame.status().code(), kErrTableShape);
+  }
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(calvdb);
+  EXPECT_EQ(ended, 1);
+  EXPECT_NE(last_line.find("TODO: the table cannot be opened: its data file's header gives another record length"),
+            std::string::npos)
+      << last_line;
+}
+
+// A rebuild that drops records with a duplicate key says how many and where.
+TEST_F(PlannerTableUiTest, ARebuildThatDropsRecordsSaysHowManyAndWhere) {
+  {
+    TableFrame f(TableId::Names);
+    ASSERT_TRUE(f.ok());
+    for (const char* stamp : {"CMPdup1", "CMPdup2"}) {
+      NameRecord r = NameRecord::Blank(stamp);
+      uint32_t n = 0;
+      ASSERT_TRUE(InsertWithKeys(f.handle(), TableId::Names, r.bytes(), n).ok());
+    }
+  }
+  {
+    // Record 2 takes record 1's stamp; the index goes, so the next use rebuilds.
+    std::fstream f("NAMES.DAT", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(2 * NameRecord::kLength + 4 + 7);
+    f.put('1');
+  }
+  std::filesystem::remove("NAMES.IX");
+  bool said = false;
+  screen.pushKey(kbEnter);  // the rebuild warning
+  std::string shown;
+  screen.pushCall([&] {
+    app->flush();
+    for (int y = 0; y < screen.height(); ++y) shown += screen.row(y) + "\n";
+    said = shown.find("dropped 1") != std::string::npos && shown.find("NAMES.MSG") != std::string::npos;
+  });
+  screen.pushKey(kbEnter);
+  {
+    TableFrame frame(TableId::Names);
+    EXPECT_TRUE(frame.ok());
+  }
+  EXPECT_TRUE(said) << shown;
+  EXPECT_EQ(ended, -1);
+  EXPECT_EQ(PlannerTableUi::DroppedText("NAMES", 2, "NAMES.MSG"),
+            "The rebuild of NAMES dropped 2 records with a duplicate key.\rThey are written in NAMES.MSG.");
 }
 
 TEST(PlannerTableUiText, WaitingNamesTheTable) {

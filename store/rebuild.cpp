@@ -430,6 +430,7 @@ bool DropRecord(TableHandle t, uint32_t r, int k, const std::string& text, const
                 std::vector<uint8_t>& rec, MessageFile& msg) {
   if (!StoreReadRecord(t, r, rec).ok()) return false;
   if (!msg.Report(text, k, rec)) return false;
+  ++g_notes.records_dropped;
   for (int j = 1; j < k; ++j) {
     if (!StoreRemoveKey(t, j, r, BuildKey(build, rec, j)).ok()) return false;
   }

@@ -260,6 +260,7 @@ struct RebuildNotes {
   uint32_t marker_length = 0;
   uint32_t save_size = 0;
   uint32_t records_copied = 0;  // records taken from the save file
+  uint32_t records_dropped = 0;  // records with a duplicate key, in the message file
 };
 const RebuildNotes& StoreLastRebuildNotes();
 
