@@ -27,6 +27,9 @@ std::string ReportLine(const ImportReport& r, bool dry_run) {
     line += "; " + Count(r.counts.replaced, "text", "texts") +
             " with characters CP437 lacks (given their nearest ASCII form)";
   }
+  if (r.counts.unknown > 0) {
+    line += "; " + Count(r.counts.unknown, "text", "texts") + " with characters nothing fits (shown as \"?\")";
+  }
   return line;
 }
 

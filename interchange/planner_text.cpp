@@ -81,12 +81,12 @@ std::string_view NearestAscii(char32_t cp) {
 
 std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts) {
   std::string out;
-  bool replaced = false;
+  bool replaced = false, unknown = false;
   for (size_t i = 0; i < utf8.size();) {
     std::optional<char32_t> cp = NextCodePoint(utf8, i);
     if (!cp) {
       out += '?';
-      replaced = true;
+      unknown = true;
       continue;
     }
     if (*cp == '\n' || *cp == '\t') {
@@ -96,11 +96,13 @@ std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts)
     } else if (std::optional<uint8_t> b = unicodeToCp437(*cp); b && *b >= 0x20) {
       out += static_cast<char>(*b);
     } else {
-      out += NearestAscii(*cp);
-      replaced = true;
+      std::string_view near = NearestAscii(*cp);
+      out += near;
+      (near == "?" ? unknown : replaced) = true;
     }
   }
   if (replaced) ++counts.replaced;
+  if (unknown) ++counts.unknown;
   if (out.size() > max) {
     out.resize(max);
     ++counts.cut;

@@ -7,11 +7,13 @@
 
 namespace calvora::interchange {
 
-// What the conversions of one file changed: texts cut to their field, and
-// characters CP437 lacks that became their nearest ASCII form (or "?").
+// What the conversions of one file changed: texts cut to their field,
+// texts with characters CP437 lacks given their nearest ASCII form (ř r,
+// ő o, “ ” ", – -), and texts with characters nothing fits, shown as "?".
 struct TextCounts {
   size_t cut = 0;
   size_t replaced = 0;
+  size_t unknown = 0;
 };
 
 // A UTF-8 text as at most `max` CP437 characters. Line breaks and tabs become

@@ -12,7 +12,7 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
     std::string utf8;
     size_t max;
     std::string cp437;
-    TextCounts counts;
+    TextCounts counts;  // cut, replaced, unknown
   };
   const Case cases[] = {
       {"plain", 10, "plain", {0, 0}},
@@ -31,7 +31,8 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
        {0, 1}},
       {"line\nnext\tcol\x01", 20, "line next col", {0, 0}},
       {"abcdef", 4, "abcd", {1, 0}},
-      {"\xF0\x9F\x98\x80!", 4, "?!", {0, 1}},
+      {"\xF0\x9F\x98\x80!", 4, "?!", {0, 0, 1}},
+      {"\xC5\x99\xC5\x91 \xE2\x80\x93 \xF0\x9F\x98\x80", 10, "ro - ?", {0, 1, 1}},  // ř ő – and an emoji
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -39,6 +40,7 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
     EXPECT_EQ(ToPlannerText(c.utf8, c.max, counts), c.cp437);
     EXPECT_EQ(counts.cut, c.counts.cut);
     EXPECT_EQ(counts.replaced, c.counts.replaced);
+    EXPECT_EQ(counts.unknown, c.counts.unknown);
   }
 }
 
