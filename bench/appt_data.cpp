@@ -83,22 +83,6 @@ ApptBytes EncodeAppt(const ApptFields& f) {
   return r;
 }
 
-ApptFields DecodeAppt(std::span<const uint8_t> record) {
-  ApptFields f;
-  if (record.size() < kApptLength) return f;
-  const uint8_t* r = record.data();
-  f.stamp = GetTextField(r + kStampOffset, kStampMax);
-  f.date = get_i32le(r + kDateOffset);
-  f.tag = GetTextField(r + kTagOffset, kTagMax);
-  f.start = get_i32le(r + kStartOffset);
-  f.end = get_i32le(r + kEndOffset);
-  f.project = GetTextField(r + kProjectOffset, kProjectMax);
-  f.with = GetTextField(r + kWithOffset, kWithMax);
-  f.topic = GetTextField(r + kTopicOffset, kTopicMax);
-  f.location = GetTextField(r + kLocationOffset, kLocationMax);
-  return f;
-}
-
 std::string ApptKey(std::span<const uint8_t> record, int key) {
   if (record.size() < kApptLength) return {};
   const uint8_t* r = record.data();

@@ -65,7 +65,6 @@ struct ApptFields {
 };
 
 ApptBytes EncodeAppt(const ApptFields& f);
-ApptFields DecodeAppt(std::span<const uint8_t> record);
 
 // The APPTS key builder (keys 1..3; empty for any other number).
 std::string ApptKey(std::span<const uint8_t> record, int key);

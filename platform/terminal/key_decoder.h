@@ -63,7 +63,6 @@ class KeyDecoder {
   // Bytes received but not yet decoded.
   const std::string& pending() const { return seq_; }
   const KeyDecoderOptions& options() const { return options_; }
-  void setEscDelay(int ms) { options_.escdelay_ms = ms; }
 
   enum class State : uint8_t;
 
@@ -90,7 +89,6 @@ class KeyDecoder {
   void emitUnknown();
   void emitMouse(int cb, int x, int y, bool release);
   void finishEscape();
-  void abandon();
 
   KeyDecoderOptions options_;
   State state_;

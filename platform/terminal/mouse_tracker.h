@@ -35,7 +35,6 @@ class MouseTracker {
   // When the next MouseAuto is due, or nullopt while no button is held.
   std::optional<int64_t> deadline() const;
   uint8_t buttons() const { return held_; }
-  void setTimings(MouseTimings t) { timings_ = t; }
   // The user's double-click speed; takes effect from the next press (a
   // negative interval counts as 0: only presses in the same millisecond).
   void setDoubleClickMs(int ms) { timings_.double_click_ms = ms < 0 ? 0 : ms; }

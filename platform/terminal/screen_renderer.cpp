@@ -302,14 +302,6 @@ void ScreenRenderer::appendGlyph(std::string& out, uint8_t ch, bool utf8) {
   appendUtf8(out, ch == 0 ? U' ' : cp437ToUnicode(ch));
 }
 
-std::string ScreenRenderer::cursorBytes(const CursorState& cursor, CursorStyle style) {
-  std::string out;
-  appendCup(out, cursor.x, cursor.y);
-  appendShape(out, cursor.shape, style);
-  out += cursor.visible ? "\x1b[?25h" : "\x1b[?25l";
-  return out;
-}
-
 void ScreenRenderer::renderCells(std::string& out, const CellBuffer* prev, const CellBuffer& next,
                                  TerminalScreenState& state, const RenderOptions& o) {
   bool full = prev == nullptr || prev->width() != next.width() || prev->height() != next.height();

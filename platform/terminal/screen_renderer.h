@@ -59,8 +59,6 @@ class ScreenRenderer {
   static std::string sgrFor(uint8_t attr, ScreenMode mode);
   // The bytes of one CP437 cell character.
   static void appendGlyph(std::string& out, uint8_t ch, bool utf8);
-  // Bytes that move the cursor and set its visibility and shape, all in full.
-  static std::string cursorBytes(const CursorState& cursor, CursorStyle style);
 };
 
 }  // namespace calvora

@@ -4,7 +4,7 @@
 #include <optional>
 #include <sstream>
 
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "reports/report_cli.h"
 
 namespace calvora {
