@@ -292,7 +292,7 @@ void BrowserWindow::DeleteFocused() {
   int at = std::clamp(FocusedIndex(), 0, list_->count() - 1);
   tui::Object* item = list_->items().at(at);
   if (options & boConfirmDelete) {
-    std::string text = "Delete: " + list_->itemText(at, list_width);
+    std::string text = "Delete: " + DeletePromptLine(at);
     uint16_t answer = tui::messageBox(text, tui::mfConfirmation | tui::mfYesButton | tui::mfNoButton);
     if (answer != tui::cmYes) return;
   }
@@ -302,6 +302,17 @@ void BrowserWindow::DeleteFocused() {
   int n = list_->count();
   ShowList(n == 0 ? 0 : std::min(at, n - 1));
   ReloadIfAsked();
+}
+
+// The line as the list box shows it (at least the list width), without the
+// blanks that pad its columns: a window made wider than its set-up list
+// width shows more of a line than that width holds.
+std::string BrowserWindow::DeletePromptLine(int index) const {
+  int width = list_width;
+  if (list_box) width = std::max(width, list_box->size.x - 1);
+  std::string line = list_->itemText(index, width);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
 }
 
 void BrowserWindow::ReloadIfAsked() {

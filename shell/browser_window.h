@@ -127,6 +127,8 @@ class BrowserWindow : public tui::Dialog {
   virtual void AddItem();
   virtual void EditFocused();
   void DeleteFocused();
+  // The item's text for the "Delete: %s" question.
+  std::string DeletePromptLine(int index) const;
   // After a hook: a list that asked for it is read again.
   void ReloadIfAsked();
   // Builds the scroll bar, list box and heading label (construction 3-5).

@@ -149,6 +149,28 @@ INSTANTIATE_TEST_SUITE_P(
                       DeleteCase{{"a", "b"}, 1, kConfirm, kbAltN, {"a", "b"}, 1},   // No
                       DeleteCase{{"a", "b"}, 0, kConfirm, kbEsc, {"a", "b"}, 0}));  // box closed
 
+// A window whose list was empty when it was built (as every record window
+// from the resource file) keeps the least list width, 11; its question
+// shows the line as the list box shows it, not its first 11 characters.
+TEST_F(ShellTest, TheDeleteQuestionShowsTheLineAsTheListShowsIt) {
+  auto owned = std::make_unique<BrowserWindow>(Rect(0, 0, 70, 14), "Day", kConfirm,
+                                               std::make_unique<TextRecordList>(), "");
+  ASSERT_EQ(owned->list_width, 11);
+  ListOf(*owned).insert(std::make_unique<tui::TextItem>("10:00 am Audit of the launch pad"));
+  BrowserWindow* w = static_cast<BrowserWindow*>(app->desktop->insert(std::move(owned)));
+  w->ShowList(0);
+  std::string box;
+  screen.pushCall([&] {
+    app->flush();
+    for (int y = 0; y < screen.height(); ++y) box += screen.row(y) + "\n";
+  });
+  screen.pushKey(kbAltN);
+  tui::Event e = tui::Event::command(cmBrowseDelete);
+  w->handleEvent(e);
+  EXPECT_NE(box.find("Audit of the launch pad"), std::string::npos) << box;
+  EXPECT_EQ(box.find("Delete: 10:00 am Au\n"), std::string::npos) << box;
+}
+
 TEST_F(ShellTest, DeleteAndEditOnAnEmptyListDoNothing) {
   auto w = Browser({}, kConfirm);
   tui::Event del = tui::Event::command(cmBrowseDelete);
