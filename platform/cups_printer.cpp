@@ -14,19 +14,22 @@ namespace {
 struct CupsApi {
   decltype(&cupsGetNamedDest) getNamedDest = nullptr;
   decltype(&cupsFreeDests) freeDests = nullptr;
-  decltype(&cupsCopyDestInfo) copyDestInfo = nullptr;
-  decltype(&cupsFreeDestInfo) freeDestInfo = nullptr;
-  decltype(&cupsFindDestSupported) findDestSupported = nullptr;
+  decltype(&ippNewRequest) newRequest = nullptr;
+  decltype(&ippAddString) addString = nullptr;
+  decltype(&ippAddStrings) addStrings = nullptr;
+  decltype(&cupsDoRequest) doRequest = nullptr;
+  decltype(&ippFindAttribute) findAttribute = nullptr;
+  decltype(&ippDelete) deleteIpp = nullptr;
   decltype(&ippGetCount) getCount = nullptr;
   decltype(&ippGetString) getString = nullptr;
   decltype(&cupsGetOption) getOption = nullptr;
   decltype(&cupsAddOption) addOption = nullptr;
   decltype(&cupsFreeOptions) freeOptions = nullptr;
-  decltype(&cupsCreateDestJob) createDestJob = nullptr;
-  decltype(&cupsStartDestDocument) startDestDocument = nullptr;
+  decltype(&cupsCreateJob) createJob = nullptr;
+  decltype(&cupsStartDocument) startDocument = nullptr;
   decltype(&cupsWriteRequestData) writeRequestData = nullptr;
-  decltype(&cupsFinishDestDocument) finishDestDocument = nullptr;
-  decltype(&cupsCancelDestJob) cancelDestJob = nullptr;
+  decltype(&cupsFinishDocument) finishDocument = nullptr;
+  decltype(&cupsCancelJob2) cancelJob = nullptr;
   decltype(&cupsLastErrorString) lastErrorString = nullptr;
 };
 
@@ -38,17 +41,15 @@ bool Resolve(void* lib, const char* symbol, F* fn) {
 
 bool ResolveAll(void* lib, CupsApi* a) {
   return Resolve(lib, "cupsGetNamedDest", &a->getNamedDest) && Resolve(lib, "cupsFreeDests", &a->freeDests) &&
-         Resolve(lib, "cupsCopyDestInfo", &a->copyDestInfo) &&
-         Resolve(lib, "cupsFreeDestInfo", &a->freeDestInfo) &&
-         Resolve(lib, "cupsFindDestSupported", &a->findDestSupported) &&
+         Resolve(lib, "ippNewRequest", &a->newRequest) && Resolve(lib, "ippAddString", &a->addString) &&
+         Resolve(lib, "ippAddStrings", &a->addStrings) && Resolve(lib, "cupsDoRequest", &a->doRequest) &&
+         Resolve(lib, "ippFindAttribute", &a->findAttribute) && Resolve(lib, "ippDelete", &a->deleteIpp) &&
          Resolve(lib, "ippGetCount", &a->getCount) && Resolve(lib, "ippGetString", &a->getString) &&
          Resolve(lib, "cupsGetOption", &a->getOption) && Resolve(lib, "cupsAddOption", &a->addOption) &&
          Resolve(lib, "cupsFreeOptions", &a->freeOptions) &&
-         Resolve(lib, "cupsCreateDestJob", &a->createDestJob) &&
-         Resolve(lib, "cupsStartDestDocument", &a->startDestDocument) &&
+         Resolve(lib, "cupsCreateJob", &a->createJob) && Resolve(lib, "cupsStartDocument", &a->startDocument) &&
          Resolve(lib, "cupsWriteRequestData", &a->writeRequestData) &&
-         Resolve(lib, "cupsFinishDestDocument", &a->finishDestDocument) &&
-         Resolve(lib, "cupsCancelDestJob", &a->cancelDestJob) &&
+         Resolve(lib, "cupsFinishDocument", &a->finishDocument) && Resolve(lib, "cupsCancelJob2", &a->cancelJob) &&
          Resolve(lib, "cupsLastErrorString", &a->lastErrorString);
 }
 
@@ -64,7 +65,7 @@ const CupsApi* Api() {
   static bool ok = false;
   if (wanted != loaded_file) {
     loaded_file = wanted;
-    void* lib = dlopen(wanted.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(wanted.c_str(), RTLD_LAZY | RTLD_LOCAL);
     ok = lib != nullptr && ResolveAll(lib, &loaded);
   }
   return ok ? &loaded : nullptr;
@@ -82,9 +83,7 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 struct CupsPrinter::Handles {
   const CupsApi* api = Api();
   cups_dest_t* dest = nullptr;
-  cups_dinfo_t* info = nullptr;
   ~Handles() {
-    if (info != nullptr) api->freeDestInfo(info);
     if (dest != nullptr) api->freeDests(1, dest);
   }
   std::string Option(const char* option) const {
@@ -138,21 +137,33 @@ std::unique_ptr<CupsPrinter> CupsPrinter::Find(const std::string& name, std::str
     return nullptr;
   }
   p->raw_queue_ = d.Option("printer-make-and-model") == "Local Raw Printer";
-  p->handles_->info = a->copyDestInfo(CUPS_HTTP_DEFAULT, p->handles_->dest);
-  if (p->handles_->info == nullptr) {
-    *reason = "printer " + Quoted(p->name_) + ": " + LastError();
-    return nullptr;
-  }
-  ipp_attribute_t* formats =
-      a->findDestSupported(CUPS_HTTP_DEFAULT, p->handles_->dest, p->handles_->info, "document-format");
-  for (int i = 0; formats != nullptr && i < a->getCount(formats); ++i) {
-    const char* f = a->getString(formats, i, nullptr);
-    if (f != nullptr) p->formats_.emplace_back(f);
-  }
   return p;
 }
 
+// One Get-Printer-Attributes for document-format-supported alone: the full
+// destination information (media, finishings) is far larger and not needed.
+void CupsPrinter::LoadFormats() const {
+  if (formats_loaded_) return;
+  formats_loaded_ = true;
+  const CupsApi* a = handles_->api;
+  const std::string uri = handles_->Option("printer-uri-supported");
+  if (uri.empty()) return;
+  ipp_t* request = a->newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  a->addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  const char* wanted[] = {"document-format-supported"};
+  a->addStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+  ipp_t* response = a->doRequest(CUPS_HTTP_DEFAULT, request, "/");
+  if (response == nullptr) return;
+  ipp_attribute_t* formats = a->findAttribute(response, "document-format-supported", IPP_TAG_MIMETYPE);
+  for (int i = 0; formats != nullptr && i < a->getCount(formats); ++i) {
+    const char* f = a->getString(formats, i, nullptr);
+    if (f != nullptr) formats_.emplace_back(f);
+  }
+  a->deleteIpp(response);
+}
+
 bool CupsPrinter::Accepts(std::string_view mime) const {
+  LoadFormats();
   for (const std::string& f : formats_) {
     if (f.size() == mime.size() && strncasecmp(f.data(), mime.data(), f.size()) == 0) return true;
   }
@@ -160,6 +171,7 @@ bool CupsPrinter::Accepts(std::string_view mime) const {
 }
 
 std::string CupsPrinter::Format(std::string_view mime) const {
+  LoadFormats();
   for (const std::string& f : formats_) {
     if (f.size() == mime.size() && strncasecmp(f.data(), mime.data(), f.size()) == 0) return f;
   }
@@ -170,24 +182,22 @@ int CupsPrinter::Submit(const std::string& title, const std::string& format, con
                         std::string_view bytes, std::string* reason) {
   const CupsApi* a = handles_->api;
   cups_dest_t* dest = handles_->dest;
-  cups_dinfo_t* info = handles_->info;
   // The destination's defaults (lpoptions) first, then ours over them, as lp does.
   int count = 0;
   cups_option_t* opts = nullptr;
   for (int i = 0; i < dest->num_options; ++i)
     count = a->addOption(dest->options[i].name, dest->options[i].value, count, &opts);
   for (const auto& [key, value] : options) count = a->addOption(key.c_str(), value.c_str(), count, &opts);
-  int job = 0;
   const std::string on = "printer " + Quoted(name_);
-  if (a->createDestJob(CUPS_HTTP_DEFAULT, dest, info, &job, title.c_str(), count, opts) > IPP_STATUS_OK_CONFLICTING ||
-      job <= 0) {
+  const char* queue = dest->name;
+  const int job = a->createJob(CUPS_HTTP_DEFAULT, queue, title.c_str(), count, opts);
+  a->freeOptions(count, opts);
+  if (job <= 0) {
     *reason = on + " took no job: " + LastError();
-    a->freeOptions(count, opts);
     return 0;
   }
-  a->freeOptions(count, opts);
-  const bool started = a->startDestDocument(CUPS_HTTP_DEFAULT, dest, info, job, title.c_str(), format.c_str(),
-                                            0, nullptr, 1) == HTTP_STATUS_CONTINUE;
+  const bool started =
+      a->startDocument(CUPS_HTTP_DEFAULT, queue, job, title.c_str(), format.c_str(), 1) == HTTP_STATUS_CONTINUE;
   bool sent = started;
   while (sent && !bytes.empty()) {
     const size_t piece = bytes.size() < 65536 ? bytes.size() : 65536;
@@ -195,11 +205,10 @@ int CupsPrinter::Submit(const std::string& title, const std::string& format, con
     bytes.remove_prefix(piece);
   }
   // After a started document the server's answer comes with its end.
-  const bool finished =
-      started && a->finishDestDocument(CUPS_HTTP_DEFAULT, dest, info) <= IPP_STATUS_OK_CONFLICTING;
+  const bool finished = started && a->finishDocument(CUPS_HTTP_DEFAULT, queue) <= IPP_STATUS_OK_CONFLICTING;
   if (sent && finished) return job;
   *reason = on + " did not take job " + std::to_string(job) + ": " + LastError();
-  a->cancelDestJob(CUPS_HTTP_DEFAULT, dest, job);
+  a->cancelJob(CUPS_HTTP_DEFAULT, queue, job, 1);
   return 0;
 }
 

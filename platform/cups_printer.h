@@ -25,8 +25,7 @@ class CupsPrinter {
   // The destination name chosen in the environment, or "" for the default.
   static std::string ChosenName();
 
-  // Looks `name` up ("" for the default) and asks it what it accepts.
-  // Returns nullptr when there is no such destination, no server, or the
+  // Looks `name` up ("" for the default). Returns nullptr when there is no such destination, no server, or the
   // destination is stopped or refuses jobs. OUT: reason, naming it.
   static std::unique_ptr<CupsPrinter> Find(const std::string& name, std::string* reason);
   ~CupsPrinter();
@@ -37,7 +36,8 @@ class CupsPrinter {
   const std::string& name() const { return name_; }
   // A queue without a driver: CUPS hands every document to the device as it is.
   bool raw_queue() const { return raw_queue_; }
-  // Whether document-format-supported lists `mime` (case does not matter).
+  // Whether document-format-supported lists `mime` (case does not matter);
+  // the destination is asked at the first call.
   bool Accepts(std::string_view mime) const;
   // The advertised spelling of `mime`, or `mime` itself when not listed.
   std::string Format(std::string_view mime) const;
@@ -52,11 +52,13 @@ class CupsPrinter {
  private:
   struct Handles;
   explicit CupsPrinter(std::unique_ptr<Handles> handles);
+  void LoadFormats() const;
 
   std::unique_ptr<Handles> handles_;
   std::string name_;
   bool raw_queue_ = false;
-  std::vector<std::string> formats_;
+  mutable bool formats_loaded_ = false;
+  mutable std::vector<std::string> formats_;
 };
 
 }  // namespace calvora

@@ -6,7 +6,11 @@ std::unique_ptr<CupsSink> CupsSink::Open(const PrinterDefinition& printer, bool 
   std::unique_ptr<CupsPrinter> queue = CupsPrinter::Find(CupsPrinter::ChosenName(), reason);
   if (queue == nullptr) return nullptr;
   const PrinterLanguage language = LanguageOf(printer);
-  PrintPlan plan = ChoosePrintPlan(language, queue->raw_queue(), queue->Accepts(LanguageFormat(language)));
+  // The queue's formats matter only for a definition with a language on a
+  // queue that is not raw.
+  const bool listed =
+      language != PrinterLanguage::None && !queue->raw_queue() && queue->Accepts(LanguageFormat(language));
+  PrintPlan plan = ChoosePrintPlan(language, queue->raw_queue(), listed);
   if (plan.raw && !queue->raw_queue()) plan.format = queue->Format(plan.format);
   return std::unique_ptr<CupsSink>(new CupsSink(std::move(queue), std::move(plan), dry_run));
 }
