@@ -82,6 +82,19 @@ TEST_F(ReminderScheduleTest, SeveralAtOnceTomorrowsEarlyOnesAndToDos) {
   EXPECT_EQ(Topics(s.Due(T(23, 55), state_)), std::vector<std::string>{"tomorrow early"});
 }
 
+TEST_F(ReminderScheduleTest, ARecordMadeAfterItsReminderWasDueIsNotRemindedOf) {
+  auto made = [](AgendaEntry e, int h, int m) {
+    e.stamp = "CMP" + DateSortKey(kDay) + TimeSortKey(SecondsOf(h, m, 0));
+    return e;
+  };
+  ReminderSchedule s(settings_);
+  s.SetEntries({made(Appt(kDay, At(9, 0), At(10, 0), "made at 8:49"), 8, 49),
+                made(Appt(kDay, At(9, 0), At(10, 0), "made at 8:51"), 8, 51),
+                made(ToDo(kDay, "made at 5:00"), 5, 0), made(ToDo(kDay, "made at 7:00"), 7, 0)},
+               kDay);
+  EXPECT_EQ(Topics(s.Due(T(9, 0), state_)), (std::vector<std::string>{"made at 5:00", "made at 8:49"}));
+}
+
 TEST_F(ReminderScheduleTest, SwitchedOffOrWithoutThingsToDo) {
   ReminderSettings off = settings_;
   off.enabled = false;

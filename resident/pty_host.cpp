@@ -195,7 +195,7 @@ void PtyHost::relayInput(int64_t now) {
     }
     return;
   }
-  lastActivity_ = now;
+  lastActivity_ = lastInput_ = now;
   trimDue_ = true;
   int hits = 0;
   const std::string pass = filter_.feed(std::string_view(buf, static_cast<size_t>(n)), now, hits);
@@ -208,6 +208,17 @@ void PtyHost::relayInput(int64_t now) {
     if (idle && kernel_.popupPending() != 0) nextTick_ = now;  // the timer starts with the request
   }
 }
+
+bool PtyHost::requestPopup(int slot) {
+  const bool idle = kernel_.popupPending() == 0;
+  if (!kernel_.requestSlot(slot)) return false;
+  if (idle) nextTick_ = NowMs();  // the timer starts with the request
+  return true;
+}
+
+bool PtyHost::hostedAltScreen() { return feeder_->altScreen(); }
+
+int64_t PtyHost::msSinceInput() const { return NowMs() - lastInput_; }
 
 void PtyHost::tick(int64_t now) {
   const std::string late = filter_.flush(now);

@@ -79,6 +79,15 @@ class PtyHost : public KernelPlatform {
   // Watches `fd`: `onReadable` runs in the relay loop when it can be read.
   void watch(int fd, std::function<void()> onReadable);
   void unwatch(int fd);
+  // Asks for a pop-up of kernel `slot` as the hot key does (the kernel
+  // starts it at a safe tick: not inside an escape sequence). False when
+  // one is pending already or pop-ups are not ready.
+  bool requestPopup(int slot);
+  // True when the hosted program has the alternate screen (a full-screen
+  // program), once the mirror has caught up.
+  bool hostedAltScreen();
+  // Milliseconds since the user last typed (to the hosted program).
+  int64_t msSinceInput() const;
   // The hot key is no longer looked for (after an unload).
   void dropHotKey() {
     filter_.disable();
@@ -137,6 +146,7 @@ class PtyHost : public KernelPlatform {
   int64_t nextTick_ = 0;
   int64_t lastOutput_ = 0;    // when the hosted program last wrote
   int64_t lastActivity_ = 0;  // the last input or output
+  int64_t lastInput_ = 0;     // the last input
   bool trimDue_ = false;      // activity since the last TrimIdleMemory
   struct Watch {
     int fd;

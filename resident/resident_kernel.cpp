@@ -76,12 +76,17 @@ bool ResidentKernel::keyboardInterrupt(uint8_t scan, uint8_t shift) {
   shift &= 0x0F;
   const bool hot = scan <= kMaxHotScan && hotSlot_[scan] != 0 && hotShift_[scan] == shift;
   if (!hot) return false;
-  Slot& slot = slots_[hotSlot_[scan] - 1];
-  if (ready_ == 1 && !slot.requested && pending_ == 0) {
-    slot.requested = true;
-    requestedSlot_ = hotSlot_[scan];
-    pending_ = kPendingTicks;
-  }
+  requestSlot(hotSlot_[scan]);
+  return true;
+}
+
+bool ResidentKernel::requestSlot(int slot) {
+  if (slot < 1 || slot > kPopupSlots || !slots_[slot - 1].proc) return false;
+  Slot& s = slots_[slot - 1];
+  if (ready_ != 1 || s.requested || pending_ != 0) return false;
+  s.requested = true;
+  requestedSlot_ = slot;
+  pending_ = kPendingTicks;
   return true;
 }
 

@@ -100,6 +100,10 @@ class ResidentKernel {
 
   // A key press: true when it is a hot key (it is then swallowed).
   bool keyboardInterrupt(uint8_t scan, uint8_t shift);
+  // A request for `slot` made by the program itself (a reminder), taken as
+  // a hot key's is: pending for kPendingTicks, started at a safe tick.
+  // False when a request is already pending or pop-ups are not ready.
+  bool requestSlot(int slot);
   // One timer tick.
   void timerInterrupt();
   // The foreground is waiting (DOS idle).

@@ -191,3 +191,43 @@ TEST(KernelVectorTest, InstallRestoreAndTakenOverVectors) {
 
 }  // namespace
 }  // namespace calvora::resident
+
+namespace calvora::resident {
+namespace {
+
+// A request of the program's own (a reminder) goes the hot key's way: it
+// waits for a tick outside a busy service and the emulator's sequences,
+// and runs out after the pending ticks.
+TEST_F(KernelTest, AProgramsOwnRequestWaitsForASafeTickAsTheHotKeyDoes) {
+  int reminders = 0;
+  const int slot = kernel.defineSlot([&] { ++reminders; });
+  ASSERT_NE(slot, 0);
+  EXPECT_FALSE(kernel.requestSlot(0));
+  EXPECT_FALSE(kernel.requestSlot(kPopupSlots));  // no procedure there
+  platform.inDosCount = 1;  // inside an escape sequence
+  ASSERT_TRUE(kernel.requestSlot(slot));
+  EXPECT_FALSE(kernel.requestSlot(slot));  // one at a time
+  EXPECT_TRUE(kernel.keyboardInterrupt(0x0F, 0x08));  // the hot key is swallowed meanwhile
+  ticks(5);
+  EXPECT_EQ(reminders, 0);
+  platform.inDosCount = 0;
+  ticks(1);
+  EXPECT_EQ(reminders, 1);
+  EXPECT_EQ(popups, 0);
+  EXPECT_EQ(kernel.popupPending(), 0);
+  // Busy until the ticks run out: dropped, and a new request may be made.
+  kernel.setBusy(kBusyDisk, true);
+  ASSERT_TRUE(kernel.requestSlot(slot));
+  ticks(kPendingTicks);
+  kernel.setBusy(kBusyDisk, false);
+  ticks(3);
+  EXPECT_EQ(reminders, 1);
+  EXPECT_TRUE(kernel.requestSlot(slot));
+  ticks(1);
+  EXPECT_EQ(reminders, 2);
+  kernel.DisablePopups();
+  EXPECT_FALSE(kernel.requestSlot(slot));
+}
+
+}  // namespace
+}  // namespace calvora::resident

@@ -37,7 +37,19 @@ bool ResidentSession::RegisterResidentCopy(std::string* error) {
 }
 
 bool ResidentSession::DefinePopup() {
-  return host_.kernel().DefinePopup(hotKey_, [this] { popupProcedure(); });
+  if (!host_.kernel().DefinePopup(hotKey_, [this] { popupProcedure(); })) return false;
+  requestSlot_ = host_.kernel().defineSlot([this] {
+    reason_ = requested_;
+    popupProcedure();
+    reason_ = PopupReason::HotKey;
+  });
+  return true;
+}
+
+bool ResidentSession::RequestPopup(PopupReason reason) {
+  if (!planned() || requestSlot_ == 0) return false;
+  requested_ = reason;
+  return host_.requestPopup(requestSlot_);
 }
 
 void ResidentSession::showMessage(const char* text) {

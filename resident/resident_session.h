@@ -32,6 +32,9 @@ inline constexpr const char* kSwapInMessage = "Swapping in...";
 inline constexpr const char* kSwapOutMessage = "Swapping out...";
 inline constexpr const char* kSwapErrorMessage = "Error attempting to swap memory - program aborting";
 
+// Why the planner pops up: the hot key, or reminders that fell due.
+enum class PopupReason { HotKey, Reminders };
+
 // The planner as the resident copy runs it.
 class PlannerSide {
  public:
@@ -53,8 +56,14 @@ class ResidentSession {
   // Answers the installation query as "QZ/TSR", with the unload service in
   // a pop-up slot. False with the reason.
   bool RegisterResidentCopy(std::string* error);
-  // Binds the hot key to the planner's pop-up.
+  // Binds the hot key to the planner's pop-up (and a slot without a key for
+  // the pop-ups the program asks for itself).
   bool DefinePopup();
+  // Asks for the planner's pop-up for `reason` (as the hot key does); false
+  // when the planner is not resident or a request is pending.
+  bool RequestPopup(PopupReason reason);
+  // The reason of the pop-up that runs now (HotKey outside one).
+  PopupReason popupReason() const { return reason_; }
   void setPlanner(PlannerSide* planner) { planner_ = planner; }
 
   enum class GoResult { Ended, NoSwap, SwapFailed, NoShell };
@@ -90,6 +99,9 @@ class ResidentSession {
   SwapImage swap_;
   PlannerSide* planner_ = nullptr;
   int unloadSlot_ = 0;
+  int requestSlot_ = 0;  // the program's own requests (reminders)
+  PopupReason requested_ = PopupReason::HotKey;
+  PopupReason reason_ = PopupReason::HotKey;
   uint8_t unloadResult_ = 0;
   uint16_t hotKey_;
   bool resident_ = false;

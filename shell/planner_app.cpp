@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "agenda/local_time.h"
+#include "agenda/reminder_watch.h"
 #include "shell/browser_window.h"
 #include "shell/commands.h"
 #include "shell/date_picker.h"
@@ -325,6 +327,47 @@ void PlannerApp::idle() {
   }
   if (notice && notice->expired()) dropNotice();
   updateTileCommands();
+  idleReminders();
+}
+
+// Only between two dialogs: a reminder never takes the keys of a dialog, a
+// menu or an editor the user is in (a new appointment starts now, and would
+// otherwise come up over its own editor); it waits until that is closed.
+void PlannerApp::idleReminders() {
+  if (!reminders_ || inReminderBox_) return;
+  if (tui::Group::theTopView != nullptr && tui::Group::theTopView != this) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - remindersReadAt_ < std::chrono::seconds(1)) return;
+  remindersReadAt_ = now;
+  if (reminders_->Refresh(NowMoment())) showDueReminders();
+}
+
+std::optional<ReminderChoice> PlannerApp::showDueReminders() {
+  if (!reminders_ || inReminderBox_ || !screen()) return std::nullopt;
+  const std::vector<Reminder> due = reminders_->Due(NowMoment());
+  if (due.empty()) return std::nullopt;
+  inReminderBox_ = true;
+  if (reminders_->settings().bell) screen()->bell();
+  const uint16_t command =
+      executeDialog(MakeReminderBox(due, reminders_->settings().snooze_minutes, size.x, size.y));
+  inReminderBox_ = false;
+  if (screen()->closed()) return std::nullopt;  // not seen: kept for the next run
+  const ReminderChoice choice = ChoiceOf(command);
+  if (choice == ReminderChoice::Snooze) {
+    reminders_->Snooze(due, NowMoment());
+  } else {
+    reminders_->Dismiss(due, NowMoment());
+  }
+  if (choice == ReminderChoice::Open) openDay(due.front().entry.date);
+  return choice;
+}
+
+// The working date becomes `day`, and its appointments are shown.
+void PlannerApp::openDay(DayNumber day) {
+  SetWorkingDate(day);
+  if (dateView) dateView->drawView();
+  if (desktop) tui::message(desktop, tui::evBroadcast, cmReloadRecords, nullptr);
+  openAppointmentWindows();
 }
 
 }  // namespace calvora::shell

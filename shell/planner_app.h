@@ -26,11 +26,18 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+
+#include "shell/reminder_box.h"
 #include "shell/resource_app.h"
 #include "tui/resource_file.h"
 #include "tui/screen.h"
 #include "tui/std_clock.h"
 #include "tui/std_heap_view.h"
+
+namespace calvora {
+class ReminderWatch;
+}
 
 namespace calvora::shell {
 
@@ -86,6 +93,15 @@ class PlannerApp : public ResourceApp {
   // Takes the notice away now (when there is one).
   void dropNotice();
 
+  // The reminders of this run (nullptr, the default: none). idle() looks at
+  // them once a second and opens the reminder box over the desktop when
+  // some fall due; while a dialog or menu is open, once it is closed.
+  void setReminders(ReminderWatch* watch) { reminders_ = watch; }
+  // Opens the reminder box for what is due now and carries the choice out
+  // (Dismiss, Snooze; Open also shows the day in the appointment windows).
+  // nullopt when nothing was due or the screen went away meanwhile.
+  std::optional<ReminderChoice> showDueReminders();
+
   tui::ClockView* clock = nullptr;
   tui::HeapView* heap = nullptr;
   DateView* dateView = nullptr;
@@ -104,7 +120,13 @@ class PlannerApp : public ResourceApp {
   void onResourceError(int status, int info);
   void updateTileCommands();
 
+  void idleReminders();
+  void openDay(DayNumber day);
+
   std::chrono::steady_clock::time_point heapReadAt_;
+  ReminderWatch* reminders_ = nullptr;
+  std::chrono::steady_clock::time_point remindersReadAt_;
+  bool inReminderBox_ = false;
 };
 
 }  // namespace calvora::shell

@@ -9,7 +9,10 @@
 #include <optional>
 #include <sstream>
 
+#include "agenda/local_time.h"
+#include "agenda/reminder_watch.h"
 #include "config/config_block.h"
+#include "config/config_file.h"
 #include "kinds/kinds.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_env.h"
@@ -24,6 +27,7 @@
 #include "shell/planner_table_ui.h"
 #include "shell/printer_definition_kind.h"
 #include "shell/shell_streams.h"
+#include "startup/resident_reminders.h"
 #include "startup/start_flags.h"
 #include "store/store.h"
 #include "tui/framework_kinds.h"
@@ -129,11 +133,18 @@ TerminalOptions OptionsOf(uint8_t flags, int fd = -1) {
 // the real terminal and gone again at the end.
 class PopupPlanner : public resident::PlannerSide {
  public:
-  PopupPlanner(uint8_t flags, int ttyFd) : flags_(flags & ~StartRestoreDesktop), tty_(ttyFd) {}
+  PopupPlanner(uint8_t flags, resident::ResidentSession& session, ReminderWatch* reminders)
+      : flags_(flags & ~StartRestoreDesktop), tty_(session.host().ttyFd()), session_(session),
+        reminders_(reminders) {}
 
+  // For reminders the box comes first; after Dismiss or Snooze the planner
+  // goes again at once (the hosted program is back), after Open it stays.
   bool popup(std::vector<uint8_t>& image) override {
     return withApp(image, [&](shell::PlannerApp& app) {
-             app.run();
+             app.setReminders(reminders_);
+             const bool reminded = session_.popupReason() == resident::PopupReason::Reminders;
+             if (!reminded || app.showDueReminders() == shell::ReminderChoice::Open) app.run();
+             app.setReminders(nullptr);
              image = resident::SavePlannerImage(app);
              return false;
            }) >= 0;
@@ -180,7 +191,15 @@ class PopupPlanner : public resident::PlannerSide {
 
   uint8_t flags_;
   int tty_;
+  resident::ResidentSession& session_;
+  ReminderWatch* reminders_;
 };
+
+// The reminders of the configuration file's [reminders] section, with the
+// configuration block's first slot of the day for things to do.
+ReminderSettings PlannerReminderSettings() {
+  return ReminderSettings::From(UserConfig(), Config().DayStartTime());
+}
 
 std::string UserShell() {
   const char* shell = std::getenv("SHELL");
@@ -198,7 +217,16 @@ int GoResidentFailed(std::ostream& out) {
 // shell is hosted until it ends.
 int StayResident(uint8_t flags, std::vector<uint8_t> image, resident::ResidentSession& session,
                  std::ostream& out, std::ostream& err) {
-  PopupPlanner planner(flags, session.host().ttyFd());
+  std::unique_ptr<ResidentReminders> reminders;
+  if (PlannerReminderSettings().enabled) {
+    reminders = std::make_unique<ResidentReminders>(session, PlannerReminderSettings());
+    std::string problem;
+    if (!reminders->Start(&problem)) {
+      err << "calvora: " << problem << "\n";
+      reminders.reset();
+    }
+  }
+  PopupPlanner planner(flags, session, reminders ? &reminders->watch() : nullptr);
   session.setPlanner(&planner);
   int status = 0;
   std::string why;
@@ -241,7 +269,14 @@ int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, s
       staying = dialog && app.executeDialog(std::move(dialog)) == tui::cmOK;
       if (staying) image = resident::SavePlannerImage(app);
     } else {
+      std::unique_ptr<ReminderWatch> reminders;
+      if (PlannerReminderSettings().enabled) {
+        reminders = std::make_unique<ReminderWatch>(PlannerReminderSettings());
+        reminders->Start(NowMoment(), nullptr);  // the planner's idle reads it: no descriptors needed
+        app.setReminders(reminders.get());
+      }
       app.run();
+      app.setReminders(nullptr);
     }
     app.detach();
   }

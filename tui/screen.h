@@ -24,6 +24,8 @@ class Screen {
   // The next present() rewrites every cell (Ctrl+L, after a shell).
   virtual void invalidate() = 0;
   // Gives the terminal back (a shell) and takes it again.
+  // Rings the bell (a reminder); nothing on a screen without one.
+  virtual void bell() {}
   virtual void suspend() {}
   virtual void resume() {}
   // Asks for a number of rows (the 43/50-line mode); false when impossible.

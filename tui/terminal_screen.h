@@ -17,6 +17,7 @@ class TerminalScreen : public Screen {
   bool poll(InputEvent& event, int timeout_ms) override;
   bool closed() const override { return !terminal_.isOpen(); }
   void invalidate() override { terminal_.invalidate(); }
+  void bell() override { terminal_.bell(); }
   void suspend() override { terminal_.suspend(); }
   void resume() override { terminal_.resume(); }
   void setDoubleClickMs(int ms) override { terminal_.mouse().setDoubleClickMs(ms); }

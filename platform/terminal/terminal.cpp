@@ -344,6 +344,10 @@ void Terminal::redraw() {
 
 void Terminal::wake() { notify(kWake); }
 
+void Terminal::bell() {
+  if (!suspended_) writeAll("\a");
+}
+
 void Terminal::suspend(bool keep_raw) {
   if (fd_ < 0 || suspended_) return;
   flush();

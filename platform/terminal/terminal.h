@@ -87,6 +87,8 @@ class Terminal {
   std::optional<InputEvent> poll(int timeout_ms);
   // Makes a waiting poll() return. Async-signal-safe and thread-safe.
   void wake();
+  // Rings the terminal's bell (BEL), unless suspended.
+  void bell();
 
   // Gives the terminal back (to a shell we run) / takes it again and redraws
   // the last screen. With keep_raw the terminal stays in raw mode while our
