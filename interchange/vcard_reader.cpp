@@ -42,7 +42,10 @@ class CardReader {
     std::string family = parts[0], given = parts[1];
     std::string full = fn != nullptr ? Unescape(fn->value) : "";
     if (full.empty()) full = given.empty() ? family : family.empty() ? given : given + " " + family;
-    if (full.empty()) return Fault(n.line, "the card has neither FN nor N");
+    if (full.empty()) {
+      content_.skipped.push_back({n.line, "the card has neither FN nor N; skipped"});
+      return true;
+    }
     n.record.SetName(Text(full, NameRecord::kNameMax));
     std::string sort = given.empty() ? family : family.empty() ? given : family + ", " + given;
     n.record.SetSortName(Text(sort, NameRecord::kSortNameMax));

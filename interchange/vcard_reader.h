@@ -28,6 +28,9 @@ struct ReadName {
 struct CardContent {
   std::vector<ReadName> names;
   TextCounts counts;
+  // Cards left out, each with its line and why (a card without a name): the
+  // others are read and imported all the same.
+  std::vector<InputFault> skipped;
 };
 
 // Returns false when `faults` received any (nothing is then to be written).

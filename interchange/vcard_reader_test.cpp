@@ -101,11 +101,8 @@ TEST(VCardReaderTest, FaultsNameTheirLine) {
       {"never ended", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\r\n", 1, "never ended"},
       {"nested", "BEGIN:VCARD\r\nBEGIN:VCARD\r\n", 2, "inside a card"},
       {"version", "BEGIN:VCARD\r\nVERSION:5.0\r\nFN:A\r\nEND:VCARD\r\n", 2, "5.0"},
-      {"nameless", "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:1\r\nEND:VCARD\r\n", 1, "neither FN nor N"},
       {"charset", "BEGIN:VCARD\r\nFN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n", 2, "KOI8-R"},
       {"open quote", "BEGIN:VCARD\r\nTEL;TYPE=\"work:1\r\nEND:VCARD\r\n", 2, "quoted"},
-      {"second card bad", "BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n", 4,
-       "neither FN nor N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +113,21 @@ TEST(VCardReaderTest, FaultsNameTheirLine) {
     EXPECT_EQ(faults[0].line, c.line);
     EXPECT_NE(faults[0].text.find(c.words), std::string::npos) << faults[0].text;
   }
+}
+
+// A card without a name is left out with its line; the other cards are read.
+TEST(VCardReaderTest, ACardWithoutANameIsSkippedWithItsLine) {
+  CardContent c;
+  std::vector<InputFault> faults;
+  EXPECT_TRUE(ReadVCards("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\nBEGIN:VCARD\r\nTEL:1\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nN:Lee;Ann\r\nEND:VCARD\r\n",
+                         c, faults));
+  EXPECT_TRUE(faults.empty());
+  ASSERT_EQ(c.names.size(), 2u);
+  EXPECT_EQ(c.names[1].record.Name(), "Ann Lee");
+  ASSERT_EQ(c.skipped.size(), 1u);
+  EXPECT_EQ(c.skipped[0].line, 4u);
+  EXPECT_NE(c.skipped[0].text.find("neither FN nor N"), std::string::npos);
 }
 
 TEST(ContentLineTest, FoldNeverSplitsACharacter) {

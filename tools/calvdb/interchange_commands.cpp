@@ -398,8 +398,19 @@ class FileImport {
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
     std::string().swap(text);  // the records hold what is to be written
+    // Cards without a name are named and left out; the rest goes in, and
+    // the exit code says that something was left out.
+    for (const ix::InputFault& f : content.skipped) {
+      m_.err() << "calvdb: " << shown_ << ":" << f.line << ": " << Shown(f.text) << "\n";
+    }
+    if (content.names.empty() && !content.skipped.empty()) {
+      report_.refused = content.skipped.size();
+      return m_.Fail(shown_ + ": nothing imported (" + ReportLine(report_, false) + ")");
+    }
     if (!BeginWriting()) return kExitFailed;
-    return Finish(ix::ImportCards(content, a_.options, report_));
+    report_.refused = content.skipped.size();
+    int rc = Finish(ix::ImportCards(content, a_.options, report_));
+    return content.skipped.empty() ? rc : kExitFailed;
   }
 
   int ImportCsv(std::string& text) {

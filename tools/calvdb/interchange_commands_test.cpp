@@ -368,5 +368,22 @@ TEST_F(InterchangeCommandTest, ImportHelpNamesOnlyTheFormatsItReads) {
   EXPECT_NE(Calvdb({"export", "--help"}).out.find("hledger"), std::string::npos);
 }
 
+// One card without a name is skipped with its line; the rest is imported and
+// the exit code is 1. A file that is not vCard at all changes nothing.
+TEST_F(InterchangeCommandTest, ACardWithoutANameIsSkippedAndTheRestImported) {
+  WriteFile(Data() / "cards.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nTEL:555\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Roe\r\nEND:VCARD\r\n");
+  Ran r = Calvdb({"import", "cards.vcf"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("cards.vcf:5: the card has neither FN nor N; skipped"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "cards.vcf: 2 added, 0 updated, 0 skipped, 1 refused; the import is complete\n");
+  EXPECT_EQ(Rows("NAMES").size(), 2u);
+  WriteFile(Data() / "not.vcf", "hello\r\n");
+  EXPECT_EQ(Calvdb({"import", "not.vcf", "--format", "vcard"}).rc, 1);
+  EXPECT_EQ(Rows("NAMES").size(), 2u);
+}
+
 }  // namespace
 }  // namespace calvora
