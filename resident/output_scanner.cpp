@@ -165,20 +165,14 @@ void OutputScanner::feedPiece(std::string_view bytes) {
         break;
       }
       case State::String:
-        if (b == 0x07 || b == kCan || b == kSub) {
-          raw(bytes.substr(runStart, i + 1 - runStart));
-          state_ = State::Ground;
-          runStart = i + 1;
-        } else if (b == kEsc) {
-          raw(bytes.substr(runStart, i - runStart));
-          state_ = State::StringEsc;  // the ESC is held until the next byte tells
-          runStart = i + 1;
-        }
+        // Swallowed: nothing of a string reaches the emulator.
+        if (b == 0x07 || b == kCan || b == kSub) state_ = State::Ground;
+        if (b == kEsc) state_ = State::StringEsc;  // ST, or a new sequence
+        runStart = i + 1;
         break;
       case State::StringEsc:
         runStart = i + 1;
         if (b == '\\') {
-          raw("\x1b\\");
           state_ = State::Ground;
           break;
         }
@@ -187,10 +181,8 @@ void OutputScanner::feedPiece(std::string_view bytes) {
         state_ = State::Escape;
         [[fallthrough]];
       default:
-        seq_ += static_cast<char>(b);
         escapeByte(b);
         runStart = i + 1;
-        if (state_ == State::String) flushHeld();
         break;
     }
   }
@@ -214,85 +206,102 @@ void OutputScanner::feedPiece(std::string_view bytes) {
       }
     }
     text(bytes.substr(runStart, end - runStart));
-  } else if (state_ == State::String) {
-    raw(bytes.substr(runStart, end - runStart));
   }
 }
 
-void OutputScanner::flushHeld() {
-  if (state_ == State::Csi) {
-    // Cut short, aborted or too long: still no more parameters than it holds.
-    if (!overlong_) separators_ = 0;
-    DropExtraArgs(seq_, overlong_ ? 0 : 2, separators_);
-  }
+// The held sequence, whole and checked, to the emulator.
+void OutputScanner::endSequence() {
   raw(seq_);
   seq_.clear();
   repeatable_ = false;
-}
-
-void OutputScanner::endSequence() {
-  flushHeld();
-  overlong_ = false;
   state_ = State::Ground;
 }
 
-void OutputScanner::limitHeld() {
-  if (seq_.size() <= kMaxSequence) return;
-  flushHeld();
-  overlong_ = true;
+// Cut short, aborted or broken: the emulator never hears of it.
+void OutputScanner::dropHeld(State next) {
+  seq_.clear();
+  repeatable_ = false;
+  state_ = next;
+}
+
+// A C0 control inside a sequence is carried out where it stands: before
+// the sequence, which goes on.
+void OutputScanner::controlInside(uint8_t b) {
+  if (b == 0x0E || b == 0x0F) modes_.shiftedOut = b == 0x0E;
+  const char c = static_cast<char>(b);
+  text(std::string_view(&c, 1));
+  repeatable_ = false;
+}
+
+// One byte of a control sequence after "ESC [" (a parameter, intermediate
+// or final byte); see the bounds in OUTPUT_PARSING.md.
+void OutputScanner::csiByte(uint8_t b) {
+  if (b >= 0x40) {
+    seq_ += static_cast<char>(b);
+    csiDone();
+    return;
+  }
+  if (b < 0x30) {
+    if (intermediates_ < kMaxIntermediates) {
+      seq_ += static_cast<char>(b);
+      ++intermediates_;
+    }
+    return;
+  }
+  if (Separator(static_cast<char>(b))) {
+    if (separators_ + 1 >= kMaxHeldArgs) return;
+    ++separators_;
+    digits_ = 0;
+  } else if (b >= '0' && b <= '9') {
+    if (separators_ + 1 > kMaxHeldArgs || digits_ >= kMaxDigits) return;
+    if (b != '0' || digits_ > 0) ++digits_;  // leading zeros count nothing
+  }
+  seq_ += static_cast<char>(b);
 }
 
 void OutputScanner::escapeByte(uint8_t b) {
   if (b == kEsc) {
-    // A new sequence begins; the one before goes out as it was.
-    seq_.pop_back();
-    flushHeld();
-    overlong_ = false;
+    dropHeld(State::Escape);  // a new sequence begins; the one before is gone
     seq_.assign(1, '\x1b');
-    state_ = State::Escape;
     return;
   }
-  if (b == kCan || b == kSub) return endSequence();
-  if (b < 0x20 || b == 0x7F) return limitHeld();  // C0 controls inside are carried out there, DEL ignored
+  if (b == kCan || b == kSub) return dropHeld(State::Ground);
+  if (b < 0x20) return controlInside(b);
+  if (b == 0x7F) return;  // ignored
   if (b >= 0x80) {
-    // The emulator drops a control sequence at such a byte and passes over
-    // it inside an escape sequence.
-    if (state_ == State::Csi) return endSequence();
-    return limitHeld();
+    if (state_ == State::Csi) dropHeld(State::Ground);  // a control sequence breaks there
+    return;                                             // passed over in an escape sequence
   }
-  if (state_ == State::Csi) {
-    if (b < 0x40 || b > 0x7E) return limitHeld();
-    if (overlong_) return endSequence();
-    return csiDone();
-  }
-  if (b >= 0x20 && b <= 0x2F) {
+  if (state_ == State::Csi) return csiByte(b);
+  if (b <= 0x2F) {
+    if (intermediates_ < kMaxIntermediates) {
+      seq_ += static_cast<char>(b);
+      ++intermediates_;
+    }
     state_ = State::Intermediate;
-    return limitHeld();
+    return;
   }
   if (state_ == State::Intermediate && (b == '[' || b == ']' || b == 'P')) {
-    // The emulator forgets the intermediates and opens the sequence or
-    // string: so does the copy held here.
-    std::erase_if(seq_, [](char ch) {
-      const auto u = static_cast<uint8_t>(ch);
-      return (u >= 0x20 && u <= 0x2F) || u >= 0x80;
-    });
+    // The intermediates are forgotten and the sequence or string opens.
+    seq_.assign(1, '\x1b');
     state_ = State::Escape;
   }
+  seq_ += static_cast<char>(b);
   if (state_ == State::Intermediate) {
-    if (!overlong_) designate(b);
+    designate(b);
     return endSequence();
   }
   // State::Escape: the byte after ESC.
   switch (b) {
     case '[':
       state_ = State::Csi;
-      separators_ = 0;
+      separators_ = digits_ = intermediates_ = 0;
       return;
     case ']':
     case 'P':
     case 'X':
     case '^':
-    case '_': state_ = State::String; return;
+    case '_': return dropHeld(State::String);
     case '=': modes_.keypad = true; break;
     case '>': modes_.keypad = false; break;
     case 'c':
@@ -369,11 +378,10 @@ void OutputScanner::limitRepeats() {
   }
   if (final == 'b' && repeat_) {
     // Its repeat of the last character can run without end: the character
-    // is drawn again by the mirror instead, as terminals do. A string
-    // terminator ends whatever the emulator was reading, doing nothing else.
+    // is drawn again by the mirror instead, as terminals do, and the
+    // emulator is handed nothing.
     const bool repeatable = repeatable_;
-    seq_ = "\x1b\\";
-    flushHeld();
+    dropHeld(State::Ground);
     if (repeatable) repeat_(std::max<uint64_t>(count, 1));
     return;
   }

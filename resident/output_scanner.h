@@ -10,12 +10,15 @@
 // left/right margins are on) as ESC 7 and ESC 8 on their way to the
 // emulator, which would read them as margins.
 //
-// States: ground -> escape -> (csi | intermediate | string) -> ground; a
-// UTF-8 lead byte in ground expects its continuation bytes. The states end
-// where the emulator's parser ends them: C0 controls inside a sequence are
-// part of it, CAN and SUB abort a sequence or string, ESC starts a new one
-// (and ends a string). Sequences longer than kMaxSequence are passed on as
-// they come and not interpreted.
+// The scanner is the one parser that splits the stream: it decides where
+// every sequence and string ends, and the emulator receives only runs of
+// text and whole, checked sequences (OUTPUT_PARSING.md beside this file
+// holds the table of states × byte classes → action, and which component
+// owns each mode). States: ground -> escape -> (csi | intermediate |
+// string) -> ground; a UTF-8 lead byte in ground expects its continuation
+// bytes. A C0 control inside a sequence is handed on at once; CAN and SUB
+// drop a sequence (and end a string), ESC drops it and starts a new one;
+// strings never reach the emulator.
 //
 // `emit` is told whether the bytes stand in ground (text and C0 controls,
 // all in the character set state that plainText() gives): SO and SI end a
@@ -58,7 +61,10 @@ struct CsiParts {
 
 class OutputScanner {
  public:
-  static constexpr size_t kMaxSequence = 256;
+  // What a control sequence holds at most; further bytes are ignored.
+  static constexpr int kMaxHeldArgs = 64;
+  static constexpr int kMaxDigits = 9;  // significant digits of a parameter
+  static constexpr int kMaxIntermediates = 4;
   // `emit` receives the bytes for the emulator, in order, and whether
   // they stand in ground.
   // `utf8`: characters of more than one byte are followed (and held whole).
@@ -105,12 +111,13 @@ class OutputScanner {
   void csiDone();
   void designate(uint8_t final);
   void endSequence();
-  void limitHeld();
+  void dropHeld(State next);
+  void controlInside(uint8_t b);
+  void csiByte(uint8_t b);
   void fitArgs();
   void limitRepeats();
   void decMode(int mode, bool on);
   void ansiMode(int mode, bool on);
-  void flushHeld();
   void text(std::string_view bytes) {
     if (bytes.empty()) return;
     const auto last = static_cast<uint8_t>(bytes.back());
@@ -128,8 +135,9 @@ class OutputScanner {
   int utf8Left_ = 0;
   std::string seq_;           // the sequence held back from the emulator
   std::string utf8Held_;      // a character cut at the end of the last piece
-  bool overlong_ = false;     // the sequence in progress went out uninterpreted
-  int separators_ = 0;        // parameter separators of an overlong sequence so far
+  int separators_ = 0;        // parameter separators held in the control sequence
+  int digits_ = 0;            // significant digits held of its last parameter
+  int intermediates_ = 0;     // intermediate bytes held in the sequence
   bool oddText_ = false;      // see plainText()
   bool graphicLast_ = false;  // the last byte in ground was a graphic one
   bool repeatable_ = false;   // so it was when the sequence held now began

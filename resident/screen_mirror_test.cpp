@@ -1,5 +1,7 @@
 #include "resident/screen_mirror.h"
 
+#include "resident/output_scanner.h"
+
 #include <gtest/gtest.h>
 #include <vterm.h>
 
@@ -329,6 +331,55 @@ TEST(ScreenMirrorTest, TextWrittenStraightIntoTheCellsIsWhatTheEmulatorDraws) {
       ASSERT_EQ(direct.repaint(), slow.repaint()) << "seed " << seed << " at " << rows << "x" << cols;
       ASSERT_EQ(direct.atGround(), slow.atGround());
     }
+  }
+}
+
+// A control or escape sequence as the emulator may receive it: whole, with
+// no control, DEL or high byte inside, at most 16 parameters.
+bool CanonicalSequence(std::string_view s, size_t& at) {
+  if (at >= s.size() || s[at] != '\x1b' || at + 1 >= s.size()) return false;
+  size_t i = at + 1;
+  auto in = [&](int lo, int hi) { return i < s.size() && s[i] >= lo && s[i] <= hi; };
+  if (s[i] == '[') {
+    ++i;
+    int args = 1;
+    while (in(0x30, 0x3F)) args += (s[i++] == ';' || s[i - 1] == ':') ? 1 : 0;
+    while (in(0x20, 0x2F)) ++i;
+    if (!in(0x40, 0x7E) || args > 16) return false;
+  } else {
+    while (in(0x20, 0x2F)) ++i;
+    if (!in(0x30, 0x7E) || std::string_view("]PX^_").find(s[i]) != std::string_view::npos) return false;
+  }
+  at = i + 1;
+  return true;
+}
+
+// Whatever the stream and however it is cut, the scanner alone decides where
+// sequences end: the emulator is handed text without ESC and whole
+// sequences in their canonical form, the same ones for every cut.
+TEST(OutputScannerTest, TheEmulatorReceivesOnlyTextAndWholeSequences) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    const std::string bytes = RandomOutput(seed, 24, 80);
+    std::string sequences[2];
+    for (int cut = 0; cut < 2; ++cut) {
+      OutputScanner scanner([&](std::string_view piece, bool text) {
+        if (text) {
+          ASSERT_EQ(piece.find('\x1b'), std::string_view::npos) << "seed " << seed;
+          return;
+        }
+        for (size_t at = 0; at < piece.size();) {
+          ASSERT_TRUE(CanonicalSequence(piece, at))
+              << "seed " << seed << ": " << testing::PrintToString(piece);
+        }
+        sequences[cut].append(piece);
+      });
+      scanner.onRepeat([](uint64_t) {});
+      for (size_t i = 0, piece = cut == 0 ? bytes.size() : 1; i < bytes.size();
+           i += piece, piece = cut == 0 ? bytes.size() : 1 + (i * 13 + seed) % 17) {
+        scanner.feed(std::string_view(bytes).substr(i, piece));
+      }
+    }
+    EXPECT_EQ(sequences[0], sequences[1]) << "seed " << seed;
   }
 }
 
