@@ -12,6 +12,19 @@ option(CALVORA_TESTS "Build the tests" ON)
 option(CALVORA_BENCH "Build the benchmarks" OFF)
 set(CALVORA_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzz smoke run takes")
 
+# calvora is linked statically outside sanitizer and fuzz builds
+# (startup/CMakeLists.txt says why): as a static PIE where the tool chain
+# makes one, every object then position-independent.
+if(NOT CALVORA_SANITIZE AND NOT CALVORA_FUZZ)
+  include(CheckLinkerFlag)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  check_linker_flag(CXX -static-pie CALVORA_STATIC_PIE)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(CALVORA_STATIC_PIE)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  endif()
+endif()
+
 if(CALVORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)

@@ -13,7 +13,8 @@ fail() { echo "install_check: $*" >&2; exit 1; }
 for f in bin/calvora bin/calvset bin/calvdb share/calvora/CALVORA.REZ \
          share/calvora/CALVORA.HLP share/calvora/CALVSET.REZ \
          share/man/man1/calvora.1 share/man/man1/calvset.1 \
-         share/man/man1/calvdb.1 share/man/man5/calvora.5; do
+         share/man/man1/calvdb.1 share/man/man5/calvora.5 \
+         share/bash-completion/completions/calvdb; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 work="$prefix/work"

@@ -91,7 +91,7 @@ constexpr CommandFamily kCommandFamilies[] = {
 // takes no new files (a backup on read-only media); the others need one
 // that can hold the tables.
 DataNeed NeedOf(const std::string& command) {
-  for (const char* reader : {"check", "dump", "stats", "report", "export"}) {
+  for (const char* reader : {"check", "dump", "stats", "report", "export", "agenda", "remind"}) {
     if (command == reader) return DataNeed::Read;
   }
   return DataNeed::Tables;

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the Debian package into OUT (scripts/package.sh) and checks it:
+# the package and its -dbgsym package are there, the version is the
+# build's, the programs are stripped, the man pages compressed, the
+# copyright, changelog and bash completion in place; then lintian (when
+# installed) reports no error and no warning that is not overridden with
+# its reason in debian/calvora.lintian-overrides. Exit code 0 when all of
+# it holds. Usage: package_check.sh OUT VERSION
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:?usage: package_check.sh OUT VERSION}"
+want="${2:?usage: package_check.sh OUT VERSION}"
+fail() { echo "package_check: $*" >&2; exit 1; }
+
+version="$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
+[ "$version" = "$want" ] || fail "debian/changelog is at $version, the build at $want"
+deb="$(bash "$here/scripts/package.sh" "$out" | tail -1)"
+[ -f "$deb" ] || fail "no package built"
+arch="$(dpkg-deb -f "$deb" Architecture)"
+[ -f "$out/calvora-dbgsym_${version}_$arch.deb" ] || fail "no -dbgsym package"
+
+contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
+for f in ./usr/bin/calvora ./usr/bin/calvset ./usr/bin/calvdb \
+         ./usr/share/calvora/CALVORA.REZ ./usr/share/calvora/CALVORA.HLP ./usr/share/calvora/CALVSET.REZ \
+         ./usr/share/man/man1/calvora.1.gz ./usr/share/man/man1/calvset.1.gz \
+         ./usr/share/man/man1/calvdb.1.gz ./usr/share/man/man5/calvora.5.gz \
+         ./usr/share/doc/calvora/copyright ./usr/share/doc/calvora/changelog.gz \
+         ./usr/share/bash-completion/completions/calvdb; do
+  grep -qxF -- "$f" <<<"$contents" || fail "$f is not in the package"
+done
+unpacked="$out/unpacked"
+rm -rf -- "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+for p in calvora calvset calvdb; do
+  readelf -S "$unpacked/usr/bin/$p" | grep -q '\.debug_info' && fail "$p is not stripped"
+  readelf -d "$unpacked/usr/bin/$p" | grep -q 'BIND_NOW' || fail "$p is not linked with -z now"
+done
+rm -rf -- "$unpacked"
+
+if ! command -v lintian >/dev/null; then
+  echo "package_check: lintian is not installed; the package was not checked by it"
+  exit 0
+fi
+# Errors and warnings fail; an override that no longer matches is reported.
+lintian --fail-on error,warning --display-info "$out/calvora_${version}_$arch.changes"
