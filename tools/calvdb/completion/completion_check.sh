@@ -47,7 +47,10 @@ commands="$(printf '%s\n' "$help" | awk '/^Commands:/ {on = 1; next} on && /^$/ 
 [ -n "$commands" ] || { echo "no commands in calvdb --help"; exit 1; }
 for c in $commands; do
   includes "calvdb " "$c"
-  for o in $("$calvdb" "$c" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
+  # The options of its usage lines and of its option lines (not those a
+  # sentence names, such as "--option=DIR").
+  for o in $("$calvdb" "$c" --help | grep -E '^(Usage:| +calvdb | +-)' |
+             grep -oE -- '--[a-z][a-z0-9-]*' | sort -u); do
     includes "calvdb $c -" "$o"
   done
 done
@@ -69,5 +72,6 @@ expect "calvdb import --format " "ical vcard csv"
 expect "calvdb agenda --format " "text json"
 expect "calvdb import --charset l" "latin1"
 expect "calvdb dump NAMES --key " "1 2 3"
+expect "calvdb sync --d" "--dry-run"
 includes "calvdb report daily -o " "PRN"
 exit $bad
