@@ -42,6 +42,23 @@
 //     the file.
 //  4. A change ends by cutting the journal back to 1 byte (success) or by
 //     undoing it (failure); a failed undo leaves the journal for the next open.
+//
+// States of a table's journal (journal on):
+//   CLEAN     the file is 1 byte and nothing is buffered
+//   BUFFERED  a change's records wait in memory; the file is still clean
+//   FORCED    records are on disk and forced: pages or a header may follow
+//   PENDING   the file holds records of a change no longer running (a crash,
+//             or an undo that failed); a read-only open refuses the table
+// Transitions:
+//   CLEAN    → BUFFERED  [JournalPage, JournalHeader]  a change's first record
+//   BUFFERED → FORCED    [CommitJournal]  before a journaled page or header is written
+//   FORCED   → FORCED    [JournalPage, JournalHeader, CommitJournal]  more of the change
+//   BUFFERED → CLEAN     [EndChange]  success or failure: nothing reached the file
+//   FORCED   → CLEAN     [EndChange → CutBack]  success
+//   FORCED   → CLEAN     [EndChange → RunUndo → CutBack]  failure, undone
+//   FORCED   → PENDING   [EndChange]  failure, the undo failed (kErrUndoFailed)
+//   PENDING  → CLEAN     [Undo → CutBack]  the next open with the journal
+//   PENDING  → PENDING   [Undo]  the undo failed again (kErrUndoFailed)
 #pragma once
 #include <cstdint>
 
