@@ -24,14 +24,11 @@
 #include "shell/record_editor.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/stream_registry.h"
 #include "tui/view.h"
 
 namespace calvora::kinds {
-
-inline constexpr uint16_t kApptListKind = 312;
-inline constexpr uint16_t kApptWindowKind = 313;
-inline constexpr uint16_t kApptItemKind = 314;
 
 // Broadcast to the desktop with a TimeSlotItem* as its information: the
 // appointment list window answers with the appointment (a View*) that

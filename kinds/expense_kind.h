@@ -25,13 +25,11 @@
 #include "shell/record_editor.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::kinds {
 
-inline constexpr uint16_t kExpenseListKind = 309;
-inline constexpr uint16_t kExpenseWindowKind = 310;
-inline constexpr uint16_t kExpenseItemKind = 311;
 // Categories the dialog offers: 0 to 7.
 inline constexpr int kOfferedCategories = 8;
 

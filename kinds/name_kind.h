@@ -12,14 +12,11 @@
 #include "shell/record_editor.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/dialog.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::kinds {
-
-inline constexpr uint16_t kNameListKind = 330;
-inline constexpr uint16_t kNameWindowKind = 331;
-inline constexpr uint16_t kNameItemKind = 332;
 
 class NameItem : public shell::RecordItem<NameRecord> {
  public:

@@ -19,14 +19,11 @@
 #include "shell/record_editor.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/dialog.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::kinds {
-
-inline constexpr uint16_t kProjectListKind = 303;
-inline constexpr uint16_t kProjectWindowKind = 304;
-inline constexpr uint16_t kProjectItemKind = 305;
 
 inline constexpr int kProjectPickLimit = 12;
 inline constexpr std::string_view kEmptyCodeText = "A project needs a code.";

@@ -22,14 +22,12 @@
 #include "shell/record_list.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/stream_registry.h"
 #include "tui/view.h"
 
 namespace calvora::kinds {
 
-inline constexpr uint16_t kTimeSlotListKind = 315;
-inline constexpr uint16_t kTimeWindowKind = 316;
-inline constexpr uint16_t kTimeSlotKind = 317;
 inline constexpr DaySeconds kSlotLength = 900;
 inline constexpr char kSlotMark = '\xB2';
 

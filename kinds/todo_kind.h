@@ -19,13 +19,10 @@
 #include "shell/record_editor.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::kinds {
-
-inline constexpr uint16_t kToDoListKind = 300;
-inline constexpr uint16_t kToDoWindowKind = 301;
-inline constexpr uint16_t kToDoItemKind = 302;
 
 class ToDoItem : public shell::RecordItem<TodoRecord> {
  public:

@@ -16,13 +16,10 @@
 #include "shell/record_editor.h"
 #include "shell/record_window.h"
 #include "shell/resource_entry.h"
+#include "shell/stream_numbers.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::kinds {
-
-inline constexpr uint16_t kWorkListKind = 306;
-inline constexpr uint16_t kWorkWindowKind = 307;
-inline constexpr uint16_t kWorkItemKind = 308;
 
 class WorkItem : public shell::RecordItem<DailyLogRecord> {
  public:

@@ -39,7 +39,6 @@
 
 namespace calvora {
 
-inline constexpr uint16_t kPrinterDefinitionKind = 344;
 inline constexpr size_t kPrinterDefinitionSize = 504;
 
 namespace printer_offsets {

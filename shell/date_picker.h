@@ -22,12 +22,11 @@
 #include <cstdint>
 
 #include "datetime/datetime.h"
+#include "shell/stream_numbers.h"
 #include "tui/dialog.h"
 #include "tui/stream_registry.h"
 
 namespace calvora::shell {
-
-inline constexpr uint16_t kDatePickerKind = 400;
 
 class DatePicker : public tui::Dialog {
  public:

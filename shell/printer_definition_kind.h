@@ -4,6 +4,7 @@
 // file of the system reads with one registry.
 #pragma once
 #include "reports/printer_definition.h"
+#include "shell/stream_numbers.h"
 #include "tui/stream_object.h"
 #include "tui/stream_registry.h"
 
