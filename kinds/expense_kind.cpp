@@ -86,6 +86,15 @@ size_t NumberLength(std::string_view s) {
   return i;
 }
 
+// The amount's input line: the one of the amount's length.
+tui::InputLine* AmountLine(tui::Dialog& dialog) {
+  for (tui::View* v : dialog.subviews()) {
+    auto* line = dynamic_cast<tui::InputLine*>(v);
+    if (line && line->maxLen == kAmountFieldMax) return line;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string AmountField(double amount) {
@@ -96,28 +105,49 @@ std::string AmountField(double amount) {
 
 namespace {
 
-// The typed amount without the blanks around it.
-std::string_view AmountText(std::string_view text) {
+// The typed amount without the blanks around it and without thousands
+// separators: commas are taken only between groups of three digits of the
+// whole part ("1,200.00", "-12,345,678"); any other comma ("12,50") leaves
+// the text as it is, which is then no number.
+std::string AmountText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  std::string t(text);
+  if (t.find(',') == std::string::npos) return t;
+  size_t start = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+  size_t end = t.find_first_of(".eE", start);
+  if (end == std::string::npos) end = t.size();
+  if (t.find(',', end) != std::string::npos) return t;
+  const std::string whole = t.substr(start, end - start);
+  size_t first = whole.find(',');
+  if (first == 0 || first > 3) return t;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    bool comma_place = i >= first && (i - first) % 4 == 0;
+    if (comma_place ? whole[i] != ',' : !std::isdigit(static_cast<unsigned char>(whole[i]))) return t;
+  }
+  if ((whole.size() - first) % 4 != 0) return t;
+  std::string plain;
+  for (char c : t) {
+    if (c != ',') plain.push_back(c);
+  }
+  return plain;
 }
 
 }  // namespace
 
 double AmountOfField(std::string_view text) {
-  std::string_view rest = AmountText(text);
+  const std::string rest = AmountText(text);
   size_t n = NumberLength(rest);
   if (n == 0 || n != rest.size()) return 0;
-  double v = std::strtod(std::string(rest).c_str(), nullptr);
+  double v = std::strtod(rest.c_str(), nullptr);
   return std::isfinite(v) ? v : 0;
 }
 
 bool IsAmountText(std::string_view text) {
-  std::string_view rest = AmountText(text);
+  const std::string rest = AmountText(text);
   if (rest.empty()) return true;
   if (NumberLength(rest) != rest.size()) return false;
-  const double v = std::strtod(std::string(rest).c_str(), nullptr);
+  const double v = std::strtod(rest.c_str(), nullptr);
   ExpenseRecord probe;
   return std::isfinite(v) && probe.SetAmount(v);
 }
@@ -150,10 +180,15 @@ bool ExpenseList::RunEditor(tui::Point origin, ExpenseRecord& record) {
       .U16(shell::YesNoField(record.Billable()));
   // A typed amount that is no number is refused, so what was typed is never
   // stored as 0 unseen.
-  auto amount_read = [](shell::DialogRecord& f) {
+  // The refused field takes the focus with its text selected, so what is
+  // typed next replaces it (as the date and time fields do).
+  tui::InputLine* amount_line = AmountLine(*d);
+  auto amount_read = [amount_line](shell::DialogRecord& f) {
     f.NextText(kDateFieldMax);
     if (IsAmountText(f.NextText(kAmountFieldMax))) return true;
+    if (amount_line) amount_line->select();
     tui::messageBox(std::string(kBadAmountText), tui::mfError | tui::mfOKButton);
+    if (amount_line) amount_line->selectAll(true);
     return false;
   };
   if (shell::RunEditorDialog(*d, data, amount_read) != tui::cmOK) return false;

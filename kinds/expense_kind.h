@@ -59,8 +59,9 @@ class ExpenseWindow : public shell::RecordWindow {
 // The amount as the dialog shows it: 2 decimals right-aligned in 12, and
 // only the first 12 characters of a longer number.
 std::string AmountField(double amount);
-// The amount a typed text gives: the number (blanks around it skipped), or
-// 0 for any other text.
+// The amount a typed text gives: the number (blanks around it skipped,
+// commas between groups of three digits of the whole part taken out), or 0
+// for any other text ("12,50").
 double AmountOfField(std::string_view text);
 // A text the amount field may be left with: blank (0) or a number the
 // record can hold. The editor refuses any other with kBadAmountText.

@@ -39,6 +39,24 @@ TEST(ExpenseAmount, OnlyADecimalNumberIsRead) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(AmountOfField(c.text), c.value) << c.text;
 }
 
+TEST(ExpenseAmount, ThousandsSeparatorsAreTakenBetweenGroupsOfThree) {
+  struct Case {
+    const char* text;
+    double value;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"1,200.00", 1200, true},       {" 12,345,678 ", 12345678, true}, {"-1,000", -1000, true},
+      {"999,999.5", 999999.5, true},  {"12,50", 0, false},              {"1,2345", 0, false},
+      {",100", 0, false},             {"1000,000", 0, false},           {"1,000,00", 0, false},
+      {"1.000,50", 0, false},         {"1,000e2", 100000, true},        {"1,,000", 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(AmountOfField(c.text), c.value) << c.text;
+    EXPECT_EQ(IsAmountText(c.text), c.ok) << c.text;
+  }
+}
+
 TEST(ExpenseAmount, TheEditorAcceptsOnlyBlankOrANumberItCanHold) {
   for (const char* ok : {"", "   ", "12.50", " 12.50 ", "-3.5e2"}) EXPECT_TRUE(IsAmountText(ok)) << ok;
   for (const char* bad : {"12,50", "abc", "1e", "1e999", "0x10", "12.50 x"})
@@ -139,6 +157,29 @@ TEST_F(ExpenseTest, AnUnreadableAmountIsRefusedUntilCorrected) {
   EXPECT_EQ(stored[0].Note(), "Parking");
   EXPECT_TRUE(stored[0].Billable());
   EXPECT_EQ(stored[0].Category(), 0);
+}
+
+// After the refusal the amount field has the focus, its text selected, so
+// retyping replaces it (the focus was left in the Type buttons).
+TEST_F(ExpenseTest, TheRefusedAmountIsFocusedAndSelected) {
+  ExpenseList list;
+  Answer([&] { Control<tui::InputLine>(1)->setText("12,50"); });
+  screen.pushKey(kbEnter);  // closes the box
+  bool focused = false, selected = false;
+  screen.pushCall([&] {
+    tui::InputLine* amount = Control<tui::InputLine>(1);
+    focused = TopDialog()->current == amount;
+    selected = amount->selStart == 0 && amount->selEnd == static_cast<int>(amount->data.size());
+  });
+  screen.pushText("1,250.00");  // replaces the selected text
+  AnswerOk();
+  std::unique_ptr<tui::Object> made = list.NewItem(tui::Point(1, 1));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(selected);
+  std::vector<ExpenseRecord> stored = Records<ExpenseRecord>(TableId::Expense);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_DOUBLE_EQ(stored[0].Amount(), 1250);
 }
 
 TEST_F(ExpenseTest, UntouchedNewExpenseKeepsTheFirstProjectWhenThereAreProjects) {

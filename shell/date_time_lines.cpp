@@ -37,6 +37,16 @@ std::string TakeNumber(std::string_view& t) {
   return d.size() == 1 ? "0" + d : d;
 }
 
+// A time without am or pm read on the 24-hour clock ("13:30", "00:15",
+// "12:30" noon) and written for the 12-hour picture; an hour past 23 stays
+// as it is, to be refused.
+std::string TwelveHourText(int hour, const std::string& minutes) {
+  if (hour > 23) return (hour < 10 ? "0" : "") + std::to_string(hour) + ":" + minutes + "   ";
+  int shown = hour % 12 == 0 ? 12 : hour % 12;
+  std::string h = (shown < 10 ? "0" : "") + std::to_string(shown);
+  return h + ":" + minutes + (hour < 12 ? " am" : " pm");
+}
+
 }  // namespace
 
 std::string WholeDateText(std::string_view text) {
@@ -71,13 +81,16 @@ std::string WholeTimeText(std::string_view text) {
     if ((c != 'a' && c != 'p') || (t.size() == 2 && (t[1] | 0x20) != 'm')) return std::string(text);
     return out + " " + (c == 'a' ? "am" : "pm");
   }
-  return t.empty() ? out + "   " : std::string(text);
+  if (!t.empty()) return std::string(text);
+  return TwelveHourText(std::stoi(hour), out.substr(3, 2));
 }
 
 bool TimeInputLine::valid(uint16_t command) {
   if (!Parses(command)) return tui::InputLine::valid(command);
   const std::string whole = WholeTimeText(data);
-  if (ParseTime(kTimePicture, whole) == NoTime) return Refuse(*this, kBadTimeText);
+  if (ParseTime(kTimePicture, whole) == NoTime) {
+    return Refuse(*this, std::string(kBadTimeText) + "\r" + std::string(kTimeFormsText));
+  }
   if (whole != data) setText(whole);
   return tui::InputLine::valid(command);
 }

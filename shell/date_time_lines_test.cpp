@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{true, "1/5/92", tui::cmCancel, true}, ValidCase{true, "1/5/1992", tui::cmOK, false},
         ValidCase{false, "9:00 am", tui::cmOK, true, "09:00 am"},
         ValidCase{false, "9:05pm", tui::cmOK, true, "09:05 pm"}, ValidCase{false, "9:5 pm", tui::cmOK, false},
-        ValidCase{false, "13:30 pm", tui::cmOK, false}, ValidCase{true, "02/30/92", tui::cmCancel, true}));
+        ValidCase{false, "13:30 pm", tui::cmOK, false}, ValidCase{true, "02/30/92", tui::cmCancel, true},
+        // Without am or pm, the 24-hour clock.
+        ValidCase{false, "13:30", tui::cmOK, true, "01:30 pm"}, ValidCase{false, "0:15", tui::cmOK, true, "12:15 am"},
+        ValidCase{false, "12:30", tui::cmOK, true, "12:30 pm"}, ValidCase{false, "09:00", tui::cmOK, true, "09:00 am"},
+        ValidCase{false, "23:59", tui::cmOK, true, "11:59 pm"}, ValidCase{false, "24:00", tui::cmOK, false}));
 
 class DateDialogTest : public ShellTest {
  protected:
