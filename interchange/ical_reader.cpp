@@ -2,6 +2,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -459,6 +460,8 @@ bool ReadICalendar(std::string_view utf8, const CalendarWindow& window, Calendar
   if (!CheckOutline(utf8, outline, faults)) return false;
   icalerror_set_errors_are_fatal(0);
   ItemReader reader(window, content, faults);
+  // One appointment an event as a rule: no regrowth of the largest vector.
+  content.appts.reserve(content.appts.size() + std::min(outline.items.size(), kMaxCalendarItems));
   size_t item = 0;
   for (size_t n = 0; n < outline.calendars && reader.full_line() == 0; ++n) {
     Component calendar = ZonesOf(utf8, outline, n);

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <memory>
+#include <sstream>
 
 #include "interchange/planner_text.h"
 #include "interchange/record_uid.h"
@@ -100,23 +101,29 @@ std::string WriteICalendarItem(const ApptRecord* appt, const TodoRecord* todo, s
   return out + "END:VCALENDAR\r\n";
 }
 
-std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos,
-                           const DayHours& hours) {
+void WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos, const DayHours& hours,
+                    std::ostream& out) {
   icalerror_set_errors_are_fatal(0);
-  icaltimetype now = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
-  std::string out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Calvora//calvdb//EN\r\n";
+  icaltimetype now = UtcNow();
+  out << kCalendarHead;
   for (const ApptRecord& a : appts) {
     icalcomponent* e = EventOf(a, UidOfStamp(TableId::Appts, a.Stamp()), hours, now);
-    out += icalcomponent_as_ical_string(e);
+    out << icalcomponent_as_ical_string(e);
     icalcomponent_free(e);
   }
   for (const TodoRecord& t : todos) {
     icalcomponent* c = TodoOf(t, UidOfStamp(TableId::Todo, t.Stamp()), now);
-    out += icalcomponent_as_ical_string(c);
+    out << icalcomponent_as_ical_string(c);
     icalcomponent_free(c);
   }
-  out += "END:VCALENDAR\r\n";
-  return out;
+  out << "END:VCALENDAR\r\n";
+}
+
+std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos,
+                           const DayHours& hours) {
+  std::ostringstream out;
+  WriteICalendar(appts, todos, hours, out);
+  return std::move(out).str();
 }
 
 }  // namespace calvora::interchange

@@ -10,6 +10,7 @@
 // (COMPLETED for a done thing, else NEEDS-ACTION), Item -> SUMMARY, Project
 // -> CATEGORIES.
 #pragma once
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct DayHours {
 
 std::string WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos,
                            const DayHours& hours);
+// The same written to `out` as it is made, item by item (the whole text is
+// never held).
+void WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecord> todos, const DayHours& hours,
+                    std::ostream& out);
 
 // One appointment or one thing to do (the other nullptr) as a calendar of
 // its own, with `uid` as its UID (a vdir item).

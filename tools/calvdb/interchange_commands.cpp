@@ -108,13 +108,14 @@ class Messages {
 
 // ---- export -----------------------------------------------------------------
 
-// Writes `text` to `path` through a new file renamed over it, so that a
-// failed write leaves any old file as it was.
-bool WriteWholeFile(const std::string& path, const std::string& text, std::string& why) {
+// Writes `path` through a new file renamed over it, so that a failed write
+// leaves any old file as it was: `write` puts the text into the stream.
+template <class Write>
+bool WriteWholeFile(const std::string& path, Write write, std::string& why) {
   std::string temp = path + ".tmp" + std::to_string(::getpid());
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f << text;
+    write(f);
     f.flush();
     if (!f) {
       why = std::strerror(errno);
@@ -142,13 +143,18 @@ struct ExportArgs {
   ix::VCardVersion vcard = ix::VCardVersion::k30;
 };
 
-StoreStatus ExportText(const ExportArgs& a, std::string& text) {
+// The tables' records as read for an export.
+struct ExportRecords {
   std::vector<ApptRecord> appts;
   std::vector<TodoRecord> todos;
   std::vector<NameRecord> names;
   std::vector<DailyLogRecord> logs;
   std::vector<ExpenseRecord> expenses;
   std::vector<ProjectRecord> projects;
+};
+
+StoreStatus ReadForExport(const ExportArgs& a, ExportRecords& r) {
+  auto& [appts, todos, names, logs, expenses, projects] = r;
   StoreStatus s;
   for (TableId t : a.tables) {
     if (t == TableId::Appts) s = ix::ReadWholeTable(t, appts);
@@ -159,8 +165,15 @@ StoreStatus ExportText(const ExportArgs& a, std::string& text) {
     if (t == TableId::Projects) s = ix::ReadWholeTable(t, projects);
     if (!s.ok()) return s;
   }
+  return {};
+}
+
+// Writes the records in the export's format; iCalendar item by item.
+void WriteExport(const ExportArgs& a, const ExportRecords& r, std::ostream& out) {
+  const auto& [appts, todos, names, logs, expenses, projects] = r;
+  std::string text;
   switch (a.format->format) {
-    case Format::ICal: text = ix::WriteICalendar(appts, todos, Hours()); break;
+    case Format::ICal: ix::WriteICalendar(appts, todos, Hours(), out); return;
     case Format::VCard: text = ix::WriteVCards(names, a.vcard); break;
     case Format::Csv:
       text = a.tables[0] == TableId::DailyLog  ? ix::WriteCsv(logs)
@@ -169,7 +182,7 @@ StoreStatus ExportText(const ExportArgs& a, std::string& text) {
       break;
     case Format::Hledger: text = ix::WriteJournal(expenses); break;
   }
-  return {};
+  out << text;
 }
 
 int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages& m) {
@@ -207,15 +220,17 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages&
     return m.Usage("csv carries one table a file: name one of " + TableList(format->tables));
   }
   if (tables.empty()) tables = format->tables;
-  std::string text;
-  StoreStatus s = ExportText(a, text);
+  ExportRecords records;
+  StoreStatus s = ReadForExport(a, records);
   if (!s.ok()) return m.Fail("the tables cannot be read: " + StoreErrorText(s.code()));
   if (!file) {
-    out << text;
+    WriteExport(a, records, out);
     return kExitOk;
   }
   std::string why;
-  if (!WriteWholeFile(*file, text, why)) return m.Fail(Shown(*file) + ": cannot be written: " + why);
+  if (!WriteWholeFile(*file, [&](std::ostream& f) { WriteExport(a, records, f); }, why)) {
+    return m.Fail(Shown(*file) + ": cannot be written: " + why);
+  }
   return kExitOk;
 }
 
@@ -293,6 +308,7 @@ bool ReadInput(const std::string& path, std::string& bytes, std::string& why, si
     return false;
   }
   const size_t limit = ix::InputLineLimit();
+  if (uintmax_t size = std::filesystem::file_size(path, ec); !ec) bytes.reserve(size);
   size_t line = 1, line_length = 0;
   std::vector<char> piece(size_t{1} << 16);
   while (f) {
