@@ -13,71 +13,29 @@
 //   print_bench [RUNS]      (default 30)
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/temp_dir.h"
 #include "reports/report_cli.h"
 #include "tests/e2e/pty_session.h"
 #include "tests/e2e/private_cupsd.h"
+#include "tests/e2e/raw_listener.h"
 
 extern char** environ;
 
 namespace {
 
 using calvora::e2e::PrivateCupsd;
-
-// Reads and drops whatever the raw queue's socket device sends.
-class Drain {
- public:
-  Drain() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 8) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        int c = accept(fd_, nullptr, nullptr);
-        char buf[8192];
-        while (c >= 0 && read(c, buf, sizeof buf) > 0) {
-        }
-        if (c >= 0) close(c);
-      }
-    });
-  }
-  ~Drain() {
-    stop_ = true;
-    thread_.join();
-    close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1, port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 // Runs argv in `dir` with its output dropped; returns the wall milliseconds,
 // or -1 when it failed.
@@ -123,7 +81,7 @@ int main(int argc, char** argv) {
     std::printf("print_bench: needs cupsd (package cups) and a built calvdb\n");
     return 1;
   }
-  Drain drain;
+  calvora::e2e::RawListener drain;  // the raw and text queues' device
   PrivateCupsd cupsd;
   std::string error;
   if (!cupsd.Start(drain.port(), &error)) {

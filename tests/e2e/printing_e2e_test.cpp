@@ -3,77 +3,20 @@
 // cups-pdf queue, read back from the PDFs with pdftotext; a raw queue that
 // must receive the report's bytes, printer codes and all; what --dry-run
 // tells; failures that name the destination.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 #include "platform/temp_dir.h"
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/private_cupsd.h"
+#include "tests/e2e/raw_listener.h"
 
 namespace calvora::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The device of the raw queue: a loopback socket, as a network printer's
-// raw port is; every connection's bytes are one job.
-class RawListener {
- public:
-  RawListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~RawListener() {
-    stop_ = true;
-    thread_.join();
-    close(fd_);
-  }
-  int port() const { return port_; }
-  std::vector<std::string> jobs() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return jobs_;
-  }
-
- private:
-  void Serve() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      int c = accept(fd_, nullptr, nullptr);
-      if (c < 0) continue;
-      std::string bytes;
-      char buf[8192];
-      for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
-      close(c);
-      std::lock_guard<std::mutex> lock(mutex_);
-      jobs_.push_back(bytes);
-    }
-  }
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex mutex_;
-  std::vector<std::string> jobs_;
-};
 
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
