@@ -1,27 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <vector>
 
-#include "resources/help_context_list.h"
+#include "setup/setup_help_contexts.h"
+#include "shell/help_contexts.h"
 #include "tui/help_file.h"
 
 namespace calvora::resources {
 namespace {
 
 TEST(CalvoraHelp, EveryHelpContextHasATopic) {
-  std::vector<NamedContext> declared = DeclaredHelpContexts(CALVORA_HELP_CONTEXTS);
+  std::vector<uint16_t> declared(std::begin(shell::kPlannerHelpContexts), std::end(shell::kPlannerHelpContexts));
   ASSERT_GE(declared.size(), 40u);
   // The printer setup's contexts, in the same file.
-  std::vector<NamedContext> setup = DeclaredHelpContexts(CALVSET_HELP_CONTEXTS);
-  ASSERT_GE(setup.size(), 11u);
-  declared.insert(declared.end(), setup.begin(), setup.end());
+  ASSERT_GE(std::size(setup::kSetupHelpContexts), 11u);
+  declared.insert(declared.end(), std::begin(setup::kSetupHelpContexts), std::end(setup::kSetupHelpContexts));
+  // One number a context: two views sharing one would share its topic.
+  EXPECT_EQ(std::set<uint16_t>(declared.begin(), declared.end()).size(), declared.size());
   auto help = tui::HelpFile::open(CALVORA_HLP);
   ASSERT_TRUE(help->ok()) << CALVORA_HLP;
-  for (const NamedContext& c : declared) {
-    std::optional<tui::HelpTopic> t = help->topic(c.number);
-    ASSERT_TRUE(t.has_value()) << c.name << " = " << c.number << " has no topic";
-    EXPECT_FALSE(t->title.empty()) << c.name;
-    EXPECT_FALSE(t->paragraphs.empty()) << c.name;
+  for (uint16_t c : declared) {
+    std::optional<tui::HelpTopic> t = help->topic(c);
+    ASSERT_TRUE(t.has_value()) << "context " << c << " has no topic";
+    EXPECT_FALSE(t->title.empty()) << c;
+    EXPECT_FALSE(t->paragraphs.empty()) << c;
   }
   // "No context" opens the overview, and the index lists the rest.
   EXPECT_TRUE(help->has(0));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/key_codes.h"
-#include "resources/help_context_list.h"
 #include "shell/help_contexts.h"
 #include "shell/status_hints.h"
 #include "tui/application.h"
@@ -42,17 +41,17 @@ constexpr size_t kGadgetColumn = 70;
 // On 80 columns every context shows its keys, F1 among them, and its
 // whole hint, clear of the free-memory gadget.
 TEST_F(PlannerStatusLineTest, EveryContextShowsHelpKeyAndWholeHint) {
-  for (const NamedContext& c : DeclaredHelpContexts(CALVORA_HELP_CONTEXTS)) {
-    SCOPED_TRACE(c.name);
-    std::string row = Shown(c.number);
+  for (uint16_t context : shell::kPlannerHelpContexts) {
+    SCOPED_TRACE(context);
+    std::string row = Shown(context);
     const tui::StatusDef* def = app.statusLine->items();
     ASSERT_NE(def, nullptr);
     bool help = false;
     for (const tui::StatusItem& it : def->items) help |= it.keyCode == kbF1 && it.command == tui::cmHelp;
-    if (c.number != shell::hcHelpWindow) {
+    if (context != shell::hcHelpWindow) {
       EXPECT_TRUE(help) << row;
     }
-    std::string hint = shell::StatusHint(c.number);
+    std::string hint = shell::StatusHint(context);
     if (hint.empty()) continue;
     const size_t at = row.find("\xB3 " + hint);
     EXPECT_NE(at, std::string::npos) << row;

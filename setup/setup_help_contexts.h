@@ -19,4 +19,11 @@ inline constexpr uint16_t hcSetupHelpMenu = 98;
 inline constexpr uint16_t hcSetupHelp = 99;  // the help command itself
 inline constexpr uint16_t hcSelectPrinter = 224;
 
+// Every context above, for the check that each has a help topic: a new
+// context goes into this list too.
+inline constexpr uint16_t kSetupHelpContexts[] = {
+    hcSetupDesktop,  hcPrinterDefDialog, hcOtherParmsDialog, hcPrintAboutDialog, hcWriteProgram,  hcSetupQuit,
+    hcSetupFileMenu, hcSetupPrinterMenu, hcSetupHelpMenu,    hcSetupHelp,        hcSelectPrinter,
+};
+
 }  // namespace calvora::setup

@@ -68,4 +68,17 @@ inline constexpr uint16_t hcToDoReport = 76;
 inline constexpr uint16_t hcMessageBox = 80;
 inline constexpr uint16_t hcHelpWindow = 81;
 
+// Every context above, for the checks that each has a help topic, its
+// status line and its hint: a new context goes into this list too.
+inline constexpr uint16_t kPlannerHelpContexts[] = {
+    hcFileOpenDialog, hcFileViewer,    hcCalculator,    hcCalendar,      hcColorDialog,   hcAboutDialog,
+    hcGoResDialog,    hcUnloadDialog,  hcDesktop,       hcMouseOptions,  hcRecordsMenu,   hcReportsMenu,
+    hcToolsMenu,      hcWindowMenu,    hcOptionsMenu,   hcDosShell,      hcSaveDesktop,   hcRestoreDesktop,
+    hcQuit,           hcSelectDate,    hcToDoWindow,    hcExpenseWindow, hcWorkLogWindow, hcApptWindow,
+    hcTimeWindow,     hcProjectWindow, hcNameWindow,    hcProjectPick,   hcToDoEditor,    hcApptEditor,
+    hcWorkLogEditor,  hcExpenseEditor, hcProjectEditor, hcNameEditor,    hcDatePicker,    hcDailyReport,
+    hcWeeklyReport,   hcTimeReport,    hcExpenseReport, hcWorkReport,    hcProjectReport, hcToDoReport,
+    hcMessageBox,     hcHelpWindow,
+};
+
 }  // namespace calvora::shell
