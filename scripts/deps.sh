@@ -8,7 +8,8 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-dev pkg-config
       calcurse abook hledger  # peers of the interchange tests
       cups printer-driver-cups-pdf poppler-utils  # the printing test's private cupsd
       radicale vdirsyncer khal  # the sync test's private server, its carrier, a reader of the vdir
-      dpkg-dev debhelper fakeroot lintian groff-base)  # the package test; the man pages' test
+      dpkg-dev debhelper fakeroot lintian groff-base  # the package test; the man pages' test
+      less vim)  # full-screen programs the resident tests host
 # With --bench: the peers the benchmarks measure against.
 [ "${1:-}" = "--bench" ] && pkgs+=(tmux dtach screen)
 missing=()

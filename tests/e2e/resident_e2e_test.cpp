@@ -17,40 +17,12 @@
 #include "platform/temp_dir.h"
 #include "tests/e2e/e2e_test_support.h"
 #include "tests/e2e/pty_session.h"
+#include "tests/e2e/screen_snapshot.h"
 
 namespace calvora::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Snapshot {
-  std::vector<ScreenCell> cells;
-  CursorInfo cursor;
-};
-
-Snapshot Take(const PtySession& s) {
-  Snapshot shot;
-  for (int y = 0; y < s.screen().height(); ++y) {
-    for (int x = 0; x < s.screen().width(); ++x) shot.cells.push_back(s.cell(x, y));
-  }
-  shot.cursor = s.cursor();
-  return shot;
-}
-
-// "" when equal, else where they first differ.
-std::string Difference(const Snapshot& a, const Snapshot& b, int width) {
-  for (size_t i = 0; i < a.cells.size() && i < b.cells.size(); ++i) {
-    const ScreenCell& p = a.cells[i];
-    const ScreenCell& q = b.cells[i];
-    if (p.ch != q.ch || p.fg != q.fg || p.bg != q.bg || p.bold != q.bold || p.underline != q.underline ||
-        p.reverse != q.reverse || p.blink != q.blink) {
-      return "cell " + std::to_string(i % width) + "," + std::to_string(i / width);
-    }
-  }
-  if (a.cursor.x != b.cursor.x || a.cursor.y != b.cursor.y) return "cursor position";
-  if (a.cursor.visible != b.cursor.visible) return "cursor visibility";
-  return "";
-}
 
 // The process is gone or a zombie nobody has reaped yet.
 bool Gone(pid_t pid) {
