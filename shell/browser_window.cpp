@@ -74,6 +74,9 @@ void BrowserWindow::SetUp(tui::Rect& bounds, const std::string& aTitle, uint8_t 
   bounds.b.y = std::max(bounds.b.y, bounds.a.y + min_h);
   changeBounds(bounds);
   flags |= tui::wfGrow;
+  // A click on an inactive window's line both brings it forward and
+  // focuses that line, so that a Del right after removes what was clicked.
+  tui::View::options |= tui::ofFirstClick;
   title = aTitle;
   list_width = static_cast<uint8_t>(std::min(width, 255));
   options = opts & static_cast<uint8_t>(~boHeading);
@@ -334,6 +337,7 @@ void StoreBrowserFields(tui::ObjStream& s, const BrowserWindow& w) {
 
 void LoadBrowserFields(tui::ObjStream& s, BrowserWindow& w) {
   w.options = s.getU8() & static_cast<uint8_t>(~boHeading);
+  w.tui::View::options |= tui::ofFirstClick;  // also for windows stored before
   s.getU32();  // the item reference means nothing once read back
   w.chosen_item = nullptr;
   w.chosen_index = s.getI16();

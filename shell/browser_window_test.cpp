@@ -171,6 +171,24 @@ TEST_F(ShellTest, TheDeleteQuestionShowsTheLineAsTheListShowsIt) {
   EXPECT_EQ(box.find("Delete: 10:00 am Au\n"), std::string::npos) << box;
 }
 
+// One click on a line of a window behind another brings the window forward
+// and focuses that line (it only brought the window forward, and a Del
+// right after removed another line).
+TEST_F(ShellTest, OneClickOnAnInactiveWindowsLineSelectsBoth) {
+  auto* back = static_cast<BrowserWindow*>(
+      app->desktop->insert(Browser({"a", "b", "c", "d"}, kAll, Rect(0, 0, 40, 14))));
+  auto* front = static_cast<BrowserWindow*>(
+      app->desktop->insert(Browser({"x"}, kAll, Rect(42, 0, 79, 14))));
+  front->select();
+  ASSERT_FALSE(back->getState(tui::sfSelected));
+  Point line = back->list_box->makeGlobal(Point(2, 2));  // the third line
+  screen.pushClick(line.x, line.y);
+  pump();
+  EXPECT_TRUE(back->getState(tui::sfSelected));
+  EXPECT_EQ(back->FocusedIndex(), 2);
+  EXPECT_EQ(back->options, kAll) << "the browser's own options are untouched";
+}
+
 TEST_F(ShellTest, DeleteAndEditOnAnEmptyListDoNothing) {
   auto w = Browser({}, kConfirm);
   tui::Event del = tui::Event::command(cmBrowseDelete);
