@@ -141,10 +141,10 @@ int Main(std::vector<std::string> args) {
   // with every table closed (the chain's store step); twice ends it at once.
   InstallExitSignals();
   ExitIfSignalled();
-  // A rebuild inserts every key of every record: it takes as many page
-  // buffers as memory allows (the store caps them at 1 024); everything
-  // else runs with the planner's 8.
-  StoreStatus s = StartStore(first == "rebuild" ? 0 : kPlannerReserve);
+  // A rebuild inserts every key of every record, and an import a batch of
+  // them: they take as many page buffers as memory allows (the store caps
+  // them at 1 024); everything else runs with the planner's 8.
+  StoreStatus s = StartStore(first == "rebuild" || first == "import" ? 0 : kPlannerReserve);
   if (!s.ok()) {
     std::cerr << "calvdb: the record store cannot start: " << StoreErrorText(s.code()) << "\n";
     return kExitFailed;
