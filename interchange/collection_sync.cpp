@@ -457,7 +457,10 @@ void CollectionSync::ApplyFiles() {
       FileJobFailed(job);
       continue;
     }
-    writes.push_back({item.file, dry_run_ ? std::string() : kind_.FileText(job.record, item.uid, window_)});
+    std::string existing, why;
+    bool merge = !job.fresh && exists && !dry_run_ && vdir_.Read(item.file, existing, why);
+    writes.push_back({item.file, dry_run_ ? std::string()
+                                          : kind_.FileText(job.record, item.uid, window_, merge ? &existing : nullptr)});
     jobs.push_back(j);
   }
   std::vector<std::string> written;

@@ -3,8 +3,10 @@
 #include <libical/ical.h>
 
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "interchange/planner_text.h"
 #include "interchange/record_uid.h"
@@ -89,7 +91,97 @@ std::string TextOf(icalcomponent* c) {
   return text;
 }
 
+// The properties `kinds` of `into` replaced by copies of those of `from`.
+void TakeProperties(icalcomponent* into, icalcomponent* from, std::initializer_list<icalproperty_kind> kinds) {
+  for (icalproperty_kind kind : kinds) {
+    std::vector<icalproperty*> old;
+    for (icalproperty* p = icalcomponent_get_first_property(into, kind); p != nullptr;
+         p = icalcomponent_get_next_property(into, kind)) {
+      old.push_back(p);
+    }
+    for (icalproperty* p : old) {
+      icalcomponent_remove_property(into, p);
+      icalproperty_free(p);
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(from, kind); p != nullptr;
+         p = icalcomponent_get_next_property(from, kind)) {
+      icalcomponent_add_property(into, icalproperty_new_clone(p));
+    }
+  }
+}
+
+void Touch(icalcomponent* item, icalcomponent* fresh, icaltimetype now) {
+  TakeProperties(item, fresh, {ICAL_DTSTAMP_PROPERTY});
+  icalproperty* modified = icalcomponent_get_first_property(item, ICAL_LASTMODIFIED_PROPERTY);
+  if (modified != nullptr) {
+    icalproperty_set_lastmodified(modified, now);
+  } else {
+    icalcomponent_add_property(item, icalproperty_new_lastmodified(now));
+  }
+  icalproperty* sequence = icalcomponent_get_first_property(item, ICAL_SEQUENCE_PROPERTY);
+  if (sequence != nullptr) {
+    icalproperty_set_sequence(sequence, icalproperty_get_sequence(sequence) + 1);
+  } else {
+    icalcomponent_add_property(item, icalproperty_new_sequence(1));
+  }
+}
+
+struct ComponentFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+// The parsed calendar of `text` and its first component of `kind`.
+Component ParsedCalendar(std::string_view text, icalcomponent_kind kind, icalcomponent*& item) {
+  icalerror_set_errors_are_fatal(0);
+  Component root(icalparser_parse_string(std::string(text).c_str()));
+  item = nullptr;
+  if (root && icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+    item = icalcomponent_get_first_component(root.get(), kind);
+  }
+  return root;
+}
+
 }  // namespace
+
+bool MergeICalendarEvent(std::string_view existing, const ApptRecord& before, const ApptRecord& now,
+                         std::string_view uid, const DayHours& hours, std::string& out) {
+  icalcomponent* item = nullptr;
+  Component root = ParsedCalendar(existing, ICAL_VEVENT_COMPONENT, item);
+  if (item == nullptr) return false;
+  icaltimetype moment = UtcNow();
+  Component fresh(EventOf(now, std::string(uid), hours, moment));
+  if (before.Topic() != now.Topic()) TakeProperties(item, fresh.get(), {ICAL_SUMMARY_PROPERTY});
+  if (before.Location() != now.Location()) TakeProperties(item, fresh.get(), {ICAL_LOCATION_PROPERTY});
+  if (before.With() != now.With()) TakeProperties(item, fresh.get(), {ICAL_DESCRIPTION_PROPERTY});
+  if (before.Project() != now.Project()) TakeProperties(item, fresh.get(), {ICAL_CATEGORIES_PROPERTY});
+  if (before.Date() != now.Date() || before.StartTime() != now.StartTime() || before.EndTime() != now.EndTime()) {
+    TakeProperties(item, fresh.get(), {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_DURATION_PROPERTY});
+  }
+  Touch(item, fresh.get(), moment);
+  out = icalcomponent_as_ical_string(root.get());
+  return true;
+}
+
+bool MergeICalendarTodo(std::string_view existing, const TodoRecord& before, const TodoRecord& now,
+                        std::string_view uid, std::string& out) {
+  icalcomponent* item = nullptr;
+  Component root = ParsedCalendar(existing, ICAL_VTODO_COMPONENT, item);
+  if (item == nullptr) return false;
+  icaltimetype moment = UtcNow();
+  Component fresh(TodoOf(now, std::string(uid), moment));
+  if (before.Item() != now.Item()) TakeProperties(item, fresh.get(), {ICAL_SUMMARY_PROPERTY});
+  if (before.Project() != now.Project()) TakeProperties(item, fresh.get(), {ICAL_CATEGORIES_PROPERTY});
+  if (before.Date() != now.Date()) TakeProperties(item, fresh.get(), {ICAL_DTSTART_PROPERTY});
+  if (before.DueDate() != now.DueDate()) TakeProperties(item, fresh.get(), {ICAL_DUE_PROPERTY});
+  if (before.Done() != now.Done()) {
+    TakeProperties(item, fresh.get(),
+                   {ICAL_STATUS_PROPERTY, ICAL_COMPLETED_PROPERTY, ICAL_PERCENTCOMPLETE_PROPERTY});
+  }
+  Touch(item, fresh.get(), moment);
+  out = icalcomponent_as_ical_string(root.get());
+  return true;
+}
 
 std::string WriteICalendarItem(const ApptRecord* appt, const TodoRecord* todo, std::string_view uid,
                                const DayHours& hours) {

@@ -38,4 +38,18 @@ void WriteICalendar(std::span<const ApptRecord> appts, std::span<const TodoRecor
 std::string WriteICalendarItem(const ApptRecord* appt, const TodoRecord* todo, std::string_view uid,
                                const DayHours& hours);
 
+// `existing`, a calendar whose first VEVENT read as `before`, with that
+// event changed to `now`: each field that differs replaces its properties
+// (Topic SUMMARY, Location LOCATION, With DESCRIPTION, Project CATEGORIES;
+// Date, StartTime and EndTime DTSTART, DTEND and DURATION), every other
+// property and component (alarms, attendees, zones, texts longer than a
+// field holds) stays; DTSTAMP and LAST-MODIFIED become now and SEQUENCE
+// goes up. False when `existing` holds no such event. OUT: out.
+bool MergeICalendarEvent(std::string_view existing, const ApptRecord& before, const ApptRecord& now,
+                         std::string_view uid, const DayHours& hours, std::string& out);
+// The same for the first VTODO: Item SUMMARY, Project CATEGORIES, Date
+// DTSTART, DueDate DUE, Done STATUS (and COMPLETED, PERCENT-COMPLETE).
+bool MergeICalendarTodo(std::string_view existing, const TodoRecord& before, const TodoRecord& now,
+                        std::string_view uid, std::string& out);
+
 }  // namespace calvora::interchange

@@ -4,6 +4,7 @@
 
 #include "datetime/text_field.h"
 #include "interchange/planner_text.h"
+#include "interchange/vcard_merge.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/vcard_writer.h"
 #include "records/appt_record.h"
@@ -178,21 +179,35 @@ bool SyncKind::Parse(std::string_view text, const SyncWindow& window, SyncFileCo
   return ok;
 }
 
-std::string SyncKind::FileText(const SyncRecord& record, std::string_view uid, const SyncWindow& window) const {
+std::string SyncKind::FileText(const SyncRecord& record, std::string_view uid, const SyncWindow& window,
+                               const std::string* existing) const {
+  SyncFileContent was;
+  std::vector<InputFault> faults;
+  bool merge = existing != nullptr && Parse(*existing, window, was, faults) && !was.other_kind &&
+               !was.read_only && was.records.size() == 1;
+  std::string out;
   switch (id_) {
     case Id::Calendar: {
-      ApptRecord a;
+      ApptRecord a, before;
       a.Assign(record.bytes);
+      if (merge && before.Assign(was.records[0].bytes) &&
+          MergeICalendarEvent(*existing, before, a, uid, window.hours, out)) {
+        return out;
+      }
       return WriteICalendarItem(&a, nullptr, uid, window.hours);
     }
     case Id::Tasks: {
-      TodoRecord t;
+      TodoRecord t, before;
       t.Assign(record.bytes);
+      if (merge && before.Assign(was.records[0].bytes) && MergeICalendarTodo(*existing, before, t, uid, out)) {
+        return out;
+      }
       return WriteICalendarItem(nullptr, &t, uid, window.hours);
     }
     case Id::Contacts: {
-      NameRecord n;
+      NameRecord n, before;
       n.Assign(record.bytes);
+      if (merge && before.Assign(was.records[0].bytes) && MergeVCard(*existing, before, n, uid, out)) return out;
       return WriteVCard(n, uid, VCardVersion::k30);
     }
   }

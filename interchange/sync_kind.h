@@ -64,8 +64,11 @@ class SyncKind {
   // Reads a file's text. False with `faults` when it cannot be read.
   bool Parse(std::string_view text, const SyncWindow& window, SyncFileContent& out,
              std::vector<InputFault>& faults) const;
-  // The file text of a record of table `table`, with `uid`.
-  std::string FileText(const SyncRecord& record, std::string_view uid, const SyncWindow& window) const;
+  // The file text of a record, with `uid`. With the `existing` text of an
+  // editable item's file, only what the record changed is changed in it
+  // (ical_writer.h, vcard_merge.h): what the record cannot hold stays.
+  std::string FileText(const SyncRecord& record, std::string_view uid, const SyncWindow& window,
+                       const std::string* existing = nullptr) const;
   // The record with `mark` put before its title (cut to the field).
   void Mark(SyncRecord& record, std::string_view mark) const;
   // The table a record of this kind belongs in (DONE for a done thing).
