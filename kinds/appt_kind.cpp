@@ -148,6 +148,26 @@ void ApptWindow::handleEvent(tui::Event& event) {
   if (changes) RedrawTimeWindow();
 }
 
+namespace {
+
+bool OffTheDay(const tui::Object* item) {
+  auto* a = dynamic_cast<const AppointmentItem*>(item);
+  return a != nullptr && a->record.Date() != shell::WorkingDate();
+}
+
+}  // namespace
+
+std::unique_ptr<tui::Object> ApptList::NewItem(tui::Point origin) {
+  std::unique_ptr<tui::Object> item = TableRecordList::NewItem(origin);
+  if (OffTheDay(item.get())) RequestReload();
+  return item;
+}
+
+void ApptList::EditItem(tui::Point origin, tui::Object* item) {
+  TableRecordList::EditItem(origin, item);
+  if (OffTheDay(item)) RequestReload();
+}
+
 void ApptWindow::EditFor(AppointmentItem* item) {
   ApptList* list = appointments();
   if (list == nullptr || item == nullptr) return;

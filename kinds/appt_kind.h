@@ -50,6 +50,10 @@ class ApptList : public shell::TableRecordList<AppointmentItem> {
   std::string ItemText(const tui::Object* item, int width) const override;
   // The last appointment of the list that covers `time`; nullptr for none.
   AppointmentItem* CoveringAt(DaySeconds time) const;
+  // The list shows one day: an appointment saved with another date asks for
+  // the re-read that takes it out (it stayed, and marked the day window).
+  std::unique_ptr<tui::Object> NewItem(tui::Point origin) override;
+  void EditItem(tui::Point origin, tui::Object* item) override;
 
  protected:
   void SetDefaults(ApptRecord& record) override;

@@ -219,6 +219,24 @@ TEST_F(ApptTest, ANewAppointmentConfirmedUntouchedStaysWithEqualWholeMinutes) {
   EXPECT_EQ(ListCount(), 1);
 }
 
+// Saved with another date, an appointment leaves the day's list and the
+// day window's marks (it stayed until a re-read, marking the wrong day).
+TEST_F(ApptTest, AnAppointmentMovedToAnotherDayLeavesTheList) {
+  Store(TableId::Appts, Appt(At(9, 0), At(10, 0), "Moves away"));
+  Store(TableId::Appts, Appt(At(11, 0), At(12, 0), "Stays"));
+  OpenWindows();
+  ASSERT_EQ(ListCount(), 2);
+  Answer([] { Control<tui::InputLine>(0)->setText("01/16/92"); });
+  tui::Event edit = tui::Event::command(shell::cmBrowseEdit);
+  appts->handleEvent(edit);
+  ASSERT_EQ(ListCount(), 1);
+  EXPECT_EQ(appts->list()->itemText(0, 40), "11:00 am Stays");
+  EXPECT_EQ(SlotText(At(9, 0)), "09:00 am ");
+  std::vector<ApptRecord> rows = Records<ApptRecord>(TableId::Appts);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Date(), DayNumberOf(16, 1, 1992));
+}
+
 TEST_F(ApptTest, ANewWorkingDateReloadsBothWindows) {
   Store(TableId::Appts, Appt(At(9, 0), At(10, 0), "Today"));
   Store(TableId::Appts, Appt(At(11, 0), At(12, 0), "Tomorrow", DayNumberOf(16, 1, 1992)));

@@ -69,7 +69,12 @@ StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record)
 }
 
 std::string ToDoLine(const TodoRecord& record, int width) {
-  return CutLine(PadRight(record.Item(), width - 11) + FormatDate("mm/dd/yy", record.DueDate()), width);
+  const std::string due = FormatDate("mm/dd/yy", record.DueDate());
+  if (record.Done() && width >= 11 + static_cast<int>(kDoneMark.size())) {
+    const int item = width - 11 - static_cast<int>(kDoneMark.size());
+    return CutLine(PadRight(CutLine(record.Item(), item), item) + std::string(kDoneMark) + due, width);
+  }
+  return CutLine(PadRight(record.Item(), width - 11) + due, width);
 }
 
 std::string ToDoList::ItemText(const tui::Object* item, int width) const {

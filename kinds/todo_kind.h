@@ -14,6 +14,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "records/todo_record.h"
 #include "shell/record_editor.h"
@@ -60,6 +61,9 @@ TableId TableOfToDo(const TodoRecord& record);
 StoreStatus MoveToDo(const TodoRecord& old_record, const TodoRecord& new_record);
 
 // The line of a thing to do at width w.
+// A thing marked done keeps its line until the list is read again; the
+// mark stands just before the due date (the Item is cut to make room).
+inline constexpr std::string_view kDoneMark = "[done] ";
 std::string ToDoLine(const TodoRecord& record, int width);
 std::unique_ptr<tui::View> MakeToDoWindow();  // "ToDoDialog"
 shell::ResourceEntries ToDoResources();

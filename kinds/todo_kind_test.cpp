@@ -34,6 +34,19 @@ TEST(ToDoLine, ItemThenDueDateCutToTheWidth) {
   EXPECT_EQ(ToDoLine(r, 80), std::string(75, 'x') + "02/03");
 }
 
+// A thing marked done keeps its line until the re-read, marked so, with the
+// due date where it was.
+TEST(ToDoLine, AThingMarkedDoneShowsTheMark) {
+  TodoRecord r = Thing("S1", "Call the bank", DayNumberOf(1, 1, 1992), DayNumberOf(3, 2, 1992), true);
+  std::string line = ToDoLine(r, 80);
+  EXPECT_EQ(line.substr(69), "02/03/92");
+  EXPECT_EQ(line.substr(62, 7), "[done] ");
+  EXPECT_EQ(line.substr(0, 13), "Call the bank");
+  r.SetItem(std::string(75, 'x'));
+  EXPECT_EQ(ToDoLine(r, 80), std::string(62, 'x') + "[done] 02/03/92");
+  EXPECT_EQ(ToDoLine(r, 10), std::string(10, 'x')) << "too narrow for the mark";
+}
+
 TEST_F(ToDoTest, NewThingIsDueTheNextDayAndCancelLeavesNothing) {
   struct Case {
     DayNumber working, due;
