@@ -10,6 +10,7 @@
 #include "datetime/text.h"
 #include "platform/data_directory.h"
 #include "platform/terminal/terminal.h"
+#include "setup/copy_offer.h"
 #include "setup/program_file.h"
 #include "shell/data_files.h"
 #include "shell/printer_definition_kind.h"
@@ -34,7 +35,10 @@ constexpr const char* kUsage =
     "  /B  black-and-white screen     /M  monochrome screen\n"
     "  /C  colour screen              /V  50 lines\n"
     "  --data DIR  look in DIR first, as if started there (else in\n"
-    "              $CALVORA_DATA, else in the current directory)\n";
+    "              $CALVORA_DATA, else in the current directory)\n"
+    "When the calvora it finds may not be changed in place (a package's file,\n"
+    "or one you may not write), it offers to make a personal copy in\n"
+    "~/.local/bin and set that up instead.\n";
 
 std::string DirectoryOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -70,14 +74,18 @@ uint16_t AppModeOf(ScreenMode m) {
   return tui::smCO80;
 }
 
-int RunApplication(ScreenSwitch sw, SetupTarget& target, std::unique_ptr<tui::ResourceFile> rez,
-                   std::unique_ptr<tui::ResourceFile> printers, std::ostream& err) {
-  Terminal terminal;
+TerminalOptions OptionsOf(ScreenSwitch sw) {
   TerminalOptions options;
   options.mode = TerminalModeOf(sw);
   options.rows50 = sw == ScreenSwitch::ManyLines;
+  return options;
+}
+
+int RunApplication(ScreenSwitch sw, SetupTarget& target, std::unique_ptr<tui::ResourceFile> rez,
+                   std::unique_ptr<tui::ResourceFile> printers, std::ostream& err) {
+  Terminal terminal;
   std::string why;
-  if (!terminal.open(options, &why)) {
+  if (!terminal.open(OptionsOf(sw), &why)) {
     err << "calvset: " << why << "\n";
     return 1;
   }
@@ -125,9 +133,10 @@ SetupArgs ReadSetupArgs(const std::vector<std::string>& args) {
 }
 
 int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable, PatchFile& file,
-                 SetupTarget& target, std::ostream& out) {
+                 SetupTarget& target, std::ostream& out, const std::string& chosen) {
   out << "Locating " << kPlannerProgramName << "..." << std::endl;
-  const std::string path = FindProgramFile(kPlannerProgramName, ownDirectory, pathVariable);
+  const std::string path =
+      chosen.empty() ? FindProgramFile(kPlannerProgramName, ownDirectory, pathVariable) : chosen;
   if (path.empty()) {
     out << kPlannerProgramName << " not found" << std::endl;
     return 1;
@@ -185,12 +194,15 @@ int RunSetup(std::vector<std::string> args, std::ostream& out, std::ostream& err
   if (UseDataDirectory("calvset", data, DataNeed::Read, 1, out) != 0) return 1;
   shell::SetProgramPath(shell::SelfExecutablePath());
   const char* pathVariable = std::getenv("PATH");
-  PatchFile file;
-  SetupTarget target;
-  if (LocateTarget(DirectoryOf(shell::ProgramPath()), pathVariable ? pathVariable : "", file, target, out) !=
-      0) {
+  const std::string own = DirectoryOf(shell::ProgramPath());
+  const std::string path = pathVariable ? pathVariable : "";
+  std::string chosen = FindProgramFile(kPlannerProgramName, own, path);
+  if (!chosen.empty() && OfferPersonalCopy(OptionsOf(a.screen), chosen, path, out, err, &chosen) != 0) {
     return 1;
   }
+  PatchFile file;
+  SetupTarget target;
+  if (LocateTarget(own, path, file, target, out, chosen) != 0) return 1;
   RegisterSetupStreams();
   std::unique_ptr<tui::ResourceFile> rez = OpenResourceFile(shell::kResourceFileName, out);
   if (!rez) return 1;

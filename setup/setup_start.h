@@ -3,6 +3,8 @@
 //
 // Lines on standard output before the screen opens, each ending the program
 // with exit code 1 when it reports a failure:
+//   "calvset: Made <copy>. <what PATH starts>"  (after the personal copy
+//                               was offered and made, personal_copy.h)
 //   "Locating calvora..."
 //   "calvora not found"
 //   "Unable to open <path>"    (and, for a file that may only be read, a
@@ -40,11 +42,11 @@ struct SetupArgs {
 
 SetupArgs ReadSetupArgs(const std::vector<std::string>& args);
 
-// Start-up steps 1 to 6: finds the planner, opens it in `file`, finds the
-// block and reads its body into `target`. Returns 0, or 1 after the line
-// that says why.
+// Start-up steps 1 to 6: finds the planner (`chosen` when not empty),
+// opens it in `file`, finds the block and reads its body into `target`.
+// Returns 0, or 1 after the line that says why.
 int LocateTarget(const std::string& ownDirectory, const std::string& pathVariable, PatchFile& file,
-                 SetupTarget& target, std::ostream& out);
+                 SetupTarget& target, std::ostream& out, const std::string& chosen = "");
 
 // The kinds the setup's resource files hold: the framework's views, the time
 // input line, the printer definition.
