@@ -81,7 +81,7 @@ bool ReadJournal(TableBlock& t, uint32_t& pos, uint8_t* buf, uint32_t size, bool
   return true;
 }
 
-bool WriteLink(FileRecord& f, uint64_t pos, int32_t link) {
+bool WriteLink(TableFile& f, uint64_t pos, int32_t link) {
   if (pos + kLinkSize > UINT32_MAX) return Fail(kErrCorrupt);
   uint8_t bytes[kLinkSize];
   put_i32le(bytes, link);

@@ -45,9 +45,9 @@
 #include "platform/dos_file.h"
 #include "platform/exit_chain.h"
 #include "store/data_file.h"
-#include "store/file_record.h"
+#include "store/table_file.h"
 #include "store/store.h"
-#include "store/store_state.h"
+#include "store/open_tables.h"
 #include "store/store_status.h"
 #include "store/table_block.h"
 #include "store/table_names.h"
@@ -71,7 +71,7 @@ void KeepStatus(bool ok, uint16_t err) {
 }
 
 // Closes `f` without touching the status pair.
-void CloseQuietly(FileRecord& f) {
+void CloseQuietly(TableFile& f) {
   StatusKeeper keep;
   f.Close();
 }
@@ -82,7 +82,7 @@ void CloseQuietly(FileRecord& f) {
 // meanwhile (see WaitForRebuild in table.cpp).
 struct RebuildFiles {
   NameParts parts;
-  FileRecord data, index, save, message, save_lock;
+  TableFile data, index, save, message, save_lock;
 
   RebuildFiles() = default;
   RebuildFiles(const RebuildFiles&) = delete;
@@ -94,7 +94,7 @@ struct RebuildFiles {
   }
 };
 
-bool ReadMark(FileRecord& f, bool& marked) {
+bool ReadMark(TableFile& f, bool& marked) {
   uint8_t mark = 0;
   uint32_t done = 0;
   if (!f.ReadSomeAt(kDataModified, &mark, 1, done)) return false;
@@ -102,12 +102,12 @@ bool ReadMark(FileRecord& f, bool& marked) {
   return true;
 }
 
-bool WriteMark(FileRecord& f) {
+bool WriteMark(TableFile& f) {
   const uint8_t one = 1;
   return f.WriteAt(kDataModified, &one, 1) && f.Commit();
 }
 
-bool ReadMarker(FileRecord& save, bool& present, uint32_t& length) {
+bool ReadMarker(TableFile& save, bool& present, uint32_t& length) {
   uint8_t m[8] = {};
   uint32_t done = 0;
   if (!save.ReadSomeAt(0, m, 8, done)) return false;
@@ -116,7 +116,7 @@ bool ReadMarker(FileRecord& save, bool& present, uint32_t& length) {
   return true;
 }
 
-bool ClearMarker(FileRecord& save) {
+bool ClearMarker(TableFile& save) {
   bool present = false;
   uint32_t length = 0;
   if (!ReadMarker(save, present, length)) return false;
@@ -128,7 +128,7 @@ bool ClearMarker(FileRecord& save) {
 // Reads slots first..last of `f` in chunks of whole slots and hands each
 // full slot to `each(number, bytes)`; stops early at the end of the file.
 template <typename Each>
-bool ForEachSlot(FileRecord& f, uint32_t rl, uint32_t first, uint32_t last, std::vector<uint8_t>& chunk,
+bool ForEachSlot(TableFile& f, uint32_t rl, uint32_t first, uint32_t last, std::vector<uint8_t>& chunk,
                  Each each) {
   const uint32_t per = static_cast<uint32_t>(chunk.size()) / rl;
   for (uint32_t r = first; r <= last;) {
@@ -148,7 +148,7 @@ bool ForEachSlot(FileRecord& f, uint32_t rl, uint32_t first, uint32_t last, std:
 }
 
 // Appends the live records of `data` to the save file; see the notes above.
-bool MergeIntoSave(FileRecord& data, FileRecord& save, uint32_t rl) {
+bool MergeIntoSave(TableFile& data, TableFile& save, uint32_t rl) {
   bool present = false;
   uint32_t before = 0;
   if (!ReadMarker(save, present, before)) return false;
@@ -200,13 +200,13 @@ bool TakeUpSave(RebuildFiles& f, uint32_t rl) {
 }
 
 // Closes `f`, keeping the status of an earlier failure.
-void CloseKeeping(FileRecord& f) {
+void CloseKeeping(TableFile& f) {
   const uint16_t err = StoreError;
   f.Close();
   KeepStatus(false, err);
 }
 
-bool CopyBytes(FileRecord& from, FileRecord& to, std::vector<uint8_t>& buf) {
+bool CopyBytes(TableFile& from, TableFile& to, std::vector<uint8_t>& buf) {
   const uint32_t size = static_cast<uint32_t>(buf.size());
   for (uint32_t pos = 0;;) {
     uint32_t done = 0;
@@ -220,7 +220,7 @@ bool CopyBytes(FileRecord& from, FileRecord& to, std::vector<uint8_t>& buf) {
 // Copies `from` into a new file `to`, forced. On a failure both files are
 // closed and `to` is deleted: a partial copy must never be taken for a save
 // file.
-bool CopyFile(FileRecord& from, FileRecord& to) {
+bool CopyFile(TableFile& from, TableFile& to) {
   uint32_t size = kCopyMax;
   std::vector<uint8_t> buf;
   while (buf.empty() && size >= kCopyUnit) {
@@ -272,7 +272,7 @@ bool LockSave(RebuildFiles& f, const std::string& path, bool& gone) {
 // S.SAV up and discards D.DAT instead of appending D.DAT's records to it again.
 bool CopyAside(RebuildFiles& f) {
   if (f.data.is_open() && !WriteMark(f.data)) return false;
-  FileRecord source, copy;
+  TableFile source, copy;
   source.Prepare(f.data.path());
   copy.Prepare(FileNameFor(f.parts.save, kExtSaveCopy));
   if (!CopyFile(source, copy)) return false;
@@ -372,7 +372,7 @@ bool SetAside(RebuildFiles& f, uint32_t rl) {
   return Fail(kErrOtherDos);  // the files kept moving: another rebuild is at work
 }
 
-bool WriteText(FileRecord& f, uint32_t& pos, const void* bytes, uint32_t size) {
+bool WriteText(TableFile& f, uint32_t& pos, const void* bytes, uint32_t size) {
   uint32_t done = 0;
   const DosError e = FileWriteAt(f.handle(), pos, bytes, size, &done);
   if (e != kDosOk) return Fail(static_cast<uint16_t>(kErrTextFileBase + e));
@@ -382,7 +382,7 @@ bool WriteText(FileRecord& f, uint32_t& pos, const void* bytes, uint32_t size) {
 }
 
 struct MessageFile {
-  FileRecord file;
+  TableFile file;
   uint32_t pos = 0;
 
   bool Report(const std::string& text, int key, std::span<const uint8_t> record) {
@@ -401,7 +401,7 @@ struct MessageFile {
 };
 
 // Step 6: copies every slot in use from the save file into the new table.
-bool CopyRecords(TableHandle t, FileRecord& save, uint32_t rl, std::vector<uint8_t>& chunk) {
+bool CopyRecords(TableHandle t, TableFile& save, uint32_t rl, std::vector<uint8_t>& chunk) {
   if (!save.Open(OpenMode::ReadOnly)) return false;
   return ForEachSlot(save, rl, 1, UINT32_MAX / rl, chunk, [&](uint32_t, std::span<const uint8_t> slot) {
     if (PendingExitSignal() != 0) return Fail(kErrRebuildStopped);

@@ -5,9 +5,9 @@
 #include "platform/bytes.h"
 #include "store/btree.h"
 #include "store/journal.h"
+#include "store/open_tables.h"
 #include "store/pager.h"
 #include "store/store.h"
-#include "store/store_state.h"
 #include "store/store_status.h"
 
 namespace calvora {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/exit_chain.h"
+#include "store/open_tables.h"
 #include "store/page_cache.h"
 #include "store/store.h"
-#include "store/store_state.h"
 #include "store/store_status.h"
 
 namespace calvora {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "store/open_tables.h"
 #include "store/page_cache.h"
 #include "store/pager.h"
 #include "store/store.h"
-#include "store/store_state.h"
 #include "store/store_status.h"
 #include "store/table_files.h"
 #include "store/table_names.h"
@@ -14,13 +14,13 @@
 namespace calvora {
 namespace store {
 
-void DeleteQuietly(FileRecord& f) {
+void DeleteQuietly(TableFile& f) {
   StatusKeeper keep;
   f.Close();
   f.Delete();
 }
 
-void CloseQuietly(FileRecord& f) {
+void CloseQuietly(TableFile& f) {
   StatusKeeper keep;
   f.Close();
 }
@@ -41,7 +41,7 @@ bool CloseFiles(TableBlock& t) {
 
 namespace {
 
-bool CreateDataFile(FileRecord& f, uint32_t record_length, int key_count, bool marked) {
+bool CreateDataFile(TableFile& f, uint32_t record_length, int key_count, bool marked) {
   if (!f.Create()) return false;
   if (!f.ZeroFill(0, record_length)) return false;
   DataState d;
@@ -52,7 +52,7 @@ bool CreateDataFile(FileRecord& f, uint32_t record_length, int key_count, bool m
   return f.Close();
 }
 
-bool CreateIndexFile(FileRecord& f, int key_count, const KeyDescriptions& keys) {
+bool CreateIndexFile(TableFile& f, int key_count, const KeyDescriptions& keys) {
   uint32_t row = 0;
   for (int k = 1; k <= key_count; ++k) {
     const int len = keys.Length(k);
@@ -94,13 +94,13 @@ StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_c
   if (record_length < kMinRecordLength) return (Fail(kErrRecordTooShort), Result());
   if (key_count < 0 || key_count > kMaxKeys) return (Fail(kErrTooManyKeys), Result());
   const NameParts parts = SplitTableName(name);
-  FileRecord data, index, journal;
+  TableFile data, index, journal;
   data.Prepare(FileNameFor(parts.data, kExtData));
   index.Prepare(FileNameFor(parts.index, kExtIndex));
   journal.Prepare(FileNameFor(parts.data, kExtJournal));
   // Never delete a table another process has open: its lock must be ours
   // first (held until the old files are gone).
-  FileRecord old_data;
+  TableFile old_data;
   old_data.Prepare(data.path());
   if (old_data.Exists() && old_data.Open(OpenMode::ReadOnly) && !old_data.Lock(true, lock_wait_ms)) {
     CloseQuietly(old_data);

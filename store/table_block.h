@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "store/data_file.h"
-#include "store/file_record.h"
 #include "store/index_format.h"
 #include "store/store.h"
+#include "store/table_file.h"
 
 namespace calvora {
 
@@ -62,9 +62,9 @@ struct NameParts {
 
 struct TableBlock {
   uint32_t magic = 0;
-  store::FileRecord data_file;
-  store::FileRecord index_file;
-  store::FileRecord journal_file;
+  store::TableFile data_file;
+  store::TableFile index_file;
+  store::TableFile journal_file;
   int key_count = 0;
   uint32_t row_size = 0;
   uint32_t rows = 0;

@@ -5,8 +5,8 @@
 
 #include "platform/bytes.h"
 #include "store/btree.h"
+#include "store/open_tables.h"
 #include "store/pager.h"
-#include "store/store_state.h"
 #include "store/store_status.h"
 #include "store/table_block.h"
 

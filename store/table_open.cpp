@@ -6,10 +6,10 @@
 #include <string>
 
 #include "store/journal.h"
+#include "store/open_tables.h"
 #include "store/page_cache.h"
 #include "store/pager.h"
 #include "store/store.h"
-#include "store/store_state.h"
 #include "store/store_status.h"
 #include "store/table_files.h"
 #include "store/table_names.h"
@@ -22,7 +22,7 @@ namespace {
 // holds the save file's exclusive lock until the new data file is complete:
 // waits for that lock to go. Reports nothing: the caller opens again.
 void WaitForRebuild(const std::string& save_path) {
-  FileRecord save;
+  TableFile save;
   save.Prepare(save_path);
   if (!save.Exists() || !save.Open(OpenMode::ReadOnly)) return;
   save.Lock(false, State().lock_wait_ms);

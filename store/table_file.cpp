@@ -1,4 +1,4 @@
-#include "store/file_record.h"
+#include "store/table_file.h"
 
 #include <sys/stat.h>
 
@@ -61,7 +61,7 @@ uint16_t MapDosError(FileStep step, DosError err) {
   return kErrOtherDos;
 }
 
-bool FileRecord::Check(FileStep step, DosError err) {
+bool TableFile::Check(FileStep step, DosError err) {
   if (g_drive_not_ready) {
     g_drive_not_ready = false;
     return Fail(kErrDriveNotReady);
@@ -70,77 +70,77 @@ bool FileRecord::Check(FileStep step, DosError err) {
   return Fail(MapDosError(step, err));
 }
 
-bool FileRecord::Create() {
+bool TableFile::Create() {
   if (path_.size() > kMaxPath) return Fail(kErrPathNotFound);
   unforced_ = true;
   return Check(FileStep::Create, FileCreate(path_, &handle_));
 }
 
-bool FileRecord::Open(OpenMode mode) {
+bool TableFile::Open(OpenMode mode) {
   if (path_.size() > kMaxPath) return Fail(kErrFileNotFound);
   unforced_ = true;
   return Check(FileStep::Open, FileOpen(path_, mode, &handle_));
 }
 
-bool FileRecord::Close() {
+bool TableFile::Close() {
   if (handle_ < 0) return true;
   const DosError err = FileClose(handle_);
   handle_ = -1;
   return Check(FileStep::Other, err);
 }
 
-bool FileRecord::Delete() { return Check(FileStep::Delete, FileDelete(path_)); }
+bool TableFile::Delete() { return Check(FileStep::Delete, FileDelete(path_)); }
 
-bool FileRecord::RenameTo(const std::string& new_path) {
+bool TableFile::RenameTo(const std::string& new_path) {
   return Check(FileStep::Rename, FileRename(path_, new_path));
 }
 
-bool FileRecord::Exists() const { return FileExists(path_); }
+bool TableFile::Exists() const { return FileExists(path_); }
 
-bool FileRecord::Size(uint32_t& size) { return Check(FileStep::Other, FileSize(handle_, &size)); }
+bool TableFile::Size(uint32_t& size) { return Check(FileStep::Other, FileSize(handle_, &size)); }
 
-bool FileRecord::ReadSomeAt(uint32_t pos, void* buf, uint32_t count, uint32_t& done) {
+bool TableFile::ReadSomeAt(uint32_t pos, void* buf, uint32_t count, uint32_t& done) {
   done = 0;
   return Check(FileStep::Other, FileReadAt(handle_, pos, buf, count, &done));
 }
 
-bool FileRecord::ReadAt(uint32_t pos, void* buf, uint32_t count) {
+bool TableFile::ReadAt(uint32_t pos, void* buf, uint32_t count) {
   uint32_t done = 0;
   if (!ReadSomeAt(pos, buf, count, done)) return false;
   return done == count ? true : Fail(kErrReadPastEnd);
 }
 
-bool FileRecord::WriteAt(uint32_t pos, const void* buf, uint32_t count) {
+bool TableFile::WriteAt(uint32_t pos, const void* buf, uint32_t count) {
   unforced_ = true;  // also when it fails: part of it may have been written
   uint32_t done = 0;
   if (!Check(FileStep::Other, FileWriteAt(handle_, pos, buf, count, &done))) return false;
   return done == count ? true : Fail(kErrWriteIncomplete);  // disk full
 }
 
-bool FileRecord::ZeroFill(uint32_t pos, uint32_t count) {
+bool TableFile::ZeroFill(uint32_t pos, uint32_t count) {
   unforced_ = true;
   uint32_t done = 0;
   if (!Check(FileStep::Other, FileZeroFill(handle_, pos, count, &done))) return false;
   return done == count ? true : Fail(kErrWriteIncomplete);
 }
 
-bool FileRecord::Commit() {
+bool TableFile::Commit() {
   if (handle_ >= 0 && !unforced_) return true;
   if (!Check(FileStep::Other, FileCommit(handle_))) return false;
   unforced_ = false;
   return true;
 }
 
-bool FileRecord::Truncate(uint32_t length) {
+bool TableFile::Truncate(uint32_t length) {
   unforced_ = true;
   return Check(FileStep::Other, FileTruncate(handle_, length));
 }
 
-bool FileRecord::Lock(bool exclusive, int wait_ms) {
+bool TableFile::Lock(bool exclusive, int wait_ms) {
   return Check(FileStep::Other, FileLock(handle_, exclusive, wait_ms, path_));
 }
 
-bool FileRecord::StillAtPath() const {
+bool TableFile::StillAtPath() const {
   struct stat by_fd, by_path;
   return handle_ >= 0 && ::fstat(handle_, &by_fd) == 0 && ::stat(path_.c_str(), &by_path) == 0 &&
          by_fd.st_dev == by_path.st_dev && by_fd.st_ino == by_path.st_ino;

@@ -3,18 +3,18 @@
 #include <cerrno>
 #include <functional>
 
-#include "store/file_record.h"
 #include "store/store_testing.h"
+#include "store/table_file.h"
 
 namespace calvora {
 namespace {
 
-using store::FileRecord;
+using store::TableFile;
 
-class FileRecordTest : public testing::StoreTest {
+class TableFileTest : public testing::StoreTest {
  protected:
   // Runs `step` (if any), then commits; returns the forced writes it took.
-  static int ForcedBy(FileRecord& f, const std::function<bool(FileRecord&)>& step) {
+  static int ForcedBy(TableFile& f, const std::function<bool(TableFile&)>& step) {
     FaultReset();
     if (step) {
       EXPECT_TRUE(step(f));
@@ -24,28 +24,28 @@ class FileRecordTest : public testing::StoreTest {
   }
 };
 
-TEST_F(FileRecordTest, CommitForcesOnlyWhatChangedSinceTheLastOne) {
+TEST_F(TableFileTest, CommitForcesOnlyWhatChangedSinceTheLastOne) {
   const uint8_t bytes[4] = {1, 2, 3, 4};
   const struct Case {
     const char* what;
-    std::function<bool(FileRecord&)> step;
+    std::function<bool(TableFile&)> step;
     int forced;
   } cases[] = {
       {"a new file", nullptr, 1},
       {"nothing since", nullptr, 0},
-      {"a write", [&](FileRecord& f) { return f.WriteAt(0, bytes, 4); }, 1},
+      {"a write", [&](TableFile& f) { return f.WriteAt(0, bytes, 4); }, 1},
       {"two commits, nothing between", nullptr, 0},
-      {"a zero fill", [](FileRecord& f) { return f.ZeroFill(4, 100); }, 1},
-      {"a cut", [](FileRecord& f) { return f.Truncate(2); }, 1},
+      {"a zero fill", [](TableFile& f) { return f.ZeroFill(4, 100); }, 1},
+      {"a cut", [](TableFile& f) { return f.Truncate(2); }, 1},
       {"a read only",
-       [](FileRecord& f) {
+       [](TableFile& f) {
          uint8_t got[2];
          return f.ReadAt(0, got, 2);
        },
        0},
-      {"opened again", [](FileRecord& f) { return f.Close() && f.Open(OpenMode::ReadWrite); }, 1},
+      {"opened again", [](TableFile& f) { return f.Close() && f.Open(OpenMode::ReadWrite); }, 1},
   };
-  FileRecord f;
+  TableFile f;
   f.Prepare(Path("F.DAT"));
   ASSERT_TRUE(f.Create());
   for (const Case& c : cases) EXPECT_EQ(ForcedBy(f, c.step), c.forced) << c.what;
@@ -54,8 +54,8 @@ TEST_F(FileRecordTest, CommitForcesOnlyWhatChangedSinceTheLastOne) {
 
 // A commit that failed, or a write that failed part-way, leaves the file to
 // be forced by the next commit; a closed file still refuses one.
-TEST_F(FileRecordTest, FailuresLeaveTheFileToBeForced) {
-  FileRecord f;
+TEST_F(TableFileTest, FailuresLeaveTheFileToBeForced) {
+  TableFile f;
   f.Prepare(Path("F.DAT"));
   ASSERT_TRUE(f.Create());
   ASSERT_TRUE(f.Commit());

@@ -1,6 +1,6 @@
-// One file of a table (data, index, journal, save, message) over the DOS file
-// layer. Every step maps a DOS error to the store's codes and records it in the
-// status pair; a step returns false on failure.
+// TableFile: one file of a table (data, index, journal, save, message) over
+// the DOS file layer. Every step maps a DOS error to the store's codes and
+// records it in the status pair; a step returns false on failure.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,7 +19,7 @@ uint16_t MapDosError(FileStep step, DosError err);
 void InstallCriticalHandler();
 void RemoveCriticalHandler();
 
-class FileRecord {
+class TableFile {
  public:
   // Longest path kept; a longer one is refused at create/open (9900).
   static constexpr size_t kMaxPath = 4095;

@@ -1,6 +1,7 @@
-// The store's global state: started flag and the list of open tables in
-// order of opening. Handles are validated by membership in that list, so a
-// stale handle is never dereferenced.
+// The store's open tables (internal): the started flag, the list of open
+// tables in order of opening, the checks every operation starts with, and
+// the creation and open behind the public calls. Handles are validated by
+// membership in that list, so a stale handle is never dereferenced.
 #pragma once
 #include <string_view>
 #include <vector>
