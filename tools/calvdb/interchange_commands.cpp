@@ -24,6 +24,7 @@
 #include "interchange/table_records.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/vcard_writer.h"
+#include "records/command_args.h"
 #include "records/store_error_text.h"
 #include "records/table_def.h"
 #include "tools/calvdb/db_tool.h"
@@ -77,16 +78,6 @@ std::string TableList(const std::vector<TableId>& tables) {
   std::string list;
   for (TableId t : tables) list += std::string(list.empty() ? "" : ", ") + TableName(t);
   return list;
-}
-
-// YYYY-MM-DD; NoDate for anything else.
-DayNumber ParseIsoDate(const std::string& text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return NoDate;
-  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (text[i] < '0' || text[i] > '9') return NoDate;
-  }
-  return DayNumberOf(std::stoi(text.substr(8, 2)), std::stoi(text.substr(5, 2)),
-                     std::stoi(text.substr(0, 4)));
 }
 
 class Messages {
@@ -196,14 +187,20 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages&
   std::vector<TableId>& tables = a.tables;
   std::optional<std::string>& file = a.file;
   for (size_t i = 2; i < args.size(); ++i) {
-    if (args[i] == "-o" || args[i] == "--output") {
-      if (i + 1 == args.size()) return m.Usage(args[i] + " needs a file name");
-      file = args[++i];
+    std::string v;
+    OptionTake out = TakeOption(args, i, "-o", v);
+    if (out == OptionTake::NotThis) out = TakeOption(args, i, "--output", v);
+    if (out == OptionTake::Missing) return m.Usage(args[i] + " needs a file name");
+    if (out == OptionTake::Taken) {
+      file = v;
       continue;
     }
-    if (args[i] == "--vcard-version" && format->format == Format::VCard) {
-      std::string v = i + 1 < args.size() ? args[++i] : "";
-      if (v != "3.0" && v != "4.0") return m.Usage("--vcard-version takes 3.0 or 4.0");
+    OptionTake version =
+        format->format == Format::VCard ? TakeOption(args, i, "--vcard-version", v) : OptionTake::NotThis;
+    if (version != OptionTake::NotThis) {
+      if (version == OptionTake::Missing || (v != "3.0" && v != "4.0")) {
+        return m.Usage("--vcard-version takes 3.0 or 4.0");
+      }
       a.vcard = v == "4.0" ? ix::VCardVersion::k40 : ix::VCardVersion::k30;
       continue;
     }
@@ -244,6 +241,44 @@ struct ImportArgs {
   bool latin1 = false;
 };
 
+// One valued option of import. OUT: a. Returns kExitOk when `args[i]` was
+// one (taken), -1 when it is none, else the usage code.
+int TakeImportOption(const std::vector<std::string>& args, size_t& i, ImportArgs& a, Messages& m) {
+  for (const char* name : {"--format", "--from", "--to", "--charset"}) {
+    std::string v;
+    const OptionTake take = TakeOption(args, i, name, v);
+    if (take == OptionTake::NotThis) continue;
+    const std::string option = name;
+    if (take == OptionTake::Missing) return m.Usage(option + " needs a value");
+    if (option == "--format") {
+      a.format = FormatOfName(v);
+      if (a.format == nullptr) {
+        return m.Usage("unknown format '" + Shown(v) + "'; import reads " + ImportFormatNames());
+      }
+      if (a.format->format == Format::Hledger) {
+        return m.Usage("hledger journals are written, not read; import expenses as csv");
+      }
+    } else if (option == "--from" || option == "--to") {
+      DayNumber d = ParseDateOption(v);
+      if (d == NoDate) {
+        return m.Usage(option + " takes a date as " + kDateOptionForms + " from 1600-01-01 to 3999-12-31, not '" +
+                       Shown(v) + "'");
+      }
+      (option == "--from" ? a.window.from : a.window.to) = d;
+    } else {
+      std::string c = v;
+      for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (c == "latin1" || c == "latin-1" || c == "iso-8859-1") {
+        a.latin1 = true;
+      } else if (c != "utf-8" && c != "utf8") {
+        return m.Usage("--charset takes utf-8 or latin1, not '" + Shown(v) + "'");
+      }
+    }
+    return kExitOk;
+  }
+  return -1;
+}
+
 int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Messages& m) {
   DayNumber today = TodayNumber();
   a.window.from = std::max(0, today - 365);
@@ -252,31 +287,8 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
   a.window.day_end = Config().DayEndTime();
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    bool valued = arg == "--format" || arg == "--from" || arg == "--to" || arg == "--charset";
-    if (valued && i + 1 == args.size()) return m.Usage(arg + " needs a value");
-    if (arg == "--format") {
-      a.format = FormatOfName(args[++i]);
-      if (a.format == nullptr) {
-        return m.Usage("unknown format '" + Shown(args[i]) + "'; import reads " + ImportFormatNames());
-      }
-      if (a.format->format == Format::Hledger) {
-        return m.Usage("hledger journals are written, not read; import expenses as csv");
-      }
-    } else if (arg == "--from" || arg == "--to") {
-      DayNumber d = ParseIsoDate(args[++i]);
-      if (d == NoDate) {
-        return m.Usage(arg + " takes a date as YYYY-MM-DD from 1600-01-01 to 3999-12-31, not '" +
-                       Shown(args[i]) + "'");
-      }
-      (arg == "--from" ? a.window.from : a.window.to) = d;
-    } else if (arg == "--charset") {
-      std::string c = args[++i];
-      for (char& ch : c) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      if (c == "latin1" || c == "latin-1" || c == "iso-8859-1") {
-        a.latin1 = true;
-      } else if (c != "utf-8" && c != "utf8") {
-        return m.Usage("--charset takes utf-8 or latin1, not '" + Shown(args[i]) + "'");
-      }
+    if (int rc = TakeImportOption(args, i, a, m); rc != -1) {
+      if (rc != kExitOk) return rc;
     } else if (arg == "--update") {
       a.options.update = true;
     } else if (arg == "--dry-run") {
@@ -568,14 +580,14 @@ std::string InterchangeCommandHelp(const std::string& name) {
          "index; importing the same file again completes it, adding exactly the\n"
          "rest (\"the previous import was interrupted and is being completed\").\n"
          "\n"
-         "Options:\n"
+         "Options (a value as the next argument or after '='):\n"
          "  --format FORMAT   the file's format (" +
          ImportFormatNames() +
          "); told from\n"
          "                    the content when not given\n"
          "  --from DATE       recurring events are expanded into single appointments\n"
-         "  --to DATE         from DATE to DATE (YYYY-MM-DD; default one year back\n"
-         "                    and one year ahead of today)\n"
+         "  --to DATE         from DATE to DATE (YYYY-MM-DD or MM/DD/YY; default one\n"
+         "                    year back and one year ahead of today)\n"
          "  --update          rewrite the records whose UID the file carries changed\n"
          "  --dry-run         report what would be done, change nothing\n"
          "  --charset NAME    utf-8 (the default) or latin1\n"

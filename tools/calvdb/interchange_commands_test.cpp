@@ -385,5 +385,27 @@ TEST_F(InterchangeCommandTest, ACardWithoutANameIsSkippedAndTheRestImported) {
   EXPECT_EQ(Rows("NAMES").size(), 2u);
 }
 
+// Every option takes "--option value" and "--option=value"; the dates take
+// ISO 8601 and the planner's MM/DD/YY (or MM/DD/YYYY).
+TEST_F(InterchangeCommandTest, OptionsTakeEitherFormAndDatesEitherForm) {
+  WriteFile(Data() / "in.ics", kEvents);
+  Ran in = Calvdb({"import", "in.ics", "--format=ical", "--from=01/01/2026", "--to", "2026-12-31"});
+  EXPECT_EQ(in.rc, 0) << in.err;
+  EXPECT_EQ(in.out, "in.ics: 5 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
+  Ran bad = Calvdb({"import", "in.ics", "--from=2026-13-01"});
+  EXPECT_EQ(bad.rc, 2);
+  EXPECT_NE(bad.err.find("YYYY-MM-DD or MM/DD/YY"), std::string::npos) << bad.err;
+  EXPECT_EQ(Calvdb({"import", "in.ics", "--from"}).rc, 2);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", "ical", "-o=a.ics"}, {"export", "ical", "--output=b.ics"},
+        {"export", "ical", "--output", "c.ics"}}) {
+    EXPECT_EQ(Calvdb(args).rc, 0) << args[2];
+  }
+  EXPECT_EQ(ReadFile(Data() / "a.ics").size(), ReadFile(Data() / "c.ics").size());
+  EXPECT_NE(ReadFile(Data() / "b.ics").find("SUMMARY:Night train"), std::string::npos);
+  EXPECT_EQ(Calvdb({"export", "vcard", "--vcard-version=4.0"}).rc, 0);
+  EXPECT_EQ(Calvdb({"export", "vcard", "--vcard-version=5.0"}).rc, 2);
+}
+
 }  // namespace
 }  // namespace calvora
