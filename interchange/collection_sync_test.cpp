@@ -111,11 +111,13 @@ TEST_F(CollectionSyncTest, RecurringEventsAreReadOnlyCopies) {
   PutFile("standup.ics", Event("standup@phone", "Standup", 0, "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
   SyncReport r = Sync();
   EXPECT_EQ(r.copies, 3u);
-  EXPECT_EQ(Topics(), (Strings{"(read-only) Standup", "(read-only) Standup", "(read-only) Standup"}));
+  const std::string copy = std::string(kReadOnlyMark) + "Standup";
+  EXPECT_EQ(copy, "\xEC Standup") << "the mark is one character and a blank";
+  EXPECT_EQ(Topics(), (Strings{copy, copy, copy}));
   std::string before = Slurp("standup.ics");
 
   // A change to a copy is reported and never sent.
-  ChangeAppt(Appts()[1].Stamp(), "(read-only) Standup, moved");
+  ChangeAppt(Appts()[1].Stamp(), copy + ", moved");
   r = Sync();
   EXPECT_EQ(r.not_sent, 1u);
   ASSERT_EQ(r.notes.size(), 1u);
@@ -129,7 +131,7 @@ TEST_F(CollectionSyncTest, RecurringEventsAreReadOnlyCopies) {
   r = Sync();
   EXPECT_EQ(r.copies, 2u);
   EXPECT_EQ(r.table_removed, 3u);
-  EXPECT_EQ(Topics(), (Strings{"(read-only) Standup", "(read-only) Standup"}));
+  EXPECT_EQ(Topics(), (Strings{copy, copy}));
   std::filesystem::remove(PathOf("standup.ics"));
   r = Sync();
   EXPECT_EQ(r.table_removed, 2u);

@@ -55,9 +55,11 @@ TEST_F(SyncCrashTest, ACutSyncIsFinishedByTheNext) {
   ASSERT_EQ(Sync().conflicts, 0u);
   const Strings topics = Topics();
   const Strings files = FileTopics();
-  ASSERT_EQ(topics, (Strings{"(conflict) Both, there", "(read-only) Standup", "(read-only) Standup",
-                             "(read-only) Standup", "Both, here", "Changed here, new", "Changed there, new",
-                             "New here", "New there", "Stays"}));
+  const std::string copy = std::string(kReadOnlyMark) + "Standup";
+  Strings expected = {"(conflict) Both, there", copy, copy, copy, "Both, here", "Changed here, new",
+                      "Changed there, new", "New here", "New there", "Stays"};
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(topics, expected);
   ASSERT_EQ(files.size(), topics.size()) << "one event a record; the rule's file gives three";
 
   testing::CutRun run;

@@ -6,7 +6,9 @@
 // A file that gives more than one record (a recurring event expanded as
 // the import does, an all-day event over several days, several items), or
 // whose item carries a recurrence rule, is read-only: its records are
-// copies whose title (Topic, Item, Name) begins with kReadOnlyMark.
+// copies whose title (Topic, Item, Name) begins with kReadOnlyMark, CP437
+// 0xEC "∞" and a blank: short, so the narrowest list still shows the
+// title after it.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -21,7 +23,7 @@
 
 namespace calvora::interchange {
 
-inline constexpr std::string_view kReadOnlyMark = "(read-only) ";
+inline constexpr std::string_view kReadOnlyMark = "\xEC ";
 inline constexpr std::string_view kConflictMark = "(conflict) ";
 
 // A record with the table it belongs in.

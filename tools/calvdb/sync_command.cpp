@@ -21,6 +21,7 @@ namespace calvora {
 namespace {
 
 namespace ix = interchange;
+namespace fs = std::filesystem;
 
 constexpr int kLockWaitMs = 10000;
 
@@ -106,6 +107,7 @@ ix::SyncWindow Window() {
 }
 
 std::string Count(size_t n, const char* what) { return std::to_string(n) + " " + what; }
+std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 std::string SummaryLine(const ix::SyncKind& kind, const std::string& dir, const ix::SyncReport& r,
                         bool dry_run) {
@@ -113,10 +115,10 @@ std::string SummaryLine(const ix::SyncKind& kind, const std::string& dir, const 
                      "tables " + Count(r.table_added, "added") + ", " + Count(r.table_changed, "changed") +
                      ", " + Count(r.table_removed, "removed") + "; files " + Count(r.file_added, "added") +
                      ", " + Count(r.file_changed, "changed") + ", " + Count(r.file_removed, "removed");
-  if (r.conflicts > 0) line += "; " + std::to_string(r.conflicts) + (r.conflicts == 1 ? " conflict" : " conflicts");
-  if (r.copies > 0) line += "; " + Count(r.copies, "read-only copies made");
-  if (r.not_sent > 0) line += "; " + Count(r.not_sent, "changed copies not sent");
-  if (r.faults > 0) line += "; " + std::to_string(r.faults) + (r.faults == 1 ? " fault" : " faults");
+  if (r.conflicts > 0) line += "; " + Count(r.conflicts, "conflict", "conflicts");
+  if (r.copies > 0) line += "; " + Count(r.copies, "read-only copy made", "read-only copies made");
+  if (r.not_sent > 0) line += "; " + Count(r.not_sent, "changed copy not sent", "changed copies not sent");
+  if (r.faults > 0) line += "; " + Count(r.faults, "fault", "faults");
   return line;
 }
 
@@ -126,7 +128,11 @@ bool CollectionDir(const std::string& given, const char* option, std::string& di
   std::error_code ec;
   std::filesystem::path p = std::filesystem::canonical(given, ec);
   if (ec || !std::filesystem::is_directory(p, ec)) {
-    err << "calvdb: " << option << " " << Shown(given) << ": "
+    // A relative name is taken in the data directory: say where it looked.
+    std::error_code ignored;
+    std::string where =
+        fs::path(given).is_absolute() ? "" : " (" + Shown(fs::absolute(given, ignored).string()) + ")";
+    err << "calvdb: " << option << " " << Shown(given) << where << ": "
         << (ec ? ec.message() : std::string("not a directory")) << " (vdirsyncer makes it on its first sync)\n";
     return false;
   }
@@ -224,7 +230,7 @@ std::string SyncCommandHelp() {
          "(written to the file), the file's version is added as a second record whose\n"
          "title begins \"(conflict)\", and a line says so. A repeating event (and one\n"
          "over several days) is expanded into copies from a year back to a year ahead,\n"
-         "as import does; the copies begin \"(read-only)\" and are never sent: a change\n"
+         "as import does; the copies begin \xE2\x88\x9E (read-only) and are never sent: a change\n"
          "to them is reported. What the last sync saw is kept in CALVORA.SYN beside\n"
          "the tables. A cut sync (Ctrl+C, a crash) loses nothing: the next one\n"
          "finishes the work.\n"

@@ -60,13 +60,14 @@ TEST_F(SyncCommandTest, WrongUsageIsNamed) {
 
   r = Calvdb({"sync", "--calendar", "missing"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err.rfind("calvdb: --calendar missing: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("calvdb: --calendar missing (" + fs::canonical(tables_).string() + "/missing): No such file or directory", 0), 0u)
+      << r.err;
   EXPECT_FALSE(fs::exists(tables_ / "APPTS.DAT")) << "nothing made when nothing can be synced";
 
   r = Calvdb({"sync", "--help"});
   EXPECT_EQ(r.rc, 0);
   for (const char* option : {"--calendar DIR", "--tasks DIR", "--contacts DIR", "--dry-run", "(conflict)",
-                             "(read-only)", "CALVORA.SYN"}) {
+                             "begin \xE2\x88\x9E", "CALVORA.SYN"}) {
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(Calvdb({"--help"}).out.find("  sync [--calendar DIR]"), std::string::npos);
