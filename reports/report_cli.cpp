@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: calvdb report NAME [options]\n"
     "\n"
-    "Prints a report from the planner's tables in the current directory, as the\n"
+    "Prints a report from the planner's tables in the data directory, as the\n"
     "planner prints it: CP437 text with CR LF line ends and, unless --plain, the\n"
     "printer control strings of the configuration block.\n"
     "\n"
