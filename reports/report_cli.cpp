@@ -5,6 +5,7 @@
 #include "datetime/datetime.h"
 #include "datetime/text.h"
 #include "platform/cups_printer.h"
+#include "records/command_args.h"
 #include "records/table_ui.h"
 #include "reports/cups_sink.h"
 #include "reports/report_run.h"
@@ -29,10 +30,12 @@ constexpr const char* kUsage =
     "  expenses   expense report of --month and --year\n"
     "\n"
     "Options:\n"
-    "  --working-date MM/DD/YY  the working date (default: today)\n"
+    "  --working-date DATE  the working date, YYYY-MM-DD or MM/DD/YY (default:\n"
+    "                     today)\n"
     "  --date TEXT        weekly, work: the date text of the report's dialog\n"
     "                     (default: the working date); a text that is not a\n"
-    "                     date MM/DD/YY gives the report of no date\n"
+    "                     date MM/DD/YY (or YYYY-MM-DD) gives the report of no\n"
+    "                     date\n"
     "  --month TEXT       time, expenses: the month (default: the working date's)\n"
     "  --year TEXT        time, expenses: the year (default: the working date's)\n"
     "                     A month or year that is not a number reads, for time,\n"
@@ -104,15 +107,11 @@ class UsageError {
 // "--name VALUE" or "--name=VALUE". OUT: value.
 bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
                std::optional<std::string>& value) {
-  const std::string& a = args[i];
-  if (a == name) {
-    if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
-    value = args[++i];
-    return true;
-  }
-  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
-    value = a.substr(name.size() + 1);
-    return true;
+  std::string v;
+  switch (TakeOption(args, i, name, v)) {
+    case OptionTake::NotThis: return false;
+    case OptionTake::Missing: throw UsageError(std::string(name) + " needs a value");
+    case OptionTake::Taken: value = v; return true;
   }
   return false;
 }
@@ -140,11 +139,26 @@ Options ParseOptions(const std::vector<std::string>& args, size_t from) {
 
 DayNumber WorkingDate(const std::optional<std::string>& text) {
   if (!text) return TodayNumber();
-  // Exactly the picture's form; a shorter text would silently read as the
+  // Exactly one of the forms; a shorter text would silently read as the
   // first of the current month.
-  DayNumber d = text->size() == 8 ? ParseDate("mm/dd/yy", *text) : NoDate;
-  if (d == NoDate) throw UsageError("--working-date " + *text + " is not a date MM/DD/YY");
+  DayNumber d = ParseDateOption(*text);
+  if (d == NoDate) {
+    throw UsageError("--working-date " + *text + " is not a date (" + kDateOptionForms + ")");
+  }
   return d;
+}
+
+// --date as the dialog's text: an ISO date becomes the dialog's MM/DD/YY
+// when that reads back as the same day; any other text goes as it is.
+std::string DateText(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-') return text;
+  DayNumber d = ParseDateOption(text);
+  if (d == NoDate) throw UsageError("--date " + text + " is not a date (" + kDateOptionForms + ")");
+  std::string dialog = FormatDate("mm/dd/yy", d);
+  if (ParseDateOption(dialog) != d) {
+    throw UsageError("--date " + text + " lies outside the years the report's MM/DD/YY can name");
+  }
+  return dialog;
 }
 
 void CheckText(const std::optional<std::string>& text, std::string_view option, size_t max) {
@@ -167,11 +181,12 @@ ReportRequest BuildRequest(ReportKind kind, const Options& o) {
     RefuseOption(o.month.has_value(), "--month", kind);
     RefuseOption(o.year.has_value(), "--year", kind);
   }
-  CheckText(o.date, "--date", kDateTextMax);
+  const std::optional<std::string> date = o.date ? std::optional<std::string>(DateText(*o.date)) : std::nullopt;
+  CheckText(date, "--date", kDateTextMax);
   CheckText(o.month, "--month", MonthYearMax(kind));
   CheckText(o.year, "--year", MonthYearMax(kind));
   CheckText(o.destination, "-o", kDestinationMax);
-  if (o.date) r.date_text = *o.date;
+  if (date) r.date_text = *date;
   if (o.month) r.month_text = *o.month;
   if (o.year) r.year_text = *o.year;
   if (o.destination) r.destination = *o.destination;

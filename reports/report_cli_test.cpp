@@ -50,6 +50,18 @@ TEST_F(ReportCliTest, OptionsGiveTheDialogsTexts) {
   EXPECT_EQ(out.str(), Render(w, true));
 }
 
+// Dates take ISO 8601 as well as the planner's MM/DD/YY: --date 1992-01-08
+// is the dialog's text "01/08/92".
+TEST_F(ReportCliTest, DateOptionsTakeIsoDates) {
+  ReportRequest w = PresetRequest(ReportKind::Weekly, Jan(15));
+  w.date_text = "01/08/92";
+  ASSERT_EQ(Run({"weekly", "--working-date=1992-01-15", "--date", "1992-01-08"}), 0) << err.str();
+  EXPECT_EQ(out.str(), Render(w, true));
+  out.str("");
+  ASSERT_EQ(Run({"weekly", "--working-date", "01/15/92", "--date=01/08/92"}), 0) << err.str();
+  EXPECT_EQ(out.str(), Render(w, true));
+}
+
 TEST_F(ReportCliTest, WrongUsageIsOneLineAndExitCodeTwo) {
   struct Case {
     std::vector<std::string> args;
@@ -61,8 +73,10 @@ TEST_F(ReportCliTest, WrongUsageIsOneLineAndExitCodeTwo) {
       {{"daily", "--color"}, "unknown option --color"},
       {{"daily", "--date", "01/01/92"}, "--date does not apply to the daily report"},
       {{"work", "--month", "1"}, "--month does not apply to the work report"},
-      {{"daily", "--working-date", "1/5/92"}, "--working-date 1/5/92 is not a date MM/DD/YY"},
-      {{"daily", "--working-date", "02/30/92"}, "--working-date 02/30/92 is not a date MM/DD/YY"},
+      {{"daily", "--working-date", "1/5/92"}, "--working-date 1/5/92 is not a date (YYYY-MM-DD or MM/DD/YY)"},
+      {{"daily", "--working-date", "02/30/92"}, "--working-date 02/30/92 is not a date (YYYY-MM-DD or MM/DD/YY)"},
+      {{"daily", "--working-date", "1992-02-30"}, "--working-date 1992-02-30 is not a date (YYYY-MM-DD or MM/DD/YY)"},
+      {{"weekly", "--date", "1992-13-01"}, "--date 1992-13-01 is not a date (YYYY-MM-DD or MM/DD/YY)"},
       {{"time", "--month", "123456789"}, "--month holds at most 8 characters"},
       {{"expenses", "--year", "123456"}, "--year holds at most 5 characters"},
       {{"daily", "-o", std::string(80, 'f')}, "-o holds at most 79 characters"},

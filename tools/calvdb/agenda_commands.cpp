@@ -12,6 +12,7 @@
 #include "config/config_block.h"
 #include "config/config_file.h"
 #include "datetime/datetime.h"
+#include "records/command_args.h"
 #include "tools/calvdb/db_tool.h"
 
 namespace calvora {
@@ -63,19 +64,17 @@ std::optional<int> WholeNumber(const std::string& s, int min, int max) {
   return n;
 }
 
-// One option with its value, as "--opt v" or "--opt=v". OUT: value. Returns
-// 0 when `args[i]` is not `name`, 1 when taken, -1 when its value is missing.
+// One option with its value (the shared helper's two forms). OUT: value.
+// Returns 0 when `args[i]` is not `name`, 1 when taken, -1 when its value
+// is missing.
 int TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
               std::string& value) {
-  const std::string& a = args[i];
-  if (a.rfind(name + "=", 0) == 0) {
-    value = a.substr(name.size() + 1);
-    return 1;
+  switch (TakeOption(args, i, name, value)) {
+    case OptionTake::NotThis: return 0;
+    case OptionTake::Taken: return 1;
+    case OptionTake::Missing: return -1;
   }
-  if (a != name) return 0;
-  if (i + 1 >= args.size()) return -1;
-  value = args[++i];
-  return 1;
+  return 0;
 }
 
 // Reads the options of `args` (args[0] the command). Returns -1 when read, else an exit code.
@@ -91,7 +90,7 @@ int ReadArgs(const std::vector<std::string>& args, AgendaArgs& a, std::ostream& 
     } else if (int t = agenda ? TakeValue(args, i, "--from", v) : 0; t != 0) {
       if (t < 0) return Usage(err, "--from needs a date");
       const DayNumber d = ParseDateOption(v);
-      if (d == NoDate) return Usage(err, "--from " + ShownArg(v) + " is not a date (YYYY-MM-DD or MM/DD/YY)");
+      if (d == NoDate) return Usage(err, "--from " + ShownArg(v) + " is not a date (" + kDateOptionForms + ")");
       a.from = d;
     } else if (int t2 = agenda ? TakeValue(args, i, "--days", v) : 0; t2 != 0) {
       const std::optional<int> n = t2 < 0 ? std::nullopt : WholeNumber(v, 1, kMaxDays);
@@ -203,24 +202,6 @@ int RunRemind(const AgendaArgs& a, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int ParseDateOption(const std::string& text) {
-  if (text == "today") return TodayNumber();
-  if (text == "tomorrow") return TodayNumber() + 1;
-  int y = 0, m = 0, d = 0;
-  char tail = 0;
-  if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) == 3 &&
-      text[4] == '-' && text[7] == '-') {
-    return DayNumberOf(d, m, y);
-  }
-  if ((text.size() == 8 || text.size() == 10) && text[2] == '/' && text[5] == '/' &&
-      std::sscanf(text.c_str(), "%2d/%2d/%4d%c", &m, &d, &y, &tail) == 3) {
-    for (char c : text) {
-      if (c != '/' && (c < '0' || c > '9')) return NoDate;
-    }
-    return DayNumberOf(d, m, text.size() == 8 ? WidenYear(y) : y);
-  }
-  return NoDate;
-}
 
 bool IsAgendaCommand(const std::string& name) { return name == "agenda" || name == "remind"; }
 

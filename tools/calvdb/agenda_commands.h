@@ -19,8 +19,4 @@ int RunAgendaCommand(const std::vector<std::string>& args, std::ostream& out, st
 // The lines of the two commands in `calvdb --help`.
 std::string AgendaHelpLines();
 
-// A date option: YYYY-MM-DD, MM/DD/YY, MM/DD/YYYY, "today" or "tomorrow".
-// NoDate for anything else.
-int ParseDateOption(const std::string& text);
-
 }  // namespace calvora

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/bytes.h"
+#include "records/command_args.h"
 #include "records/cut_moves.h"
 #include "records/key_audit.h"
 #include "records/record_dump.h"
@@ -139,14 +140,9 @@ size_t CheckOne(TableCommand& cmd, TableId id, bool pairs) {
 // "--key N" or "--key=N". OUT: key. False (with a usage line) when malformed.
 bool ParseKeyOption(TableCommand& cmd, const std::vector<std::string>& args, size_t& i, int& key) {
   std::string text;
-  if (args[i] == "--key") {
-    if (i + 1 >= args.size()) {
-      cmd.Usage("--key needs a key number");
-      return false;
-    }
-    text = args[++i];
-  } else {
-    text = args[i].substr(6);
+  if (TakeOption(args, i, "--key", text) == OptionTake::Missing) {
+    cmd.Usage("--key needs a key number");
+    return false;
   }
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) {
     cmd.Usage("--key needs a key number, not '" + text + "'");

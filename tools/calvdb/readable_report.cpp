@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "records/command_args.h"
 #include "reports/report_cli.h"
 
 namespace calvora {
@@ -39,12 +40,9 @@ Split SplitArgs(const std::vector<std::string>& args) {
     }
     if (a == "--plain") s.plain = true;
     if (a == "--help" || a == "-h") s.help = true;
-    if ((a == "-o" || a == "--output") && i + 1 < args.size()) {
-      s.destination = args[++i];
-      continue;
-    }
-    if (a.rfind("--output=", 0) == 0 || a.rfind("-o=", 0) == 0) {
-      s.destination = a.substr(a.find('=') + 1);
+    std::string v;
+    if (TakeOption(args, i, "-o", v) == OptionTake::Taken || TakeOption(args, i, "--output", v) == OptionTake::Taken) {
+      s.destination = v;
       continue;
     }
     s.rest.push_back(a);

@@ -15,6 +15,7 @@
 #include "config/config_file.h"
 #include "interchange/collection_sync.h"
 #include "interchange/sync_state.h"
+#include "records/command_args.h"
 #include "tools/calvdb/db_tool.h"
 
 namespace calvora {
@@ -46,12 +47,11 @@ int ParseSyncArgs(const std::vector<std::string>& args, SyncArgs& a, std::ostrea
     }
     bool known = false;
     for (int k = 0; k < 3 && !known; ++k) {
-      std::string name = kOptions[k];
-      if (arg != name && arg.rfind(name + "=", 0) != 0) continue;
+      std::string name = kOptions[k], dir;
+      const OptionTake take = TakeOption(args, i, name, dir);
+      if (take == OptionTake::NotThis) continue;
       known = true;
-      if (arg == name && i + 1 == args.size()) return Usage(err, name + " needs a directory");
-      std::string dir = arg == name ? args[++i] : arg.substr(name.size() + 1);
-      if (dir.empty()) return Usage(err, name + " needs a directory");
+      if (take == OptionTake::Missing || dir.empty()) return Usage(err, name + " needs a directory");
       a.dirs[k] = dir;
     }
     if (!known) return Usage(err, "unknown argument '" + Shown(arg) + "'");
