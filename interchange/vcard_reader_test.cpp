@@ -87,6 +87,18 @@ TEST(VCardReaderTest, WrittenCardsReadBackTheSame) {
   }
 }
 
+// N is family;given, read back from the sort name the import wrote (not the
+// whole sort name in the family field with its comma escaped).
+TEST(VCardWriterTest, NameIsFamilyAndGivenFromTheSortName) {
+  NameRecord n = NameRecord::Blank("CMP\x01\x02\x03\x04\x05\x06\x07\x08");
+  n.SetName("J\x81rgen Gro\xE1");
+  n.SetSortName("Gro\xE1, J\x81rgen");
+  EXPECT_NE(WriteVCards(std::span(&n, 1), VCardVersion::k30).find("\r\nN:Gro\xC3\x9F;J\xC3\xBCrgen;;;\r\n"),
+            std::string::npos);
+  n.SetSortName("Cher");
+  EXPECT_NE(WriteVCards(std::span(&n, 1), VCardVersion::k40).find("\r\nN:Cher;;;;\r\n"), std::string::npos);
+}
+
 TEST(VCardReaderTest, FaultsNameTheirLine) {
   struct Case {
     const char* name;

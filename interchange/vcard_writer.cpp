@@ -9,13 +9,22 @@ namespace {
 
 std::string Out(const std::string& cp437) { return Escape(ToOutsideText(cp437)); }
 
+// N's family and given names, read back from the sort name as the import
+// writes it ("family, given"); a sort name without ", " is the family name.
+std::string NameField(const NameRecord& n) {
+  const std::string sort = n.SortName().empty() ? n.Name() : n.SortName();
+  const size_t comma = sort.find(", ");
+  if (comma == std::string::npos) return Out(sort) + ";";
+  return Out(sort.substr(0, comma)) + ";" + Out(sort.substr(comma + 2));
+}
+
 std::string Card(const NameRecord& n, std::string_view uid, VCardVersion version) {
   bool v4 = version == VCardVersion::k40;
   std::string card = "BEGIN:VCARD\r\n";
   card += v4 ? "VERSION:4.0\r\n" : "VERSION:3.0\r\n";
   card += Fold("UID:" + std::string(uid));
   card += Fold("FN:" + Out(n.Name().empty() ? n.SortName() : n.Name()));
-  card += Fold("N:" + Out(n.SortName()) + ";;;;");
+  card += Fold("N:" + NameField(n) + ";;;");
   if (!n.Text1().empty()) card += Fold("ORG:" + Out(n.Text1()));
   if (!(n.Text2() + n.Text3() + n.Text4() + n.Text5()).empty()) {
     card += Fold("ADR;TYPE=work:;;" + Out(n.Text2()) + ";" + Out(n.Text3()) + ";" + Out(n.Text4()) + ";" +

@@ -3,9 +3,10 @@
 // vcard_reader.h: ORG Text1; ADR;TYPE=work ;;Text2;Text3;Text4;Text5; (when
 // any is set); TEL;TYPE=work,voice,pref Text6 and TEL;TYPE=home,voice Text7
 // (work and home, so that address books that keep a number only by its kind
-// keep both, and give them back in the order read). UID from
-// the Stamp; FN the Name (the SortName when the Name is empty); N the
-// SortName as the family name.
+// keep both, and give them back in the order read). UID
+// from the Stamp; FN the Name (the SortName when the Name is empty); N the
+// family and given names from the SortName "family, given" as the import
+// writes it (a SortName without ", " is the family name).
 #pragma once
 #include <span>
 #include <string>
