@@ -82,12 +82,6 @@ std::string MirrorFeeder::repaint() {
   return mirror_->repaint();
 }
 
-bool MirrorFeeder::altScreen() {
-  sync();
-  std::lock_guard<std::mutex> feeding(feedMutex_);
-  return mirror_->altScreen();
-}
-
 void MirrorFeeder::resize(int rows, int cols) {
   sync();
   std::lock_guard<std::mutex> feeding(feedMutex_);

@@ -37,8 +37,6 @@ class MirrorFeeder {
   void sync();
   // The bytes that paint the hosted screen, once caught up.
   std::string repaint();
-  // True when the hosted program has the alternate screen, once caught up.
-  bool altScreen();
   void resize(int rows, int cols);
   bool atGround() const { return atGround_; }
   // For reading once caught up (sync).

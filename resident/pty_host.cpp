@@ -216,8 +216,6 @@ bool PtyHost::requestPopup(int slot) {
   return true;
 }
 
-bool PtyHost::hostedAltScreen() { return feeder_->altScreen(); }
-
 int64_t PtyHost::msSinceInput() const { return NowMs() - lastInput_; }
 
 void PtyHost::tick(int64_t now) {

@@ -83,9 +83,6 @@ class PtyHost : public KernelPlatform {
   // starts it at a safe tick: not inside an escape sequence). False when
   // one is pending already or pop-ups are not ready.
   bool requestPopup(int slot);
-  // True when the hosted program has the alternate screen (a full-screen
-  // program), once the mirror has caught up.
-  bool hostedAltScreen();
   // Milliseconds since the user last typed (to the hosted program).
   int64_t msSinceInput() const;
   // The hot key is no longer looked for (after an unload).

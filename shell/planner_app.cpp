@@ -358,16 +358,21 @@ std::optional<ReminderChoice> PlannerApp::showDueReminders() {
   } else {
     reminders_->Dismiss(due, NowMoment());
   }
-  if (choice == ReminderChoice::Open) openDay(due.front().entry.date);
+  if (choice == ReminderChoice::Open) openReminded(due.front().entry);
   return choice;
 }
 
-// The working date becomes `day`, and its appointments are shown.
-void PlannerApp::openDay(DayNumber day) {
-  SetWorkingDate(day);
+// The working date becomes the entry's day; an appointment's day is shown
+// in the appointment windows, a thing to do in the things-to-do window.
+void PlannerApp::openReminded(const AgendaEntry& entry) {
+  SetWorkingDate(entry.date);
   if (dateView) dateView->drawView();
   if (desktop) tui::message(desktop, tui::evBroadcast, cmReloadRecords, nullptr);
-  openAppointmentWindows();
+  if (entry.kind == AgendaEntry::Kind::ToDo) {
+    openRecordWindow(cmFindToDoWindow, kToDoWindowKey);
+  } else {
+    openAppointmentWindows();
+  }
 }
 
 }  // namespace calvora::shell

@@ -98,7 +98,8 @@ class PlannerApp : public ResourceApp {
   // some fall due; while a dialog or menu is open, once it is closed.
   void setReminders(ReminderWatch* watch) { reminders_ = watch; }
   // Opens the reminder box for what is due now and carries the choice out
-  // (Dismiss, Snooze; Open also shows the day in the appointment windows).
+  // (Dismiss, Snooze; Open also shows the first one's day in the
+  // appointment windows, or a thing to do in the things-to-do window).
   // nullopt when nothing was due or the screen went away meanwhile.
   std::optional<ReminderChoice> showDueReminders();
 
@@ -121,7 +122,7 @@ class PlannerApp : public ResourceApp {
   void updateTileCommands();
 
   void idleReminders();
-  void openDay(DayNumber day);
+  void openReminded(const AgendaEntry& entry);
 
   std::chrono::steady_clock::time_point heapReadAt_;
   ReminderWatch* reminders_ = nullptr;

@@ -7,7 +7,10 @@
 #include "agenda/local_time.h"
 #include "agenda/reminder_watch.h"
 #include "platform/terminal/key_codes.h"
+#include "agenda/agenda_format.h"
 #include "records/appt_record.h"
+#include "records/record_dump.h"
+#include "records/todo_record.h"
 #include "records/record_writer.h"
 #include "records/table_frame.h"
 #include "shell/planner_test_support.h"
@@ -128,6 +131,35 @@ TEST_F(ReminderAppTest, SnoozePutsThemOffAndOpenShowsTheirDay) {
   ASSERT_FALSE(Windows().empty());
   EXPECT_EQ(Windows().front()->title, kTimeWindowKey);
   EXPECT_EQ(State().rfind("D ", 0), 0u) << State();
+}
+
+TEST_F(ReminderAppTest, OpenOnAThingToDoShowsTheThingsToDo) {
+  {
+    TableFrame f(TableId::Todo);
+    ASSERT_TRUE(f.ok());
+    TodoRecord r = TodoRecord::Blank("CMP" + DateSortKey(now_.day) + TimeSortKey(1));
+    r.SetDueDate(now_.day);
+    r.SetItem("Pay the rent");
+    uint32_t no = 0;
+    ASSERT_TRUE(InsertWithKeys(f.handle(), TableId::Todo, r.bytes(), no).ok());
+  }
+  std::ofstream(kReminderStateFile) << "D A " << IsoDate(now_.day) << " " << ClockText(now_.seconds - 60) << " "
+                                    << DumpStamp("CMP" + DateSortKey(now_.day) + TimeSortKey(1)) << "\n"
+                                    << "D A " << IsoDate(now_.day) << " " << ClockText(now_.seconds + 60) << " "
+                                    << DumpStamp("CMP" + DateSortKey(now_.day) + TimeSortKey(2)) << "\n";
+  ReminderSettings at_midnight = settings_;
+  at_midnight.day_start = 120;  // after the record was made (00:00:01)
+  ReminderWatch watch(at_midnight);
+  watch.Start(NowMoment(), nullptr);
+  app->setReminders(&watch);
+  bool seen = false;
+  screen.pushCall([&] { seen = screen.find("Due ") && screen.find("Pay the rent") && !screen.find("Budget"); });
+  screen.pushKey(kbAltO);
+  EXPECT_EQ(app->showDueReminders(), ReminderChoice::Open);
+  EXPECT_TRUE(seen);
+  ASSERT_FALSE(Windows().empty());
+  EXPECT_EQ(Windows().front()->title, kToDoWindowKey);
+  app->setReminders(nullptr);
 }
 
 TEST_F(ReminderAppTest, IdleOpensTheBoxOnlyWhenNoDialogIsInFront) {

@@ -32,11 +32,12 @@ void ResidentReminders::wake(bool timer) {
     return;
   }
   if (!due) return;
-  // Typing into a full-screen program: wait for a quiet second, up to the
-  // start of the first one due.
+  // Typing: wait for a quiet second, up to the start of the first one due,
+  // so that keys meant for the hosted program do not land in the box (a
+  // full-screen program's, or an Enter at the shell's prompt).
   const Reminder first = watch_.Due(now).front();
   const int64_t latest = first.at + int64_t{watch_.settings().lead_minutes} * 60;
-  if (session_.host().hostedAltScreen() && session_.host().msSinceInput() < kQuietMs && now < latest) {
+  if (session_.host().msSinceInput() < kQuietMs && now < latest) {
     watch_.WakeAt(now + 1);
     return;
   }

@@ -3,9 +3,9 @@
 // due. Between reminders nothing wakes the host: the watch's timer is set
 // to the next one, its directory watch fires only when a file changes.
 //
-// A reminder due while the hosted program has the alternate screen and the
-// user typed in the last second waits until the keyboard has been quiet
-// for a second, but not past the start it reminds of. A request the kernel
+// A reminder due while the user typed in the last second (into a
+// full-screen program or at the shell's prompt) waits until the keyboard
+// has been quiet for a second, but not past the start it reminds of. A request the kernel
 // could not start (the hosted output stayed inside a sequence) is made
 // again a few seconds later.
 #pragma once

@@ -10,15 +10,17 @@
 #include "agenda/agenda_fixture.h"
 #include "agenda/agenda_format.h"
 #include "agenda/local_time.h"
-#include "tools/calvdb/calvdb_run.h"
+#include "tools/calvdb/program_run_test_util.h"
 
 namespace calvora {
 namespace {
 
 class CalvdbAgendaTest : public AgendaFixture {
  protected:
-  ToolRun Calvdb(std::vector<std::string> args) {
-    return RunCalvdbIn(dir_.path(), io_.path(), {{"XDG_CONFIG_HOME", conf_.path()}}, std::move(args));
+  testing::Ran Calvdb(const std::vector<std::string>& args) {
+    std::vector<std::string> line = {"env", "XDG_CONFIG_HOME=" + conf_.path(), CALVDB_PATH};
+    line.insert(line.end(), args.begin(), args.end());
+    return testing::RunIn(dir_.path(), io_.path(), line);
   }
   void Config(const std::string& text) {
     std::filesystem::create_directories(conf_.path() + "/calvora");
@@ -41,7 +43,7 @@ TEST_F(CalvdbAgendaTest, TextAndJsonOfADay) {
   Appt(day, At(23, 30), At(0, 30), "Late show");
   Appt(day + 1, At(9, 0), NoTime, "Standup");
   ToDo(day, "Call the plumber");
-  const ToolRun text = Calvdb({"agenda", "--from", "2031-03-03"});
+  const testing::Ran text = Calvdb({"agenda", "--from", "2031-03-03"});
   EXPECT_EQ(text.rc, 0) << text.err;
   EXPECT_EQ(text.err, "");
   EXPECT_EQ(text.out, "09:00" + kDash + "10:00  Budget review  @Room 4  (Kim)\n" +
@@ -50,7 +52,7 @@ TEST_F(CalvdbAgendaTest, TextAndJsonOfADay) {
                           "to do        Call the plumber  (due 03/03/31)\n");
   // The same day written MM/DD/YY, and as --from=.
   EXPECT_EQ(Calvdb({"agenda", "--from=03/03/31"}).out, text.out);
-  const ToolRun json = Calvdb({"agenda", "--from", "2031-03-03", "--format", "json"});
+  const testing::Ran json = Calvdb({"agenda", "--from", "2031-03-03", "--format", "json"});
   EXPECT_EQ(json.rc, 0);
   const std::vector<std::string> lines = [&] {
     std::vector<std::string> v;
@@ -64,7 +66,7 @@ TEST_F(CalvdbAgendaTest, TextAndJsonOfADay) {
   EXPECT_EQ(lines[3].rfind("{\"kind\":\"todo\",\"due\":\"2031-03-03\",\"item\":\"Call the plumber\"", 0), 0u);
   // Two days: a heading a day (the late show under its own), the things
   // to do last.
-  const ToolRun two = Calvdb({"agenda", "--from", "2031-03-03", "--days", "2"});
+  const testing::Ran two = Calvdb({"agenda", "--from", "2031-03-03", "--days", "2"});
   EXPECT_EQ(two.out, "Monday 03/03/31\n09:00" + kDash + "10:00  Budget review  @Room 4  (Kim)\n" + "14:00" + kDash +
                          "15:00  Dentist\n23:30" + kDash + "00:30+1  Late show\n\nTuesday 03/04/31\n" +
                          "09:00        Standup\n\nTo do\nto do        Call the plumber  (due 03/03/31)\n");
@@ -76,7 +78,7 @@ TEST_F(CalvdbAgendaTest, TextAndJsonOfADay) {
 TEST_F(CalvdbAgendaTest, LinesAreCutTo80ColumnsOutsideATerminal) {
   const DayNumber day = DayNumberOf(3, 3, 2031);
   Appt(day, At(9, 0), At(10, 0), std::string(80, 'x'));
-  const ToolRun r = Calvdb({"agenda", "--from", "2031-03-03"});
+  const testing::Ran r = Calvdb({"agenda", "--from", "2031-03-03"});
   EXPECT_EQ(r.out, "09:00" + kDash + "10:00  " + std::string(66, 'x') + "\xE2\x80\xA6\n");
 }
 
@@ -89,7 +91,7 @@ TEST_F(CalvdbAgendaTest, WrongUsageExitsWith2) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
-    const ToolRun r = Calvdb(args);
+    const testing::Ran r = Calvdb(args);
     EXPECT_EQ(r.rc, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("calvdb: ", 0), 0u) << r.err;
@@ -97,7 +99,7 @@ TEST_F(CalvdbAgendaTest, WrongUsageExitsWith2) {
 }
 
 TEST_F(CalvdbAgendaTest, NextExitsWith1WhenNothingIsToCome) {
-  const ToolRun empty = Calvdb({"agenda", "--next"});
+  const testing::Ran empty = Calvdb({"agenda", "--next"});
   EXPECT_EQ(empty.rc, 1);
   EXPECT_EQ(empty.out, "");
   EXPECT_EQ(empty.err, "");
@@ -107,11 +109,11 @@ TEST_F(CalvdbAgendaTest, NextExitsWith1WhenNothingIsToCome) {
   EXPECT_EQ(Calvdb({"agenda", "--next"}).rc, 1);
   const LocalClock soon = FromNow(2 * 3600);
   Appt(soon.day, soon.seconds, NoTime, "Budget review");
-  const ToolRun next = Calvdb({"agenda", "--next"});
+  const testing::Ran next = Calvdb({"agenda", "--next"});
   EXPECT_EQ(next.rc, 0);
   EXPECT_NE(next.out.find(ClockText(soon.seconds) + "        Budget review\n"), std::string::npos) << next.out;
   EXPECT_EQ(std::count(next.out.begin(), next.out.end(), '\n'), 1);
-  const ToolRun json = Calvdb({"agenda", "--next", "--format=json"});
+  const testing::Ran json = Calvdb({"agenda", "--next", "--format=json"});
   EXPECT_EQ(json.rc, 0);
   EXPECT_NE(json.out.find("\"topic\":\"Budget review\""), std::string::npos);
 }
@@ -120,17 +122,17 @@ TEST_F(CalvdbAgendaTest, RemindExitsWith0WhenSomethingIsDue) {
   EXPECT_EQ(Calvdb({"remind"}).rc, 1);
   const LocalClock soon = FromNow(5 * 60);  // starts in 5 to 6 minutes
   Appt(soon.day, soon.seconds, NoTime, "Call Kim");
-  const ToolRun within = Calvdb({"remind", "--within", "10"});
+  const testing::Ran within = Calvdb({"remind", "--within", "10"});
   EXPECT_EQ(within.rc, 0) << within.err;
   EXPECT_NE(within.out.find("Call Kim"), std::string::npos);
   EXPECT_EQ(Calvdb({"remind", "--within", "2"}).rc, 1);
   EXPECT_EQ(Calvdb({"remind"}).rc, 0);  // the default lead is 10 minutes
   Config("[reminders]\nlead = 3\n");
-  const ToolRun lead = Calvdb({"remind"});
+  const testing::Ran lead = Calvdb({"remind"});
   EXPECT_EQ(lead.rc, 1);
   EXPECT_EQ(lead.out, "");
   Config("[reminders]\nlead = 3\nbad line\n");  // ignored: the default again
-  const ToolRun bad = Calvdb({"remind", "--format", "json"});
+  const testing::Ran bad = Calvdb({"remind", "--format", "json"});
   EXPECT_EQ(bad.rc, 0);
   EXPECT_NE(bad.err.find("line 3"), std::string::npos);
   EXPECT_NE(bad.out.find("\"topic\":\"Call Kim\""), std::string::npos);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/temp_dir.h"
-#include "tools/calvdb/calvdb_run.h"
+#include "tools/calvdb/program_run_test_util.h"
 
 namespace calvora {
 namespace {
@@ -19,13 +19,15 @@ class CalvdbConfigTest : public ::testing::Test {
     std::filesystem::create_directories(conf_.path() + "/calvora");
     std::ofstream(conf_ / "calvora/calvora.conf") << text;
   }
-  ToolRun Config() { return RunCalvdbIn(data_.path(), io_.path(), {{"XDG_CONFIG_HOME", conf_.path()}}, {"--config"}); }
+  testing::Ran Config() {
+    return testing::RunIn(data_.path(), io_.path(), {"env", "XDG_CONFIG_HOME=" + conf_.path(), CALVDB_PATH, "--config"});
+  }
   std::string FilePath() const { return conf_.path() + "/calvora/calvora.conf"; }
   TempDir data_, conf_, io_;
 };
 
 TEST_F(CalvdbConfigTest, ListsTheDefaultsWithoutAFile) {
-  const ToolRun r = Config();
+  const testing::Ran r = Config();
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
@@ -35,7 +37,7 @@ TEST_F(CalvdbConfigTest, ListsTheDefaultsWithoutAFile) {
 
 TEST_F(CalvdbConfigTest, ListsTheFileAndWarnsOfUnknownKeys) {
   Write("[reminders]\nlead = 25\nloudness = 11\n");
-  const ToolRun r = Config();
+  const testing::Ran r = Config();
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "calvdb: warning: " + FilePath() + ": line 3: unknown key \"loudness\" in [reminders], ignored\n");
   EXPECT_NE(r.out.find(" (read)\n"), std::string::npos) << r.out;
@@ -44,7 +46,7 @@ TEST_F(CalvdbConfigTest, ListsTheFileAndWarnsOfUnknownKeys) {
 
 TEST_F(CalvdbConfigTest, AMalformedFileIsNamedAndIgnored) {
   Write("[reminders]\nlead = 25\nsnooze: 3\n");
-  const ToolRun r = Config();
+  const testing::Ran r = Config();
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "calvdb: warning: " + FilePath() +
                        ": line 3: \"snooze: 3\" is not a key = value line; the file is ignored\n");
