@@ -139,6 +139,37 @@ TEST_F(CollectionSyncTest, RecurringEventsAreReadOnlyCopies) {
   EXPECT_TRUE(Files().empty());
 }
 
+TEST_F(CollectionSyncTest, CopiesAreMadeAgainAfterThirtyDays) {
+  PutFile("standup.ics", Event("standup@phone", "Standup", 0, "RRULE:FREQ=DAILY;COUNT=2\r\n"));
+  PutFile("todo.ics",
+          "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t@phone\r\nSUMMARY:Water plants\r\n"
+          "RRULE:FREQ=WEEKLY\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  EXPECT_EQ(Sync().copies, 2u);
+  EXPECT_EQ(Sync().copies, 0u);
+  // A thing to do with a rule is read-only too: a rewrite would lose the rule.
+  SyncReport tasks = Sync(SyncKind::Id::Tasks);
+  EXPECT_EQ(tasks.copies, 1u);
+  std::vector<TodoRecord> todo;
+  ASSERT_TRUE(ReadWholeTable(TableId::Todo, todo).ok());
+  ASSERT_EQ(todo.size(), 1u);
+  EXPECT_EQ(todo[0].Item(), std::string(kReadOnlyMark) + "Water plants");
+
+  SyncState state;
+  std::string why;
+  ASSERT_TRUE(SyncState::Load(std::string(SyncState::kFileName), state, why)) << why;
+  SyncCollection cal = *state.Find("calendar");
+  ASSERT_EQ(cal.items.size(), 1u);
+  EXPECT_EQ(cal.items[0].expanded, TodayNumber());
+  cal.items[0].expanded = TodayNumber() - 30;
+  state.Put(cal);
+  ASSERT_TRUE(state.Save(std::string(SyncState::kFileName), why)) << why;
+  SyncReport r = Sync();
+  EXPECT_EQ(r.copies, 2u);
+  EXPECT_EQ(r.table_removed, 2u);
+  EXPECT_EQ(Appts().size(), 2u);
+  EXPECT_EQ(Sync().copies, 0u);
+}
+
 TEST_F(CollectionSyncTest, ADryRunChangesNothing) {
   AddAppt("Mine");
   PutFile("theirs.ics", Event("theirs@phone", "Theirs"));

@@ -83,11 +83,15 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  // False only when another process holds the lock for kLockWaitMs; a
+  // directory that takes no lock at all (some network mounts) is used
+  // without one.
   bool Take() {
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return true;
     for (int waited = 0;; waited += 50) {
       if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-      if (errno != EWOULDBLOCK || waited >= kLockWaitMs) return false;
+      if (errno != EWOULDBLOCK) return true;
+      if (waited >= kLockWaitMs) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
