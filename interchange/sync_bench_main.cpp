@@ -9,9 +9,6 @@
 //   - a sync of 100 records changed in the tables (100 files written).
 // Targets: nothing changed <= 0.2 s and <= 1.0 x khal list; 100 changed
 // items <= 0.5 s.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +22,7 @@
 #include "records/record_writer.h"
 #include "records/table_frame.h"
 #include "store/store.h"
+#include "tools/calvdb/program_run_test_util.h"
 
 namespace {
 
@@ -57,32 +55,14 @@ void PutFile(const fs::path& dir, int i, const std::string& text) {
   fs::rename(temp, dir / ("bench-" + std::to_string(i) + ".ics"));
 }
 
-// Seconds a program takes in `dir`, its output to `out`; < 0 when it fails.
-double Timed(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out) {
+// Seconds a program takes in `dir` (its output kept in `io`); < 0 when it
+// fails. OUT: first (its first line of output).
+double Timed(const fs::path& dir, const fs::path& io, const std::vector<std::string>& args, std::string& first) {
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    FILE* f = std::fopen(out.c_str(), "w");
-    if (f != nullptr) dup2(fileno(f), 1);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string FirstLine(const fs::path& file) {
-  std::ifstream f(file);
-  std::string line;
-  std::getline(f, line);
-  return line;
+  calvora::testing::Ran ran = calvora::testing::RunIn(dir, io, args);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  first = ran.out.substr(0, ran.out.find('\n'));
+  return ran.rc == 0 ? seconds : -1;
 }
 
 // Changes the Topic of `n` appointments in one frame.
@@ -113,8 +93,9 @@ void Line(const char* what, double seconds, const char* target) {
 
 int main() {
   calvora::TempDir dir;
-  const fs::path root = dir.path(), tables = root / "tables", vdir = root / "vdir", out = root / "out";
+  const fs::path root = dir.path(), tables = root / "tables", vdir = root / "vdir", io = root / "io";
   fs::create_directories(tables);
+  fs::create_directories(io);
   fs::create_directories(vdir);
   for (int i = 0; i < kItems; ++i) PutFile(vdir, i, Event(i, "Meeting number " + std::to_string(i)));
   std::ofstream(root / "khal.conf") << "[calendars]\n[[bench]]\npath = " << vdir.string()
@@ -126,12 +107,12 @@ int main() {
   const std::vector<std::string> khal = {"khal", "-c", (root / "khal.conf").string(), "list", "today", "365d"};
 
   std::printf("calvdb sync over %d events in a vdir (one run each)\n", kItems);
-  double first = Timed(tables, sync, out);
-  Line("first sync (10 000 files into the tables)", first, FirstLine(out).c_str());
-  double same = Timed(tables, sync, out);
-  std::string same_line = FirstLine(out);
-  double khal_cold = Timed(root, khal, out);
-  double khal_warm = Timed(root, khal, out);
+  std::string said, same_line;
+  double first = Timed(tables, io, sync, said);
+  Line("first sync (10 000 files into the tables)", first, said.c_str());
+  double same = Timed(tables, io, sync, same_line);
+  double khal_cold = Timed(root, io, khal, said);
+  double khal_warm = Timed(root, io, khal, said);
   Line("sync, nothing changed", same, "target <= 0.200 s");
   Line("khal list of the year, first run (builds its cache)", khal_cold, "");
   Line("khal list of the year, second run", khal_warm, "");
@@ -142,16 +123,16 @@ int main() {
   std::printf("  (%s)\n", same_line.c_str());
 
   for (int i = 0; i < kChanged; ++i) PutFile(vdir, i * 97 % kItems, Event(i * 97 % kItems, "Moved on the phone"));
-  double files = Timed(tables, sync, out);
+  double files = Timed(tables, io, sync, said);
   Line("sync, 100 files changed (100 records rewritten)", files, "target <= 0.500 s");
-  std::printf("  (%s)\n", FirstLine(out).c_str());
+  std::printf("  (%s)\n", said.c_str());
 
   if (!ChangeRecords(tables, kChanged)) {
     std::printf("the records could not be changed\n");
     return 1;
   }
-  double records = Timed(tables, sync, out);
+  double records = Timed(tables, io, sync, said);
   Line("sync, 100 records changed (100 files written)", records, "target <= 0.500 s");
-  std::printf("  (%s)\n", FirstLine(out).c_str());
+  std::printf("  (%s)\n", said.c_str());
   return 0;
 }
