@@ -135,13 +135,7 @@ std::string MakePersonalCopy(const std::string& from, const std::string& dir) {
 }
 
 std::string PathVerdict(const std::string& copy, const std::string& dir, const std::string& pathVariable) {
-  size_t from = 0;
-  while (from <= pathVariable.size()) {
-    size_t colon = pathVariable.find(':', from);
-    if (colon == std::string::npos) colon = pathVariable.size();
-    const std::string entry = pathVariable.substr(from, colon - from);
-    from = colon + 1;
-    if (entry.empty()) continue;
+  for (const std::string& entry : PathDirectories(pathVariable)) {
     if (SameFile(entry, dir)) {
       return Shown(dir) + " comes first on your PATH: \"calvora\" now starts " + Shown(copy) + ".";
     }

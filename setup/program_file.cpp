@@ -25,17 +25,23 @@ std::string FindProgramFile(const std::string& name, const std::string& ownDirec
     const std::string there = JoinDirectory(ownDirectory, name);
     if (IsProgramFile(there)) return there;
   }
-  size_t from = 0;
-  while (from <= pathVariable.size()) {
-    size_t colon = pathVariable.find(':', from);
-    if (colon == std::string::npos) colon = pathVariable.size();
-    const std::string dir = pathVariable.substr(from, colon - from);
-    from = colon + 1;
-    if (dir.empty()) continue;
+  for (const std::string& dir : PathDirectories(pathVariable)) {
     const std::string there = JoinDirectory(dir, name);
     if (IsProgramFile(there)) return there;
   }
   return "";
+}
+
+std::vector<std::string> PathDirectories(const std::string& pathVariable) {
+  std::vector<std::string> dirs;
+  size_t from = 0;
+  while (from <= pathVariable.size()) {
+    size_t colon = pathVariable.find(':', from);
+    if (colon == std::string::npos) colon = pathVariable.size();
+    if (colon > from) dirs.push_back(pathVariable.substr(from, colon - from));
+    from = colon + 1;
+  }
+  return dirs;
 }
 
 }  // namespace calvora::setup

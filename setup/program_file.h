@@ -1,6 +1,7 @@
 // Where the setup finds the planner's executable.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace calvora::setup {
 
@@ -15,6 +16,10 @@ inline constexpr const char* kPlannerProgramName = "calvora";
 // Returns the first candidate found as it was tried, or "" when none.
 std::string FindProgramFile(const std::string& name, const std::string& ownDirectory,
                             const std::string& pathVariable);
+
+// The directories of `pathVariable` in order (entries separated by ":",
+// empty ones skipped).
+std::vector<std::string> PathDirectories(const std::string& pathVariable);
 
 // "dir/name", or "dirname" when dir already ends with "/".
 std::string JoinDirectory(const std::string& dir, const std::string& name);
