@@ -7,6 +7,8 @@ namespace calvora::interchange {
 StoreStatus ImportCalendar(CalendarContent& content, const ImportOptions& options,
                            ImportReport& report) {
   report.counts = content.counts;
+  report.recurring = content.recurring;
+  report.occurrences = content.occurrences;
   RecordImport<ApptRecord> appts(options, report);
   RecordImport<TodoRecord> todos(options, report);
   ImportTables tables;

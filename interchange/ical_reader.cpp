@@ -354,9 +354,14 @@ class ItemReader {
     base.SetLocation(Text(icalcomponent_get_location(c), ApptRecord::kLocationMax));
     base.SetWith(Text(icalcomponent_get_description(c), ApptRecord::kWithMax));
     base.SetProject(Category(c, ApptRecord::kProjectMax));
+    const size_t before = content_.appts.size();
     for (icaltimetype s : starts) {
-      if (full()) return;
-      if (!AddOccurrence(base, s, length, Uid(c), recurring)) return;
+      if (full()) break;
+      if (!AddOccurrence(base, s, length, Uid(c), recurring)) break;
+    }
+    if (recurring) {
+      ++content_.recurring;
+      content_.occurrences += content_.appts.size() - before;
     }
   }
 

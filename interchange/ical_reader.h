@@ -54,6 +54,8 @@ struct CalendarContent {
   std::vector<ReadAppt> appts;
   std::vector<ReadTodo> todos;
   TextCounts counts;
+  size_t recurring = 0;    // events with a rule (RRULE or RDATE)
+  size_t occurrences = 0;  // appointments made from them within the window
 };
 
 // At most this many items (appointments and things to do) come from one

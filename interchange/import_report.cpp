@@ -27,6 +27,11 @@ std::string ReportLine(const ImportReport& r, bool dry_run) {
     line += "; " + Count(r.counts.replaced, "text", "texts") +
             " with characters CP437 lacks (given their nearest ASCII form)";
   }
+  if (r.recurring > 0) {
+    line += "; " + Count(r.occurrences, "appointment", "appointments") + " made from " +
+            Count(r.recurring, "recurring event", "recurring events") + " within " +
+            FormatDate("yyyy-mm-dd", r.window_from) + " to " + FormatDate("yyyy-mm-dd", r.window_to);
+  }
   if (r.counts.unknown > 0) {
     line += "; " + Count(r.counts.unknown, "text", "texts") + " with characters nothing fits (shown as \"?\")";
   }

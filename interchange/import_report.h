@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "datetime/datetime.h"
 #include "interchange/planner_text.h"
 
 namespace calvora::interchange {
@@ -14,6 +15,11 @@ struct ImportReport {
   size_t kept = 0;     // skipped: in the table but different; --update changes it
   size_t refused = 0;  // faults that stopped the file
   TextCounts counts;
+  // Recurring events (iCalendar): how many rules gave how many single
+  // appointments, within the window [from, to].
+  size_t recurring = 0;
+  size_t occurrences = 0;
+  DayNumber window_from = NoDate, window_to = NoDate;
 };
 
 // One line, e.g. "2 added, 0 updated, 1 skipped (1 already there),

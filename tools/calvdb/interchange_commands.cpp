@@ -415,6 +415,8 @@ class FileImport {
   int ImportCalendar(std::string& text) {
     ix::CalendarContent content;
     std::vector<ix::InputFault> faults;
+    report_.window_from = a_.window.from;
+    report_.window_to = a_.window.to;
     if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
     std::string().swap(text);  // the records hold what is to be written
     if (!BeginWriting()) return kExitFailed;

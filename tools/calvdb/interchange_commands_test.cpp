@@ -407,5 +407,21 @@ TEST_F(InterchangeCommandTest, OptionsTakeEitherFormAndDatesEitherForm) {
   EXPECT_EQ(Calvdb({"export", "vcard", "--vcard-version=5.0"}).rc, 2);
 }
 
+// The closing line says how many single appointments were made from how
+// many recurring events, and the window used.
+TEST_F(InterchangeCommandTest, TheClosingLineCountsTheOccurrencesOfRecurringEvents) {
+  WriteFile(Data() / "rec.ics",
+            Calendar("BEGIN:VEVENT\r\nUID:r1@t\r\nDTSTART:20261228T090000\r\nRRULE:FREQ=DAILY;COUNT=10\r\n"
+                     "SUMMARY:Standup\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:r2@t\r\nDTSTART:20260105T100000\r\nRRULE:FREQ=MONTHLY;COUNT=2\r\n"
+                     "SUMMARY:Review\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:s@t\r\nDTSTART:20260301T100000\r\nSUMMARY:Once\r\nEND:VEVENT\r\n"));
+  Ran r = Import("rec.ics");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "rec.ics: 7 added, 0 updated, 0 skipped, 0 refused; 6 appointments made from 2 recurring events "
+            "within 2026-01-01 to 2026-12-31; the import is complete\n");
+}
+
 }  // namespace
 }  // namespace calvora
