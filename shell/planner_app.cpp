@@ -336,8 +336,10 @@ void PlannerApp::idle() {
 void PlannerApp::idleReminders() {
   if (!reminders_ || inReminderBox_) return;
   if (tui::Group::theTopView != nullptr && tui::Group::theTopView != this) return;
+  // At the next reminder's second at once; the files' time stamps once a second.
   const auto now = std::chrono::steady_clock::now();
-  if (now - remindersReadAt_ < std::chrono::seconds(1)) return;
+  const bool wake = NowMoment() >= reminders_->next_wake();
+  if (!wake && now - remindersReadAt_ < std::chrono::seconds(1)) return;
   remindersReadAt_ = now;
   if (reminders_->Refresh(NowMoment())) showDueReminders();
 }

@@ -93,9 +93,10 @@ class PlannerApp : public ResourceApp {
   // Takes the notice away now (when there is one).
   void dropNotice();
 
-  // The reminders of this run (nullptr, the default: none). idle() looks at
-  // them once a second and opens the reminder box over the desktop when
-  // some fall due; while a dialog or menu is open, once it is closed.
+  // The reminders of this run (nullptr, the default: none). idle() opens the
+  // reminder box over the desktop when some fall due (and looks at the
+  // tables' time stamps once a second); while a dialog or menu is open,
+  // once it is closed.
   void setReminders(ReminderWatch* watch) { reminders_ = watch; }
   // Opens the reminder box for what is due now and carries the choice out
   // (Dismiss, Snooze; Open also shows the first one's day in the

@@ -215,6 +215,49 @@ TEST_F(ReminderE2e, OverVimAfterAQuietKeyboardAndSnoozed) {
   ASSERT_TRUE(s->waitExit());
 }
 
+// In the planner itself, over its desktop: `calvora /X`, and a resident
+// planner popped up on the hot key.
+TEST_F(ReminderE2e, InThePlannerTheBoxOpensOverItsDesktop) {
+  SessionOptions o;
+  o.cwd = data.path();
+  o.env = {"XDG_CONFIG_HOME=" + conf.path(), "NO_COLOR=1", "CALVORA_TSR"};
+  std::string error;
+  s = std::make_unique<PtySession>();
+  ASSERT_TRUE(s->start(planner_, {"/X"}, o, &error)) << error;
+  ASSERT_TRUE(s->waitForText("Version")) << s->text();
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  const time_t due = static_cast<time_t>(NowMs() / 1000 + 3);
+  ASSERT_NO_FATAL_FAILURE(Import(due, "Foreground review"));
+  EXPECT_TRUE(QuietUntil(int64_t{due} * 1000 - 300)) << s->text();
+  EXPECT_LE(WaitForBox("Foreground review", due), 1000);
+  // Open: the appointment windows of its day.
+  ASSERT_TRUE(s->press("Alt+O"));
+  ASSERT_TRUE(s->waitForText(" Day ")) << s->text();
+  ASSERT_TRUE(s->waitForText("Foreground")) << s->text();
+  EXPECT_EQ(s->text().find("Reminder"), std::string::npos) << s->text();
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitExit());
+
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  const time_t popped = static_cast<time_t>(NowMs() / 1000 + 3);
+  ASSERT_NO_FATAL_FAILURE(Import(popped, "While popped up"));
+  EXPECT_LE(WaitForBox("While popped up", popped), 1000);
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForNoText("Reminder")) << s->text();
+  EXPECT_NE(s->text().find("Records"), std::string::npos) << "the planner stays up\n" << s->text();
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitExit());
+}
+
 // A malformed line is named with its number, an unknown key is warned of,
 // and the planner starts all the same with every key at its default.
 TEST_F(ReminderE2e, AMalformedConfigurationFileIsNamedAndThePlannerStillStarts) {
