@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/bytes.h"
+#include "shell/commands.h"
 #include "platform/terminal/key_codes.h"
 #include "tui/application.h"
 #include "tui/objstream.h"
@@ -31,6 +32,23 @@ tui::Point ScreenSize() {
   tui::Application* app = tui::Application::instance();
   if (app && app->size.x > 0) return app->size;
   return tui::Point(80, 25);
+}
+
+// The browser's Delete button (rows 6 to 8) and its OK and Cancel (the last
+// three rows) meet when it is 10 rows high, the least set-up gives: the
+// Delete shadow lay over Cancel. One row more keeps them apart; the box
+// moves up when it would leave the screen.
+void KeepButtonsApart(BrowserWindow& browser, tui::Point screen) {
+  constexpr int kApart = 11;
+  if (!(browser.options & boDelete) || browser.size.y >= kApart) return;
+  tui::Rect r = browser.getBounds();
+  r.b.y = r.a.y + kApart;
+  if (r.b.y > screen.y - 2 && r.a.y > 0) {
+    int up = std::min(r.a.y, r.b.y - (screen.y - 2));
+    r.a.y -= up;
+    r.b.y -= up;
+  }
+  browser.changeBounds(r);
 }
 
 }  // namespace
@@ -63,6 +81,7 @@ PickList::PickList(tui::Point position, tui::Point offset, int rows, std::string
     browser_ = std::make_unique<BrowserWindow>(box, title, opts, std::move(new_list), heading);
   }
   browser_->UseDialogOk();
+  KeepButtonsApart(*browser_, ScreenSize());
   if (list_ && list_->count() > 0) ShowItem(0);
 }
 

@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/date_time_lines.h"
 #include "shell/shell_test_support.h"
+#include "tui/button.h"
 #include "tui/dialog.h"
 
 namespace calvora::shell {
@@ -67,6 +68,28 @@ TEST_F(ShellTest, PickFieldIsAsWideAsTheLongestLineAndShowsTheFirst) {
   ASSERT_NE(p->browser(), nullptr);
   EXPECT_EQ(p->browser()->origin, Point(14, 4));
   EXPECT_EQ(p->browser()->title, "Project");
+}
+
+// With Add, Edit and Delete the browser is one row higher than set-up
+// gives, so Delete and its shadow stay clear of OK and Cancel.
+TEST_F(ShellTest, ThePickBrowsersButtonsDoNotOverlap) {
+  PickList p(Point(2, 9), Point(10, -16), 7, "Project", boAdd | boEdit | boDelete | boConfirmDelete,
+             std::make_unique<TextRecordList>(std::vector<std::string>{"ACME"}), "Projects", false);
+  BrowserWindow* b = p.browser();
+  ASSERT_NE(b, nullptr);
+  EXPECT_GE(b->size.y, 11);
+  std::vector<tui::Button*> buttons;
+  for (tui::View* v : b->subviews()) {
+    if (auto* button = dynamic_cast<tui::Button*>(v)) buttons.push_back(button);
+  }
+  ASSERT_EQ(buttons.size(), 5u);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    for (size_t j = i + 1; j < buttons.size(); ++j) {
+      Rect a = buttons[i]->getBounds(), c = buttons[j]->getBounds();
+      a.intersect(c);
+      EXPECT_TRUE(a.empty()) << buttons[i]->title << " meets " << buttons[j]->title;
+    }
+  }
 }
 
 struct TypedCase {

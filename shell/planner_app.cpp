@@ -123,6 +123,8 @@ void PlannerApp::initStatusLine() {
   statusLine = static_cast<tui::StatusLine*>(insert(std::move(line)));
   // The hints are not stored with the line.
   InstallStatusHints(*statusLine);
+  // The free-memory figure and the blank before it.
+  statusLine->rightReserve = kHeapWidth + 2;
 }
 
 // With no screen switch the screen keeps the terminal's own kind, so a
@@ -133,6 +135,28 @@ void PlannerApp::applyScreenModes(const PlannerStart& start) {
   if (start.mono) setScreenMode(tui::smMono);
   if (start.color) setScreenMode(tui::smCO80);
   if (start.manyLines) setScreenMode(screenMode() | tui::smFont8x8);
+}
+
+void PlannerApp::changeBounds(const tui::Rect& bounds) {
+  ResourceApp::changeBounds(bounds);
+  fitGadgets();
+}
+
+void PlannerApp::fitGadgets() {
+  int titles_end = 0;
+  if (menuBar && menuBar->menu && !menuBar->menu->items.empty()) {
+    titles_end = menuBar->itemRect(static_cast<int>(menuBar->menu->items.size()) - 1).b.x;
+  }
+  auto fit = [titles_end](tui::View* v) {
+    if (v == nullptr) return;
+    if (v->origin.x >= titles_end) {
+      v->show();
+    } else {
+      v->hide();
+    }
+  };
+  fit(clock);
+  fit(dateView);
 }
 
 void PlannerApp::insertGadgets() {
@@ -147,6 +171,7 @@ void PlannerApp::insertGadgets() {
   auto d = std::make_unique<DateView>(tui::Rect(w - 2 * kDateWidth, 0, w - kDateWidth, 1));
   d->growMode = tui::gfGrowLoX | tui::gfGrowHiX;
   dateView = static_cast<DateView*>(insert(std::move(d)));
+  fitGadgets();
   clock->update();
   heap->update();
   heapReadAt_ = std::chrono::steady_clock::now();

@@ -87,6 +87,8 @@ class PlannerApp : public ResourceApp {
   void colors();
   void dosShell();
   void selectDate();
+  // The screen's new size; the gadgets then fit it (fitGadgets).
+  void changeBounds(const tui::Rect& bounds) override;
   // Shows `text` on the status line row for `ms` milliseconds or until the
   // next key or mouse press.
   void showNotice(const std::string& text, int ms);
@@ -119,6 +121,9 @@ class PlannerApp : public ResourceApp {
  private:
   void applyScreenModes(const PlannerStart& start);
   void insertGadgets();
+  // The clock and the date view give way to the menu titles on a narrow
+  // screen: each is shown only where it covers none of them.
+  void fitGadgets();
   void onResourceError(int status, int info);
   void updateTileCommands();
 

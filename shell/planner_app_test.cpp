@@ -53,6 +53,23 @@ TEST_F(PlannerAppTest, TakesMenuAndStatusLineFromResourcesAndPlacesTheGadgets) {
   EXPECT_EQ(app->dateView->getBounds(), tui::Rect(80, 0, 90, 1));
 }
 
+// On a narrow screen a gadget that would cover a menu title gives way (the
+// test menu bar has one title, "Quit", in columns 0 to 6); it comes back
+// when the screen is wide again. The hint stops before the free memory.
+TEST_F(PlannerAppTest, GadgetsGiveWayToTheMenuTitlesAndTheHintToTheFigure) {
+  Start();
+  EXPECT_EQ(app->statusLine->rightReserve, 11);
+  screen.pushResize(20, 12);
+  Pump();
+  EXPECT_FALSE(app->dateView->getState(tui::sfVisible)) << screen.row(0);
+  EXPECT_TRUE(app->clock->getState(tui::sfVisible));
+  EXPECT_EQ(screen.text(0, 0, 7), "  Quit ");
+  screen.pushResize(80, 25);
+  Pump();
+  EXPECT_TRUE(app->dateView->getState(tui::sfVisible));
+  EXPECT_TRUE(app->clock->getState(tui::sfVisible));
+}
+
 TEST(DateViewTest, ShowsBlankFieldsForNoDate) {
   SetWorkingDate(NoDate);
   RegisterTestKinds();

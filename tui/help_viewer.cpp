@@ -39,7 +39,8 @@ void HelpViewer::relayout() {
   std::optional<HelpTopic> t;
   if (file) t = file->topic(context);
   HelpTopic shown = t ? *t : MessageTopic(file ? kNoHelp : kNoFile);
-  layout = LayoutHelpTopic(shown, std::max(size.x, 1));
+  // One blank column stays between the text and the scroll bar.
+  layout = LayoutHelpTopic(shown, std::max(size.x - 1, 1));
   selected = std::clamp(selected, 0, std::max(static_cast<int>(layout.refs.size()) - 1, 0));
   scrollTo(delta);
 }

@@ -94,6 +94,30 @@ TEST_F(HelpWindowTest, ScrollsALongTopicAndShowsTheIndex) {
   EXPECT_EQ(viewer()->layout.refs.size(), 3u);
 }
 
+// Wrapped text keeps a blank column before the scroll bar (it touched it).
+TEST_F(HelpWindowTest, WrappedTextKeepsClearOfTheScrollBar) {
+  HelpViewer* v = viewer();
+  ASSERT_NE(v, nullptr);
+  for (const auto& line : v->layout.lines) EXPECT_LT(static_cast<int>(line.size()), v->size.x) << line;
+  // A first line that fills the viewer's width exactly, then more words.
+  const int width = v->size.x;
+  ASSERT_GT(width, 10);
+  std::string words = std::string(static_cast<size_t>(width - 6), 'a') + " bbbbb more words to wrap";
+  HelpCompileResult r = CompileHelp(".topic Long=1\n" + words + "\n", "long");
+  ASSERT_TRUE(r.ok());
+  auto file = std::make_unique<HelpFile>(std::make_unique<MemoryStream>(r.file));
+  auto w = std::make_unique<HelpWindow>(std::move(file), 1, app->desktop->size);
+  HelpViewer* lv = w->viewer;
+  app->desktop->insert(std::move(w));
+  app->flush();
+  ASSERT_EQ(lv->size.x, width);
+  ASSERT_GE(lv->layout.lines.size(), 2u);
+  for (const auto& line : lv->layout.lines) {
+    std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    EXPECT_LT(static_cast<int>(trimmed.size()), lv->size.x) << trimmed;
+  }
+}
+
 TEST_F(HelpWindowTest, AnUnknownContextSaysSo) {
   viewer()->switchTo(99, true);
   app->flush();

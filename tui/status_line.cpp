@@ -42,13 +42,14 @@ void StatusLine::draw() {
   DrawBuffer b(size.x);
   b.moveChar(0, ' ', mapColor(1), size.x);
   int x = 1;
+  const int end = std::max(0, size.x - std::max(0, rightReserve));  // the line's own columns
   uint16_t ctx = shownCtx == 0xFFFF ? hcNoContext : shownCtx;
   std::string h = hint(ctx);
   // While a window is moved or sized the keys of the bindings do not reach
   // them: the line shows only what the keys do then.
   if (ctx == hcDragging) {
     if (h.empty()) h = kDragHint;
-    b.moveStr(x, h.substr(0, static_cast<size_t>(std::max(0, size.x - x))), mapColor(1));
+    b.moveStr(x, h.substr(0, static_cast<size_t>(std::max(0, end - x))), mapColor(1));
     writeLine(0, 0, size.x, 1, b);
     return;
   }
@@ -60,7 +61,7 @@ void StatusLine::draw() {
         continue;
       }
       int len = cstrLen(it.text);
-      if (x + len >= size.x) break;
+      if (x + len >= end) break;
       bool enabled = commandEnabled(it.command);
       bool sel = index == pressed_;
       uint16_t colors = !enabled ? (sel ? getColor(0x0505) : getColor(0x0202))
@@ -70,9 +71,9 @@ void StatusLine::draw() {
       ++index;
     }
   }
-  if (!h.empty() && x + 2 < size.x) {
+  if (!h.empty() && x + 2 < end) {
     b.moveChar(x, 0xB3, mapColor(1), 1);
-    b.moveStr(x + 2, h.substr(0, static_cast<size_t>(size.x - x - 2)), mapColor(1));
+    b.moveStr(x + 2, h.substr(0, static_cast<size_t>(end - x - 2)), mapColor(1));
   }
   writeLine(0, 0, size.x, 1, b);
 }

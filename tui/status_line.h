@@ -53,6 +53,9 @@ class StatusLine : public View {
   // status line loaded from a resource file has none until the program
   // installs them.
   std::function<std::string(uint16_t)> hintSource;
+  // Columns at the right end that a view over the line uses (the planner's
+  // free-memory figure): bindings and the hint stop before them. Not stored.
+  int rightReserve = 0;
 
  private:
   int itemAt(Point local) const;

@@ -159,6 +159,23 @@ TEST_F(StatusLineTest, KeysAndClicksRunCommandsAndDisabledOnesDoNot) {
   EXPECT_NE(screen.attr(14, 24), screen.attr(3, 24));
 }
 
+// A gadget over the right end of the line (the free-memory figure): the
+// hint is cut before it instead of running into it.
+TEST(StatusLineHints, TheHintStopsBeforeTheReservedColumns) {
+  HeadlessScreen screen(60, 3);
+  Application app;
+  app.attach(&screen);
+  StatusLine* line = app.statusLine;
+  line->hintSource = [](uint16_t) { return std::string(80, 'h'); };
+  line->rightReserve = 11;
+  line->shownCtx = 0xFFFE;
+  line->update();
+  app.flush();
+  const std::string row = screen.row(2);
+  EXPECT_EQ(row.substr(49), std::string(11, ' ')) << row;
+  EXPECT_EQ(row[48], 'h') << row;
+}
+
 TEST(StatusLineHints, HintSourceIsShownAndNotStored) {
   HeadlessScreen screen(60, 3);
   Application app;
