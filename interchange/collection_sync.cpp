@@ -435,7 +435,11 @@ void CollectionSync::NewFilesForUnlinked() {
     if (!held.linked && !held.removed) add(stamp, held.table, held.bytes);
   }
   for (size_t i : conflict_adds_) {
-    if (changes_[i].done) add(changes_[i].stamp, changes_[i].to, changes_[i].now_bytes);
+    if (dry_run_) {
+      ++report_->file_added;  // its stamp, and so its file's name, is not taken in a dry run
+    } else if (changes_[i].done) {
+      add(changes_[i].stamp, changes_[i].to, changes_[i].now_bytes);
+    }
   }
 }
 

@@ -74,6 +74,10 @@ TEST_F(CollectionSyncTest, AChangeOnBothSidesKeepsBothAndSaysSo) {
   std::string uid = UidOfStamp(TableId::Appts, stamp);
   ChangeAppt(stamp, "Meeting at 10");
   PutFile(file, Event(uid, "Meeting at 11"));
+  SyncReport dry = Sync(SyncKind::Id::Calendar, true);
+  EXPECT_EQ(dry.conflicts, 1u);
+  EXPECT_EQ(dry.table_added, 1u);
+  EXPECT_EQ(dry.file_added + dry.file_changed, 2u) << "the copy's file and the table's version";
   SyncReport r = Sync();
   EXPECT_EQ(r.conflicts, 1u);
   ASSERT_EQ(r.notes.size(), 1u);

@@ -61,13 +61,24 @@ class SyncChainE2e : public testing::Test {
     std::string error;
     ASSERT_TRUE(server_.Start(&error)) << error;
     ASSERT_EQ(server_.Request("MKCALENDAR", "/user/calendar/").status, 201);
-    for (const char* d : {"data", "vdir", "status", "home"}) fs::create_directory(Path(d));
+    ASSERT_EQ(server_.Request("MKCOL", "/user/contacts/",
+                              "<?xml version=\"1.0\"?><mkcol xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:"
+                              "carddav\"><set><prop><resourcetype><collection/><C:addressbook/></resourcetype>"
+                              "</prop></set></mkcol>",
+                              "application/xml")
+                  .status,
+              201);
+    for (const char* d : {"data", "vdir", "cards", "status", "home"}) fs::create_directory(Path(d));
     std::ofstream(Path("vdirsyncer.conf"))
         << "[general]\nstatus_path = \"" << Path("status") << "/\"\n"
         << "[pair cal]\na = \"local\"\nb = \"server\"\ncollections = null\n"
         << "[storage local]\ntype = \"filesystem\"\npath = \"" << Path("vdir") << "\"\nfileext = \".ics\"\n"
         << "[storage server]\ntype = \"caldav\"\nurl = \"" << server_.url()
-        << "/user/calendar/\"\nusername = \"user\"\npassword = \"\"\n";
+        << "/user/calendar/\"\nusername = \"user\"\npassword = \"\"\n"
+        << "[pair cards]\na = \"cards_local\"\nb = \"cards_server\"\ncollections = null\n"
+        << "[storage cards_local]\ntype = \"filesystem\"\npath = \"" << Path("cards") << "\"\nfileext = \".vcf\"\n"
+        << "[storage cards_server]\ntype = \"carddav\"\nurl = \"" << server_.url()
+        << "/user/contacts/\"\nusername = \"user\"\npassword = \"\"\n";
     std::ofstream(Path("khal.conf"))
         << "[calendars]\n[[home]]\npath = " << Path("vdir") << "\ntype = calendar\n"
         << "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
@@ -268,6 +279,61 @@ TEST_F(SyncChainE2e, PhonePlannerAndKhalMeetThroughTheServer) {
   EXPECT_NE(r.out.find("tables 0 added, 0 changed, 0 removed; files 0 added, 0 changed, 0 removed"),
             std::string::npos)
       << r.out;
+}
+
+TEST_F(SyncChainE2e, NamesGoToTheServerAndBack) {
+  // A card from the phone, and a name of the planner's (here from an import).
+  ASSERT_EQ(server_.Request("PUT", "/user/contacts/bob.vcf",
+                            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bob@example\r\nFN:Bob Roe\r\nN:Roe;Bob;;;\r\n"
+                            "EMAIL:bob@example.org\r\nTEL;TYPE=cell:555-0101\r\nEND:VCARD\r\n",
+                            "text/vcard")
+                .status,
+            201);
+  std::ofstream(Path("ann.vcf")) << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n"
+                                    "ORG:Acme\r\nTEL;TYPE=work:555-0100\r\nEND:VCARD\r\n";
+  Calvdb("import '" + Path("ann.vcf") + "'");
+  CarryDown();
+  CommandRun r = Calvdb("sync --contacts '" + Path("cards") + "'");
+  EXPECT_NE(r.out.find("tables 1 added, 0 changed, 0 removed; files 1 added"), std::string::npos) << r.out;
+  std::string names = Calvdb("dump NAMES").out;
+  EXPECT_NE(names.find("Bob Roe"), std::string::npos) << names;
+  CarryDown();
+  std::string server = server_.Request("GET", "/user/contacts/").body;
+  EXPECT_NE(server.find("FN:Ann Lee"), std::string::npos) << server;
+  EXPECT_NE(server.find("TEL;TYPE=work,voice,pref:555-0100"), std::string::npos) << server;
+
+  // Bob's number changed in the planner's names window: the server's card
+  // gets the new number with its type, and keeps his e-mail.
+  SessionOptions o;
+  o.cwd = Path("data");
+  o.env.push_back("NO_COLOR=1");
+  std::string error;
+  s_ = std::make_unique<PtySession>();
+  ASSERT_TRUE(s_->start(planner_, {"/X"}, o, &error)) << error;
+  ASSERT_TRUE(s_->waitForText("Version")) << s_->text();
+  Press("Enter");
+  ASSERT_TRUE(s_->waitForNoText("Version")) << s_->text();
+  Press("F9");
+  ASSERT_TRUE(Shows(" Names ")) << s_->text();
+  ASSERT_TRUE(Shows("Bob Roe")) << s_->text();
+  Press("Home");
+  Press("Down");  // by sort name: Lee, Ann; Roe, Bob
+  Press("Alt+E");
+  ASSERT_TRUE(Shows("Postal code")) << s_->text();
+  for (int i = 0; i < 5; ++i) Next();
+  Next("555-0202");  // Text6, the telephone
+  ASSERT_TRUE(s_->waitStable());
+  Press("Alt+O");
+  ASSERT_TRUE(s_->waitForNoText("Postal code")) << s_->text();
+  ASSERT_TRUE(Shows("555-0202")) << s_->text();
+  ASSERT_NO_FATAL_FAILURE(StopPlanner());
+  r = Calvdb("sync --contacts '" + Path("cards") + "'");
+  EXPECT_NE(r.out.find("files 0 added, 1 changed"), std::string::npos) << r.out;
+  CarryDown();
+  std::string bob = server_.Request("GET", "/user/contacts/bob.vcf").body;
+  EXPECT_NE(bob.find("TEL;TYPE=cell:555-0202"), std::string::npos) << bob;
+  EXPECT_NE(bob.find("EMAIL:bob@example.org"), std::string::npos) << bob;
+  EXPECT_EQ(bob.find("555-0101"), std::string::npos) << bob;
 }
 
 }  // namespace
