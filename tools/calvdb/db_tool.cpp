@@ -53,19 +53,6 @@ const TableCommandRow* RowOf(const std::string& name) {
 
 }  // namespace
 
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      const char* hex = "0123456789ABCDEF";
-      out += c == '\\' ? std::string("\\\\") : std::string("\\x") + hex[c >> 4] + hex[c & 15];
-    }
-  }
-  return out;
-}
-
 bool IsDbCommand(const std::string& name) { return RowOf(name) != nullptr; }
 
 std::string DbCommandHelp(const std::string& name) {

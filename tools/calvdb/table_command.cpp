@@ -1,7 +1,5 @@
 #include "tools/calvdb/table_command.h"
 
-#include "tools/calvdb/db_tool.h"
-
 namespace calvora {
 
 std::string TableNames() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "records/table_def.h"
-#include "tools/calvdb/db_tool.h"
+#include "tools/calvdb/command_text.h"
 
 namespace calvora {
 
