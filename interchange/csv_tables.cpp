@@ -68,7 +68,9 @@ class CellReader {
  public:
   CellReader(const std::map<std::string, size_t>& columns, const CsvRow& row, TextCounts& counts,
              std::vector<InputFault>& faults)
-      : columns_(columns), row_(row), counts_(counts), faults_(faults) {}
+      : columns_(columns), row_(row), counts_(counts), faults_(faults) {
+    counts_.line = row.line;
+  }
 
   bool ok() const { return ok_; }
 
@@ -77,7 +79,7 @@ class CellReader {
     if (it == columns_.end() || it->second >= row_.fields.size()) return {};
     return row_.fields[it->second];
   }
-  std::string Text(const char* column, size_t max) { return ToPlannerText(Raw(column), max, counts_); }
+  std::string Text(const char* column, size_t max) { return ToPlannerText(Raw(column), max, counts_, column); }
   DayNumber Date(const char* column, bool required) {
     std::string v = Raw(column);
     if (v.empty() && !required) return NoDate;

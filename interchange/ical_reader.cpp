@@ -203,15 +203,18 @@ class ItemReader {
 
   void Read(icalcomponent* c, size_t line) {
     line_ = line;
+    content_.counts.line = line;
     if (const char* e = FirstError(c)) {
       Fault(std::string("the ") + KindText(c) + " is malformed: " + e);
       return;
     }
+    const size_t items = content_.appts.size() + content_.todos.size();
     if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT) {
       ReadEvent(c);
     } else {
       ReadTodoItem(c);
     }
+    if (content_.appts.size() + content_.todos.size() > items) NoteWhatIsNotCarried(c);
   }
 
  private:
@@ -224,15 +227,43 @@ class ItemReader {
   }
   void Fault(std::string text) { faults_.push_back({line_, std::move(text)}); }
 
-  std::string Text(const char* utf8, size_t max) {
-    return utf8 == nullptr ? std::string() : ToPlannerText(utf8, max, content_.counts);
+  std::string Text(const char* utf8, size_t max, std::string_view field) {
+    return utf8 == nullptr ? std::string() : ToPlannerText(utf8, max, content_.counts, field);
+  }
+
+  // The properties (and components, such as alarms) of an item that no
+  // field of the planner holds; time stamps of the file's own keeping are
+  // not counted.
+  void NoteWhatIsNotCarried(icalcomponent* c) {
+    static const std::set<std::string> kCarried = {
+        "UID",     "DTSTART",     "DTEND",         "DURATION", "SUMMARY", "LOCATION", "DESCRIPTION",
+        "RRULE",   "RDATE",       "EXDATE",        "DUE",      "STATUS",  "COMPLETED", "CREATED",
+        "DTSTAMP", "LAST-MODIFIED", "SEQUENCE",    "X-LIC-ERROR"};
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+      const char* name = icalproperty_get_property_name(p);
+      std::string n = name != nullptr ? name : "?";
+      if (n == "CATEGORIES") {
+        const char* v = icalproperty_get_categories(p);
+        if (v != nullptr && std::string_view(v).find(',') != std::string_view::npos) {
+          NoteNotCarried(content_.counts, "CATEGORIES (all but the first)");
+        }
+        continue;
+      }
+      if (n == "PRIORITY" && icalproperty_get_priority(p) == 0) continue;  // 0: undefined
+      if (kCarried.count(n) == 0) NoteNotCarried(content_.counts, n);
+    }
+    for (icalcomponent* sub = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); sub != nullptr;
+         sub = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+      NoteNotCarried(content_.counts, icalcomponent_kind_to_string(icalcomponent_isa(sub)));
+    }
   }
   std::string Category(icalcomponent* c, size_t max) {
     icalproperty* p = icalcomponent_get_first_property(c, ICAL_CATEGORIES_PROPERTY);
     const char* v = p != nullptr ? icalproperty_get_categories(p) : nullptr;
     if (v == nullptr) return {};
     std::string_view s(v);
-    return Text(std::string(s.substr(0, s.find(','))).c_str(), max);
+    return Text(std::string(s.substr(0, s.find(','))).c_str(), max, "Project");
   }
   const char* Uid(icalcomponent* c) {
     const char* u = icalcomponent_get_uid(c);
@@ -350,9 +381,9 @@ class ItemReader {
     }
     ApptRecord base;
     base.SetTag("CMP");
-    base.SetTopic(Text(icalcomponent_get_summary(c), ApptRecord::kTopicMax));
-    base.SetLocation(Text(icalcomponent_get_location(c), ApptRecord::kLocationMax));
-    base.SetWith(Text(icalcomponent_get_description(c), ApptRecord::kWithMax));
+    base.SetTopic(Text(icalcomponent_get_summary(c), ApptRecord::kTopicMax, "Topic"));
+    base.SetLocation(Text(icalcomponent_get_location(c), ApptRecord::kLocationMax, "Location"));
+    base.SetWith(Text(icalcomponent_get_description(c), ApptRecord::kWithMax, "With"));
     base.SetProject(Category(c, ApptRecord::kProjectMax));
     const size_t before = content_.appts.size();
     for (icaltimetype s : starts) {
@@ -400,7 +431,7 @@ class ItemReader {
     ReadTodo t{TodoRecord(), Uid(c), line_};
     TodoRecord& r = t.record;
     r.SetTag("CMP");
-    r.SetItem(Text(icalcomponent_get_summary(c), TodoRecord::kItemMax));
+    r.SetItem(Text(icalcomponent_get_summary(c), TodoRecord::kItemMax, "Item"));
     r.SetProject(Category(c, TodoRecord::kProjectMax));
     Moment m;
     icaltimetype due = icalcomponent_get_due(c);

@@ -32,6 +32,14 @@ std::string ReportLine(const ImportReport& r, bool dry_run) {
             Count(r.recurring, "recurring event", "recurring events") + " within " +
             FormatDate("yyyy-mm-dd", r.window_from) + " to " + FormatDate("yyyy-mm-dd", r.window_to);
   }
+  if (!r.counts.not_carried.empty()) {
+    line += "; not carried:";
+    bool first = true;
+    for (const auto& [name, n] : r.counts.not_carried) {
+      line += std::string(first ? " " : ", ") + std::to_string(n) + " " + name;
+      first = false;
+    }
+  }
   if (r.counts.unknown > 0) {
     line += "; " + Count(r.counts.unknown, "text", "texts") + " with characters nothing fits (shown as \"?\")";
   }

@@ -79,7 +79,34 @@ std::string_view NearestAscii(char32_t cp) {
 
 }  // namespace
 
-std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts) {
+namespace {
+
+TextCounts::ItemNote& NoteOf(TextCounts& counts) {
+  if (counts.notes.empty() || counts.notes.back().line != counts.line) {
+    counts.notes.push_back({counts.line, {}, {}});
+  }
+  return counts.notes.back();
+}
+
+}  // namespace
+
+void NoteNotCarried(TextCounts& counts, const std::string& name) {
+  ++NoteOf(counts).not_carried[name];
+  ++counts.not_carried[name];
+}
+
+std::string ItemNoteText(const TextCounts::ItemNote& note) {
+  std::string text;
+  for (const std::string& cut : note.cuts) text += (text.empty() ? "" : "; ") + cut;
+  std::string dropped;
+  for (const auto& [name, n] : note.not_carried) {
+    dropped += (dropped.empty() ? "" : ", ") + (n > 1 ? std::to_string(n) + " " : std::string()) + name;
+  }
+  if (!dropped.empty()) text += (text.empty() ? "" : "; ") + std::string("not carried: ") + dropped;
+  return text;
+}
+
+std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts, std::string_view field) {
   std::string out;
   bool replaced = false, unknown = false;
   for (size_t i = 0; i < utf8.size();) {
@@ -106,6 +133,9 @@ std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts)
   if (out.size() > max) {
     out.resize(max);
     ++counts.cut;
+    if (!field.empty()) {
+      NoteOf(counts).cuts.push_back(std::string(field) + " kept as \"" + ToOutsideText(out) + "\"");
+    }
   }
   return out;
 }

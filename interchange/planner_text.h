@@ -2,8 +2,10 @@
 // planner's fields (CP437 bytes, each field with its own maximum length).
 #pragma once
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvora::interchange {
 
@@ -14,11 +16,29 @@ struct TextCounts {
   size_t cut = 0;
   size_t replaced = 0;
   size_t unknown = 0;
+  // What each item lost, by the line it begins on (set `line` before its
+  // texts are converted): fields cut, with what was kept, and properties
+  // the planner has no field for. Items that lost nothing have no note.
+  struct ItemNote {
+    size_t line = 0;
+    std::vector<std::string> cuts;             // "Topic kept as \"...\""
+    std::map<std::string, size_t> not_carried;  // property -> times
+  };
+  size_t line = 0;
+  std::vector<ItemNote> notes;
+  std::map<std::string, size_t> not_carried;  // over the whole file
 };
+
+// Notes that the current item's property `name` has no field.
+void NoteNotCarried(TextCounts& counts, const std::string& name);
+// The item note's one line: "Topic kept as "..."; not carried: 2 ATTENDEE".
+std::string ItemNoteText(const TextCounts::ItemNote& note);
 
 // A UTF-8 text as at most `max` CP437 characters. Line breaks and tabs become
 // blanks, other control characters are dropped.
-std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts);
+// A text cut to its field is noted under `field` (when given) with what was
+// kept.
+std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts, std::string_view field = {});
 
 // A CP437 field as UTF-8.
 std::string ToOutsideText(std::string_view cp437);

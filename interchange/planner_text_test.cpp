@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "interchange/record_uid.h"
 
 namespace calvora::interchange {
@@ -12,7 +14,7 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
     std::string utf8;
     size_t max;
     std::string cp437;
-    TextCounts counts;  // cut, replaced, unknown
+    std::array<size_t, 3> counts;  // cut, replaced, unknown
   };
   const Case cases[] = {
       {"plain", 10, "plain", {0, 0}},
@@ -38,9 +40,9 @@ TEST(PlannerTextTest, ToPlannerTextKeepsCp437AndReplacesTheRest) {
     SCOPED_TRACE(c.utf8);
     TextCounts counts;
     EXPECT_EQ(ToPlannerText(c.utf8, c.max, counts), c.cp437);
-    EXPECT_EQ(counts.cut, c.counts.cut);
-    EXPECT_EQ(counts.replaced, c.counts.replaced);
-    EXPECT_EQ(counts.unknown, c.counts.unknown);
+    EXPECT_EQ(counts.cut, c.counts[0]);
+    EXPECT_EQ(counts.replaced, c.counts[1]);
+    EXPECT_EQ(counts.unknown, c.counts[2]);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "interchange/vcard_reader.h"
 
 #include <algorithm>
+#include <set>
 
 #include "interchange/content_line.h"
 
@@ -46,10 +47,11 @@ class CardReader {
       content_.skipped.push_back({n.line, "the card has neither FN nor N; skipped"});
       return true;
     }
-    n.record.SetName(Text(full, NameRecord::kNameMax));
+    content_.counts.line = n.line;
+    n.record.SetName(Text(full, NameRecord::kNameMax, "Name"));
     std::string sort = given.empty() ? family : family.empty() ? given : family + ", " + given;
-    n.record.SetSortName(Text(sort, NameRecord::kSortNameMax));
-    if (org != nullptr) n.record.SetFreeText(1, Text(Components(org->value)[0], 50));
+    n.record.SetSortName(Text(sort, NameRecord::kSortNameMax, "Sort name"));
+    if (org != nullptr) n.record.SetFreeText(1, Text(Components(org->value)[0], 50, "Organisation"));
     std::stable_partition(adrs.begin(), adrs.end(), Preferred);
     if (!adrs.empty()) {
       std::vector<std::string> a = Components(adrs[0]->value);
@@ -59,7 +61,8 @@ class CardReader {
       if (!a[1].empty()) street = street.empty() ? a[1] : street + ", " + a[1];
       for (int t = 2; t <= 5; ++t) {
         const std::string& v = t == 2 ? street : a[t];
-        n.record.SetFreeText(t, Text(v, NameRecord::kTextMax[t - 1]));
+        static constexpr const char* kLabels[] = {"", "", "Street", "City", "State", "Postal code"};
+        n.record.SetFreeText(t, Text(v, NameRecord::kTextMax[t - 1], kLabels[t]));
       }
     }
     std::stable_partition(tels.begin(), tels.end(), Work);
@@ -67,8 +70,9 @@ class CardReader {
     for (size_t i = 0; i < tels.size() && i < 2; ++i) {
       std::string number = Unescape(tels[i]->value);
       if (number.rfind("tel:", 0) == 0) number.erase(0, 4);
-      n.record.SetFreeText(6 + static_cast<int>(i), Text(number, 12));
+      n.record.SetFreeText(6 + static_cast<int>(i), Text(number, 12, i == 0 ? "Telephone" : "Telephone 2"));
     }
+    NoteWhatIsNotCarried(card, tels.size(), adrs.size());
     content_.names.push_back(std::move(n));
     return true;
   }
@@ -78,7 +82,21 @@ class CardReader {
     faults_.push_back({line, std::move(text)});
     return false;
   }
-  std::string Text(const std::string& utf8, size_t max) { return ToPlannerText(utf8, max, content_.counts); }
+  std::string Text(const std::string& utf8, size_t max, std::string_view field) {
+    return ToPlannerText(utf8, max, content_.counts, field);
+  }
+
+  // What of the card no field holds: other properties, and the telephones
+  // and addresses beyond those taken.
+  void NoteWhatIsNotCarried(const std::vector<ContentLine>& card, size_t tels, size_t adrs) {
+    static const std::set<std::string> kCarried = {"BEGIN", "END", "VERSION", "FN",  "N",
+                                                   "ORG",   "UID", "PRODID",  "REV", "ADR", "TEL"};
+    for (const ContentLine& l : card) {
+      if (kCarried.count(l.name) == 0) NoteNotCarried(content_.counts, l.name);
+    }
+    for (size_t i = 2; i < tels; ++i) NoteNotCarried(content_.counts, "TEL");
+    for (size_t i = 1; i < adrs; ++i) NoteNotCarried(content_.counts, "ADR");
+  }
 
   CardContent& content_;
   std::vector<InputFault>& faults_;

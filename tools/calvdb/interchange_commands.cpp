@@ -419,6 +419,7 @@ class FileImport {
     report_.window_to = a_.window.to;
     if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
     std::string().swap(text);  // the records hold what is to be written
+    TellNotes(content.counts);
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCalendar(content, a_.options, report_));
   }
@@ -428,6 +429,7 @@ class FileImport {
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
     std::string().swap(text);  // the records hold what is to be written
+    TellNotes(content.counts);
     // Cards without a name are named and left out; the rest goes in, and
     // the exit code says that something was left out.
     for (const ix::InputFault& f : content.skipped) {
@@ -448,8 +450,19 @@ class FileImport {
     std::vector<ix::InputFault> faults;
     if (!ix::ReadCsvTable(text, content, faults)) return Refuse(faults);
     std::string().swap(text);  // the records hold what is to be written
+    TellNotes(content.counts);
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCsv(content, a_.options, report_));
+  }
+
+  // Each item that loses something, by its line: the fields cut (with what
+  // was kept) and the properties no field holds; a dry run shows the same.
+  void TellNotes(ix::TextCounts& counts) {
+    for (const ix::TextCounts::ItemNote& note : counts.notes) {
+      out_ << shown_ << ":" << note.line << ": " << ix::ItemNoteText(note) << "\n";
+    }
+    counts.notes.clear();
+    counts.notes.shrink_to_fit();
   }
 
   // The file goes into the note of imports under way before its first
@@ -573,7 +586,10 @@ std::string InterchangeCommandHelp(const std::string& name) {
          "with its line, and nothing of that file is imported (exit code 1).\n"
          "An item already there is skipped, so a file imported twice adds nothing\n"
          "the second time. A line per file reports what was added, updated,\n"
-         "skipped and refused, and how many texts were cut to their field.\n"
+         "skipped and refused, and how many texts were cut to their field. Before\n"
+         "it, a line for each item that loses something: its file and line, each\n"
+         "field cut (with what was kept) and each property no field holds; the\n"
+         "closing line counts those by property (--dry-run shows the same).\n"
          "\n"
          "An import is one batch: each table takes all of the file's records at\n"
          "once and is forced to disk once, at the end, when the line says \"the\n"

@@ -423,5 +423,37 @@ TEST_F(InterchangeCommandTest, TheClosingLineCountsTheOccurrencesOfRecurringEven
             "within 2026-01-01 to 2026-12-31; the import is complete\n");
 }
 
+// Nothing is cut or dropped without a word: each item names, by its line,
+// the fields cut (with what was kept) and the properties not carried, and
+// the closing line counts them by property; a dry run says the same first.
+TEST_F(InterchangeCommandTest, CutFieldsAndPropertiesNotCarriedAreNamedPerItem) {
+  WriteFile(Data() / "cards.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL;TYPE=cell:+49 170 1234567\r\n"
+            "TEL;TYPE=work:030 1234\r\nTEL;TYPE=home:030 9999\r\nEMAIL:ann@example.org\r\n"
+            "NOTE:met at the fair\r\nBDAY:1980-02-03\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Roe\r\nEND:VCARD\r\n");
+  const std::string notes =
+      "cards.vcf:1: Telephone 2 kept as \"+49 170 1234\"; not carried: BDAY, EMAIL, NOTE, TEL\n";
+  Ran dry = Calvdb({"import", "cards.vcf", "--dry-run"});
+  EXPECT_EQ(dry.out, notes +
+                         "cards.vcf: would add 2, update 0, skip 0, 0 refused; 1 text cut to its field; "
+                         "not carried: 1 BDAY, 1 EMAIL, 1 NOTE, 1 TEL\n");
+  Ran in = Calvdb({"import", "cards.vcf"});
+  EXPECT_EQ(in.out, notes +
+                        "cards.vcf: 2 added, 0 updated, 0 skipped, 0 refused; 1 text cut to its field; "
+                        "not carried: 1 BDAY, 1 EMAIL, 1 NOTE, 1 TEL; the import is complete\n");
+
+  WriteFile(Data() / "meet.ics",
+            Calendar("BEGIN:VEVENT\r\nUID:m@t\r\nDTSTART:20260310T093000\r\nSUMMARY:" + std::string(90, 's') +
+                     "\r\nORGANIZER:mailto:a@example.org\r\nATTENDEE:mailto:b@example.org\r\n"
+                     "ATTENDEE:mailto:c@example.org\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT5M\r\n"
+                     "END:VALARM\r\nEND:VEVENT\r\n"));
+  Ran cal = Import("meet.ics");
+  EXPECT_EQ(cal.out, "meet.ics:4: Topic kept as \"" + std::string(80, 's') +
+                         "\"; not carried: 2 ATTENDEE, ORGANIZER, VALARM\n"
+                         "meet.ics: 1 added, 0 updated, 0 skipped, 0 refused; 1 text cut to its field; "
+                         "not carried: 2 ATTENDEE, 1 ORGANIZER, 1 VALARM; the import is complete\n");
+}
+
 }  // namespace
 }  // namespace calvora
