@@ -6,25 +6,6 @@
 #include "agenda/local_time.h"
 
 namespace calvora {
-namespace {
-
-// When a record was made, from its stamp ("CMP", DateSortKey, TimeSortKey);
-// 0 when the stamp does not read so.
-int64_t MadeAt(const std::string& stamp) {
-  if (stamp.size() != 11) return 0;
-  auto value = [&](size_t at) {
-    uint32_t v = 0;
-    for (size_t i = at; i < at + 4; ++i) v = (v << 8) | static_cast<uint8_t>(stamp[i]);
-    return static_cast<int32_t>(v);
-  };
-  const DayNumber day = value(3);
-  const DaySeconds seconds = value(7);
-  if (day < 0 || day > kLastDay || seconds < 0 || seconds >= 86400) return 0;
-  return MomentOf(day, seconds);
-}
-
-}  // namespace
-
 ReminderSettings ReminderSettings::From(const ConfigFile& file, DaySeconds day_start) {
   ReminderSettings s;
   s.enabled = file.YesNo("reminders", "enabled");
@@ -51,8 +32,6 @@ void ReminderSchedule::SetEntries(const std::vector<AgendaEntry>& entries, DayNu
       r.at = MomentOf(e.date, settings_.day_start);
       r.until = MomentOf(e.date + 1, 0);
     }
-    // Made when its reminder was due already: whoever entered it knows.
-    if (MadeAt(e.stamp) > r.at) continue;
     reminders_.push_back(std::move(r));
   }
   std::stable_sort(reminders_.begin(), reminders_.end(),

@@ -9,8 +9,8 @@
 //    to do's from DayStartTime of its due day until that day's end.
 // 2. A dismissed reminder is never due again; a snoozed one is due again
 //    from its snooze time (within rule 1's span).
-// 3. A record made (its stamp says when) after its reminder was due is not
-//    reminded of: whoever entered or imported it then knows it is near.
+// 3. When a record was made plays no part (a batch's stamps run ahead of
+//    the clock, one second a record).
 // 4. NextWake is the first moment after `now` at which a reminder falls
 //    due, `now` itself while one is due, and never later than the next
 //    local midnight (when the schedule must be loaded again).

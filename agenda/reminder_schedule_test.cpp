@@ -82,17 +82,20 @@ TEST_F(ReminderScheduleTest, SeveralAtOnceTomorrowsEarlyOnesAndToDos) {
   EXPECT_EQ(Topics(s.Due(T(23, 55), state_)), std::vector<std::string>{"tomorrow early"});
 }
 
-TEST_F(ReminderScheduleTest, ARecordMadeAfterItsReminderWasDueIsNotRemindedOf) {
+// An import takes a stamp a record, each the next free second: the stamps
+// of a batch run ahead of the clock, and must not hide its reminders.
+TEST_F(ReminderScheduleTest, ABatchsStampsAheadOfTheClockHideNoReminder) {
   auto made = [](AgendaEntry e, int h, int m) {
     e.stamp = "CMP" + DateSortKey(kDay) + TimeSortKey(SecondsOf(h, m, 0));
     return e;
   };
   ReminderSchedule s(settings_);
-  s.SetEntries({made(Appt(kDay, At(9, 0), At(10, 0), "made at 8:49"), 8, 49),
-                made(Appt(kDay, At(9, 0), At(10, 0), "made at 8:51"), 8, 51),
-                made(ToDo(kDay, "made at 5:00"), 5, 0), made(ToDo(kDay, "made at 7:00"), 7, 0)},
+  s.SetEntries({made(Appt(kDay, At(9, 0), At(10, 0), "stamped 8:49"), 8, 49),
+                made(Appt(kDay, At(9, 0), At(10, 0), "stamped 9:30"), 9, 30),
+                made(ToDo(kDay, "stamped 5:00"), 5, 0), made(ToDo(kDay, "stamped 7:00"), 7, 0)},
                kDay);
-  EXPECT_EQ(Topics(s.Due(T(9, 0), state_)), (std::vector<std::string>{"made at 5:00", "made at 8:49"}));
+  EXPECT_EQ(Topics(s.Due(T(9, 0), state_)),
+            (std::vector<std::string>{"stamped 5:00", "stamped 7:00", "stamped 8:49", "stamped 9:30"}));
 }
 
 TEST_F(ReminderScheduleTest, SwitchedOffOrWithoutThingsToDo) {

@@ -11,7 +11,7 @@ namespace calvora::shell {
 namespace {
 
 constexpr int kMaxWidth = 64;
-constexpr int kMinWidth = 44;  // the three buttons
+constexpr int kMinWidth = 36;  // the three buttons, close together
 
 std::string When(const AgendaEntry& e) {
   std::string when = AgendaDayHeading(e.date);
@@ -38,9 +38,37 @@ std::vector<std::string> ReminderLines(const Reminder& r) {
   return lines;
 }
 
+namespace {
+
+// The buttons, centred on row `y`: with their full labels and room between
+// them where the box is wide enough, else close together.
+void AddButtons(tui::Dialog& d, int width, int y, int snooze_minutes) {
+  const std::string snooze = " ~S~nooze " + std::to_string(snooze_minutes) + " min ";
+  const bool roomy = width >= 48;
+  struct B {
+    std::string title;
+    uint16_t command;
+    uint8_t flags;
+  };
+  const B buttons[] = {{" ~D~ismiss ", tui::cmOK, tui::bfDefault},
+                       {roomy ? snooze : std::string(" ~S~nooze "), tui::cmYes, tui::bfNormal},
+                       {" ~O~pen ", tui::cmNo, tui::bfNormal}};
+  const int gap = roomy ? 2 : 1;
+  auto wide = [&](const B& b) { return static_cast<int>(b.title.size()) - 2 + (roomy ? 4 : 3); };
+  int total = 2 * gap;
+  for (const B& b : buttons) total += wide(b);
+  int x = std::max(1, (width - total) / 2);
+  for (const B& b : buttons) {
+    d.add<tui::Button>(tui::Rect(x, y, x + wide(b), y + 2), b.title, b.command, b.flags);
+    x += wide(b) + gap;
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<tui::Dialog> MakeReminderBox(const std::vector<Reminder>& due, int snooze_minutes, int cols,
                                              int rows) {
-  const int width = std::clamp(cols - 4, kMinWidth, kMaxWidth);
+  const int width = std::min(cols, std::max(kMinWidth, std::min(cols - 4, kMaxWidth)));
   const int inner = width - 6;
   // Frame and blank (2), the text, blank, buttons (2), frame (1).
   const int max_text = std::max(3, rows - 2 - 2 - 3 - 2);
@@ -66,15 +94,7 @@ std::unique_ptr<tui::Dialog> MakeReminderBox(const std::vector<Reminder>& due, i
   auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, width, height), due.size() > 1 ? "Reminders" : "Reminder");
   d->options |= tui::ofCenterX | tui::ofCenterY;
   d->add<tui::StaticText>(tui::Rect(3, 2, 3 + inner, 2 + used), text);
-  const int y = 2 + used + 1;
-  const std::string snooze = " ~S~nooze " + std::to_string(snooze_minutes) + " min ";
-  const int snooze_width = static_cast<int>(snooze.size());
-  int x = (width - (13 + 2 + snooze_width + 2 + 10)) / 2;
-  d->add<tui::Button>(tui::Rect(x, y, x + 13, y + 2), " ~D~ismiss ", tui::cmOK, tui::bfDefault);
-  x += 15;
-  d->add<tui::Button>(tui::Rect(x, y, x + snooze_width, y + 2), snooze, tui::cmYes, tui::bfNormal);
-  x += snooze_width + 2;
-  d->add<tui::Button>(tui::Rect(x, y, x + 10, y + 2), " ~O~pen ", tui::cmNo, tui::bfNormal);
+  AddButtons(*d, width, 2 + used + 1, snooze_minutes);
   return d;
 }
 

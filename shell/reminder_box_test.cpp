@@ -16,7 +16,9 @@
 #include "shell/planner_test_support.h"
 #include "shell/working_date.h"
 #include "store/store.h"
+#include "tui/button.h"
 #include "tui/message_box.h"
+#include "tui/static_text.h"
 
 namespace calvora::shell::testing {
 namespace {
@@ -47,6 +49,37 @@ TEST(ReminderBoxTest, LinesOfAReminder) {
   EXPECT_EQ(ChoiceOf(tui::cmCancel), ReminderChoice::Dismiss);  // Esc
   EXPECT_EQ(ChoiceOf(tui::cmYes), ReminderChoice::Snooze);
   EXPECT_EQ(ChoiceOf(tui::cmNo), ReminderChoice::Open);
+}
+
+// As many as fit, the rest counted; on a narrow screen the box and its
+// buttons stay inside it.
+TEST(ReminderBoxTest, FitsTheScreen) {
+  std::vector<Reminder> six;
+  for (int i = 0; i < 6; ++i) six.push_back(Of(kMon, SecondsOf(9, i, 0), SecondsOf(10, 0, 0), "Meeting " + std::to_string(i), "Room"));
+  struct Case {
+    int cols, rows;
+    size_t listed;
+  };
+  for (const Case c : {Case{80, 40, 6}, Case{80, 25, 3}, Case{40, 14, 1}, Case{100, 16, 1}}) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    std::unique_ptr<tui::Dialog> d = MakeReminderBox(six, 5, c.cols, c.rows);
+    EXPECT_LE(d->size.x, c.cols);
+    EXPECT_LE(d->size.y, c.rows);
+    EXPECT_EQ(d->title, "Reminders");
+    std::string text;
+    int buttons = 0;
+    for (tui::View* v : d->subviews()) {
+      EXPECT_LE(v->getBounds().b.x, d->size.x) << "inside the box";
+      if (auto* t = dynamic_cast<tui::StaticText*>(v)) text = t->text;
+      if (dynamic_cast<tui::Button*>(v)) ++buttons;
+    }
+    EXPECT_EQ(buttons, 3);
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(text.find("Meeting " + std::to_string(i)) != std::string::npos, i < c.listed) << text;
+    }
+    if (c.listed < 6) EXPECT_NE(text.find("and " + std::to_string(6 - c.listed) + " more"), std::string::npos) << text;
+  }
+  EXPECT_EQ(MakeReminderBox({six[0]}, 5, 80, 25)->title, "Reminder");
 }
 
 // The planner with reminders: the box over the desktop, what each button

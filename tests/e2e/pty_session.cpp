@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include "platform/temp_dir.h"
 
 extern char** environ;
 
@@ -31,6 +34,20 @@ std::string envName(const std::string& entry) { return entry.substr(0, entry.fin
 
 // The child's environment: ours, without what describes our own terminal,
 // then a UTF-8 xterm, then the caller's settings.
+// A configuration home of the harness's own, with the planner's reminders
+// off: a session sees neither the user's configuration file nor a reminder
+// box over what it types, unless it names an XDG_CONFIG_HOME itself.
+const std::string& QuietConfigHome() {
+  static const TempDir dir;
+  static const bool written = [] {
+    std::filesystem::create_directories(dir / "calvora");
+    std::ofstream(dir / "calvora/calvora.conf") << "[reminders]\nenabled = no\n";
+    return true;
+  }();
+  (void)written;
+  return dir.path();
+}
+
 std::vector<std::string> childEnv(const SessionOptions& o) {
   static const char* const kDrop[] = {"TERM",     "COLORTERM", "NO_COLOR", "LANG",     "LC_ALL",
                                       "LC_CTYPE", "COLUMNS",   "LINES",    "ESCDELAY", "CALVORA_TSR"};
@@ -43,6 +60,7 @@ std::vector<std::string> childEnv(const SessionOptions& o) {
   env["TERM"] = "TERM=xterm-256color";
   env["LANG"] = "LANG=C.UTF-8";
   env["ESCDELAY"] = "ESCDELAY=" + std::to_string(o.escdelay_ms);
+  env["XDG_CONFIG_HOME"] = "XDG_CONFIG_HOME=" + QuietConfigHome();
   for (const auto& s : o.env) {
     if (s.find('=') == std::string::npos)
       env.erase(s);
