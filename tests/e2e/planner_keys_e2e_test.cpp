@@ -8,6 +8,7 @@
 
 #include "platform/temp_dir.h"
 #include "tests/e2e/e2e_test_support.h"
+#include "tests/e2e/planner_e2e_support.h"
 #include "tests/e2e/pty_session.h"
 
 namespace calvora::e2e {
@@ -17,15 +18,7 @@ class PlannerKeysE2e : public testing::Test {
  protected:
   void SetUp() override {
     CALVORA_E2E_PROGRAM_OR_SKIP(path, "calvora");
-    SessionOptions o;
-    o.cwd = data.path();
-    o.env.push_back("NO_COLOR=1");
-    std::string error;
-    s = std::make_unique<PtySession>();
-    ASSERT_TRUE(s->start(path, {"/X"}, o, &error)) << error;
-    ASSERT_TRUE(s->waitForText("Version")) << s->text();
-    ASSERT_TRUE(s->press("Enter"));
-    ASSERT_TRUE(s->waitForNoText("Version")) << s->text();
+    ASSERT_NO_FATAL_FAILURE(StartPlanner(s, path, data.path()));
   }
   void TearDown() override {
     if (s && s->running()) {

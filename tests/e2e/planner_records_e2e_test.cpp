@@ -16,6 +16,7 @@
 
 #include "platform/temp_dir.h"
 #include "tests/e2e/e2e_test_support.h"
+#include "tests/e2e/planner_e2e_support.h"
 #include "tests/e2e/pty_session.h"
 
 namespace calvora::e2e {
@@ -254,43 +255,7 @@ class PlannerReportsE2e : public PlannerRecordsE2e {
 TEST_F(PlannerReportsE2e, EveryReportFromItsDialogMatchesCalvdb) {
   ASSERT_NO_FATAL_FAILURE(EnterDay());
   ExpectTablesSound();
-  struct Report {
-    const char* letter;
-    const char* title;
-    const char* name;
-    int fields_before;  // date, or month and year
-    bool plain;
-  };
-  const Report reports[] = {
-      {"d", "Daily Summary", "daily", 0, false},     {"w", "Weekly Overview", "weekly", 1, true},
-      {"r", "Work Report", "work", 1, false},        {"t", "Time Summary", "time", 2, true},
-      {"e", "Expense Report", "expenses", 2, false}, {"p", "Project Listing", "projects", 0, true},
-      {"o", "Things To Do", "todo", 0, false},
-  };
-  for (const Report& r : reports) {
-    SCOPED_TRACE(r.name);
-    const std::string file = std::string(r.name) + ".txt";
-    Press("Alt+P");
-    ASSERT_TRUE(s->waitStable());
-    Press(r.letter);
-    ASSERT_TRUE(Shows(r.title)) << s->text();
-    for (int i = 0; i < r.fields_before; ++i) Press("Tab");
-    s->type(file);
-    if (r.plain) {
-      Press("Tab");
-      Press("Space");
-    }
-    Press("Enter");
-    WaitGone(r.title);
-    ASSERT_TRUE(s->waitStable());
-    std::string cli = std::string(r.name) + ".cli";
-    CommandRun run = RunIn(data.path(), "'" + calvdb_ + "' report " + r.name + " --working-date " + Today() +
-                                            " -o " + cli + (r.plain ? " --plain" : ""));
-    ASSERT_EQ(run.code, 0) << run.out;
-    std::string printed = FileText(data / file);
-    EXPECT_GT(printed.size(), 100u);
-    EXPECT_EQ(printed, FileText(data / cli));
-  }
+  ASSERT_NO_FATAL_FAILURE(PrintEveryReportAsCalvdbDoes(*s, data.path(), calvdb_, Today()));
   std::string daily = FileText(data / "daily.txt");
   // Paint tunnel, marked done, undone and done again, is due today: it is
   // among the things completed, Order fuses among the open ones.

@@ -15,6 +15,7 @@
 
 #include "platform/temp_dir.h"
 #include "tests/e2e/e2e_test_support.h"
+#include "tests/e2e/planner_e2e_support.h"
 #include "tests/e2e/pty_session.h"
 
 namespace calvora::e2e {
@@ -32,17 +33,7 @@ class PlannerTablesE2e : public testing::Test {
       s->waitExit();
     }
   }
-  void Start() {
-    SessionOptions o;
-    o.cwd = data.path();
-    o.env.push_back("NO_COLOR=1");
-    std::string error;
-    s = std::make_unique<PtySession>();
-    ASSERT_TRUE(s->start(planner_, {"/X"}, o, &error)) << error;
-    ASSERT_TRUE(s->waitForText("Version")) << s->text();
-    ASSERT_TRUE(s->press("Enter"));
-    ASSERT_TRUE(s->waitForNoText("Version")) << s->text();
-  }
+  void Start() { ASSERT_NO_FATAL_FAILURE(StartPlanner(s, planner_, data.path())); }
   // Confirms the not-open box; the planner must then end with code 1 and
   // leave `line` on the restored terminal.
   void ExpectEndsWith(const std::string& line) {

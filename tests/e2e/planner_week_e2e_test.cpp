@@ -15,6 +15,7 @@
 
 #include "platform/temp_dir.h"
 #include "tests/e2e/e2e_test_support.h"
+#include "tests/e2e/planner_e2e_support.h"
 #include "tests/e2e/pty_session.h"
 
 namespace calvora::e2e {
@@ -35,12 +36,7 @@ std::string Day(int days) {
   return buf;
 }
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string FileText(const fs::path& path) { return PlannerFileText(path); }
 
 class PlannerWeekE2e : public testing::Test {
  protected:
@@ -48,15 +44,7 @@ class PlannerWeekE2e : public testing::Test {
     CALVORA_E2E_PROGRAM_OR_SKIP(path, "calvora");
     calvdb_ = ProgramPath("calvdb");
     if (calvdb_.empty()) GTEST_SKIP() << "calvdb is not built";
-    SessionOptions o;
-    o.cwd = data.path();
-    o.env.push_back("NO_COLOR=1");
-    std::string error;
-    s = std::make_unique<PtySession>();
-    ASSERT_TRUE(s->start(path, {"/X"}, o, &error)) << error;
-    ASSERT_TRUE(s->waitForText("Version")) << s->text();
-    Press("Enter");
-    ASSERT_TRUE(s->waitForNoText("Version")) << s->text();
+    ASSERT_NO_FATAL_FAILURE(StartPlanner(s, path, data.path()));
   }
   void TearDown() override {
     if (s && s->running()) {
@@ -281,43 +269,7 @@ TEST_F(PlannerWeekE2e, AWorkingWeekEndsWithSevenReportsAndSoundTables) {
   ExpectCheckClean();
 
   // The seven reports for Wednesday, each as calvdb prints it.
-  struct Report {
-    const char* letter;
-    const char* title;
-    const char* name;
-    int fields_before;
-    bool plain;
-  };
-  const Report reports[] = {
-      {"d", "Daily Summary", "daily", 0, false},     {"w", "Weekly Overview", "weekly", 1, true},
-      {"r", "Work Report", "work", 1, false},        {"t", "Time Summary", "time", 2, true},
-      {"e", "Expense Report", "expenses", 2, false}, {"p", "Project Listing", "projects", 0, true},
-      {"o", "Things To Do", "todo", 0, false},
-  };
-  for (const Report& r : reports) {
-    SCOPED_TRACE(r.name);
-    const std::string file = std::string(r.name) + ".txt";
-    Press("Alt+P");
-    ASSERT_TRUE(s->waitStable());
-    Press(r.letter);
-    ASSERT_TRUE(Shows(r.title)) << s->text();
-    for (int i = 0; i < r.fields_before; ++i) Press("Tab");
-    s->type(file);
-    if (r.plain) {
-      Press("Tab");
-      Press("Space");
-    }
-    Press("Enter");
-    Gone(r.title);
-    ASSERT_TRUE(s->waitStable());
-    const std::string cli = std::string(r.name) + ".cli";
-    CommandRun run = RunIn(data.path(), "'" + calvdb_ + "' report " + r.name + " --working-date " + Day(2) +
-                                            " -o " + cli + (r.plain ? " --plain" : ""));
-    ASSERT_EQ(run.code, 0) << run.out;
-    const std::string printed = FileText(data.path() / fs::path(file));
-    EXPECT_GT(printed.size(), 100u);
-    EXPECT_EQ(printed, FileText(data.path() / fs::path(cli)));
-  }
+  ASSERT_NO_FATAL_FAILURE(PrintEveryReportAsCalvdbDoes(*s, data.path(), calvdb_, Day(2)));
   // The week: the work of Monday and Tuesday, Wednesday's appointment.
   const std::string weekly = FileText(data.path() / fs::path("weekly.txt"));
   for (const char* seen : {"Assemble rocket", "Test flight", "Write report", "Wile Coyote", "Paint tunnel"}) {
