@@ -79,6 +79,22 @@ struct SessionTest : testing::Test, PtyPair {
     }
     return true;
   }
+  // A hosted "shell" that says it is ready, then echoes two lines.
+  std::string ShellScript() {
+    const std::string script = swapDir / "shell.sh";
+    std::ofstream(script) << "#!/bin/sh\necho ready\nread a\necho got-$a\nread b\necho got-$b\n";
+    ::chmod(script.c_str(), 0700);
+    return script;
+  }
+  // Registered, bound and given `planner`, swapping to files.
+  void Register(ResidentSession& session, PlannerSide& planner) {
+    session.useMemoryFile = false;
+    ASSERT_TRUE(session.InitResidentKernel());
+    std::string why;
+    ASSERT_TRUE(session.RegisterResidentCopy(&why)) << why;
+    ASSERT_TRUE(session.DefinePopup());
+    session.setPlanner(&planner);
+  }
   void Send(const std::string& bytes) {
     ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -88,18 +104,12 @@ struct SessionTest : testing::Test, PtyPair {
 // shell goes on, nothing of the planner is left, the hot key reaches the
 // shell.
 TEST_F(SessionTest, PlannerEndingInAPopupLeavesTheShellRunningAndNothingBehind) {
-  const std::string script = swapDir / "shell.sh";
-  std::ofstream(script) << "#!/bin/sh\necho ready\nread a\necho got-$a\nread b\necho got-$b\n";
-  ::chmod(script.c_str(), 0700);
+  const std::string script = ShellScript();
   ScriptedPlanner planner;
   planner.swapFile = swapDir / kSwapFile1;
   ResidentSession session(slave, 0x080F, 25);
-  session.useMemoryFile = false;
-  ASSERT_TRUE(session.InitResidentKernel());
+  ASSERT_NO_FATAL_FAILURE(Register(session, planner));
   std::string why;
-  ASSERT_TRUE(session.RegisterResidentCopy(&why)) << why;
-  ASSERT_TRUE(session.DefinePopup());
-  session.setPlanner(&planner);
   const std::string socket = session.server().path();
   const std::vector<uint8_t> image(1000, 0x5A);
   std::atomic<int> result{-1};
@@ -145,16 +155,10 @@ TEST_F(SessionTest, AFailedSwapOutAfterACancelledUnloadDropsThePlanner) {
       return false;
     }
   } planner;
-  const std::string script = swapDir / "shell.sh";
-  std::ofstream(script) << "#!/bin/sh\necho ready\nread a\necho got-$a\nread b\necho got-$b\n";
-  ::chmod(script.c_str(), 0700);
+  const std::string script = ShellScript();
   ResidentSession session(slave, 0x080F, 25);
-  session.useMemoryFile = false;
-  ASSERT_TRUE(session.InitResidentKernel());
+  ASSERT_NO_FATAL_FAILURE(Register(session, planner));
   std::string why;
-  ASSERT_TRUE(session.RegisterResidentCopy(&why)) << why;
-  ASSERT_TRUE(session.DefinePopup());
-  session.setPlanner(&planner);
   const std::string socket = session.server().path();
   std::thread host([&] {
     session.GoResident(std::vector<uint8_t>(1000, 0x5A), swapDir.path() + "/", script, nullptr, &why);
