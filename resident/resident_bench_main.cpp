@@ -5,8 +5,10 @@
 // speed beside the emulator's screen layer.
 //
 // Usage: resident_bench [sections] [megabytes=200] [path of calvora]
+//                       [path of an earlier calvora]
 //   sections: all (the default) or a comma list of throughput, latency,
-//   hotkey, mirror; the planner defaults to the calvora of this build tree.
+//   hotkey, mirror; the planner defaults to the calvora of this build tree;
+//   an earlier build given last runs beside it as "calvora before".
 // The peers: the calvora executable itself (as users run it: the script is
 // its shell), its host code in this process, a bare relay, tmux, screen and
 // dtach; each one's server is ended by the process id it reported.
@@ -57,7 +59,6 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 bool Have(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
-
 
 void WriteFile(const std::string& path, const std::string& body, mode_t mode = 0600) {
   std::ofstream(path, std::ios::binary) << body;
@@ -217,10 +218,10 @@ struct Peer {
 
 // The calvora this build made, as a user runs it: the hosted "shell" is the
 // script; the go-resident question is answered with Enter.
-Peer PlannerPeer(const std::string& planner, const std::string& dir) {
-  const std::string data = dir + "/planner-peer";
+Peer PlannerPeer(const std::string& name, const std::string& planner, const std::string& dir) {
+  const std::string data = dir + "/" + name + "-data";
   ::mkdir(data.c_str(), 0700);
-  return {"calvora",
+  return {name,
           [planner, data, dir](const std::string& script) {
             if (::chdir(data.c_str()) != 0) ::_exit(126);
             ::setenv("SHELL", script.c_str(), 1);
@@ -237,9 +238,13 @@ Peer PlannerPeer(const std::string& planner, const std::string& dir) {
           EndServer};
 }
 
-std::vector<Peer> Peers(const std::string& dir, const std::string& planner) {
+std::vector<Peer> Peers(const std::string& dir, const std::string& planner, const std::string& earlier) {
   std::vector<Peer> peers;
-  if (!planner.empty() && ::access(planner.c_str(), X_OK) == 0) peers.push_back(PlannerPeer(planner, dir));
+  if (!planner.empty() && ::access(planner.c_str(), X_OK) == 0)
+    peers.push_back(PlannerPeer("calvora", planner, dir));
+  if (!earlier.empty() && ::access(earlier.c_str(), X_OK) == 0) {
+    peers.push_back(PlannerPeer("calvora before", earlier, dir));
+  }
   peers.push_back({"calvora host",
                    [](const std::string& script) {
                      calvora::resident::PtyHost host(0, 0x080F, 25);
@@ -642,7 +647,8 @@ int main(int argc, char** argv) {
   if (argc > arg && !std::isdigit(static_cast<unsigned char>(argv[arg][0]))) sections = argv[arg++];
   const double mb = argc > arg ? std::atof(argv[arg++]) : 200;
   // The planner changes directory: its path must not depend on ours.
-  const std::string planner = Absolute(argc > arg ? argv[arg] : DefaultPlanner());
+  const std::string planner = Absolute(argc > arg ? argv[arg++] : DefaultPlanner());
+  const std::string earlier = Absolute(argc > arg ? argv[arg] : "");
   auto wanted = [&](const char* name) {
     return sections == "all" ||
            ("," + sections + ",").find("," + std::string(name) + ",") != std::string::npos;
@@ -661,7 +667,7 @@ int main(int argc, char** argv) {
   ::mkdir(screenDir.c_str(), 0700);
   ::setenv("SCREENDIR", screenDir.c_str(), 1);
   std::printf("resident host benchmark (%s)\n\n", sections.c_str());
-  const std::vector<Peer> peers = Peers(dir, planner);
+  const std::vector<Peer> peers = Peers(dir, planner, earlier);
   if (wanted("throughput")) ThroughputSection(peers, dir, mb);
   if (wanted("latency")) LatencySection(peers, dir);
   if (wanted("hotkey")) HotKeySection(planner, dir);
