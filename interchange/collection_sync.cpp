@@ -1,6 +1,7 @@
 #include "interchange/collection_sync.h"
 
 #include <optional>
+#include <set>
 
 #include "datetime/text_field.h"
 #include "interchange/record_uid.h"
@@ -49,8 +50,11 @@ bool CollectionSync::Run(SyncCollection& next, SyncReport& report, std::string& 
   bool ok = ApplyTables(why);
   if (ok) NewFilesForUnlinked();
   ApplyFiles();
+  // Invariant of the state: one item a file (a later one for a name taken
+  // is a fallback the new item has replaced).
+  std::set<std::string> names;
   for (size_t i = 0; i < items_.size(); ++i) {
-    if (!dropped_[i]) next.items.push_back(std::move(items_[i]));
+    if (!dropped_[i] && names.insert(items_[i].file).second) next.items.push_back(std::move(items_[i]));
   }
   return ok;
 }
@@ -180,7 +184,7 @@ void CollectionSync::SyncEditable(const SyncItem& item, bool file_changed, bool 
   } else if (!record_changed) {
     PlanRewrite(*held, std::move(theirs), AddItem(now), item);
   } else {
-    Conflict(AddItem(item), *held, std::move(theirs), item);
+    Conflict(AddItem(item), *held, std::move(theirs), &item);
   }
 }
 
@@ -255,8 +259,9 @@ void CollectionSync::SyncFileContentOf(const std::string& name, SyncFileContent&
         AddItem(std::move(item));
       } else {
         PutTextField(&theirs.bytes[4], 16, *ours);
-        SyncItem unknown = item;
-        Conflict(AddItem(std::move(item)), held, std::move(theirs), unknown);
+        // Without a last state to fall back on, a conflict not carried out
+        // leaves the pair out of the state: the next sync meets it again.
+        Conflict(AddItem(std::move(item)), held, std::move(theirs), nullptr);
       }
       return;
     }
@@ -288,6 +293,13 @@ void CollectionSync::AddCopies(SyncItem item, const SyncFileContent& content, co
 
 // ---- planning -----------------------------------------------------------------
 
+bool CollectionSync::FileTaken(const std::string& name) const {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (!dropped_[i] && items_[i].file == name) return true;
+  }
+  return false;
+}
+
 size_t CollectionSync::AddItem(SyncItem item) {
   uids_[item.uid] = items_.size();
   seen_files_[item.file] = true;
@@ -307,7 +319,7 @@ const std::string* CollectionSync::Unlinked(uint64_t hash) {
   return nullptr;
 }
 
-void CollectionSync::Conflict(size_t item, Held& held, SyncRecord theirs, const SyncItem& fallback) {
+void CollectionSync::Conflict(size_t item, Held& held, SyncRecord theirs, const SyncItem* fallback) {
   ++report_->conflicts;
   Note("conflict: " + Shown(items_[item].file) +
        " was changed both here and there; the table keeps its version (written to the file), the "
@@ -316,7 +328,7 @@ void CollectionSync::Conflict(size_t item, Held& held, SyncRecord theirs, const 
   kind_.Mark(theirs, kConflictMark);
   PutTextField(&theirs.bytes[4], 16, "");
   items_[item].records.front().hash = held.hash;
-  WriteFileLater(item, held, false, &fallback);
+  WriteFileLater(item, held, false, fallback);
   uint64_t hash = SyncRecordHash(theirs.table, theirs.bytes);
   if (const std::string* copy = Unlinked(hash)) {
     // A cut run added this copy already: it only needs its file.
@@ -393,7 +405,7 @@ bool CollectionSync::ApplyTables(std::string& why) {
     }
     ++left;
     if (p.has_fallback && p.item == kNone) {
-      AddItem(p.fallback);
+      if (!FileTaken(p.fallback.file)) AddItem(p.fallback);
     } else if (p.has_fallback) {
       items_[p.item] = p.fallback;
     } else if (p.item != kNone) {

@@ -98,7 +98,8 @@ class CollectionSync {
   size_t AddItem(SyncItem item);
   // The Stamp of a record no item has, with the fields of `hash` (now linked).
   const std::string* Unlinked(uint64_t hash);
-  void Conflict(size_t item, Held& held, SyncRecord theirs, const SyncItem& fallback);
+  void Conflict(size_t item, Held& held, SyncRecord theirs, const SyncItem* fallback);
+  bool FileTaken(const std::string& name) const;
   void PlanAdd(size_t item, size_t record, SyncRecord r, const std::string& stamp, const SyncItem* fallback,
                bool copy);
   void PlanRewrite(Held& held, SyncRecord now, size_t item, const SyncItem& fallback);

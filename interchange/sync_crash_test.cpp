@@ -84,5 +84,33 @@ TEST_F(SyncCrashTest, ACutSyncIsFinishedByTheNext) {
   testing::CutAtEveryWrite(run);
 }
 
+TEST_F(SyncCrashTest, AConflictFoundWithoutStateIsKeptOnceWhereverItIsCut) {
+  const auto scenario = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    std::filesystem::create_directory("vdir");
+    std::string both = AddAppt("Both");
+    Sync();
+    ChangeAppt(both, "Both, here");
+    PutFile(Files().front(), Event(UidOfStamp(TableId::Appts, both), "Both, there"));
+    std::filesystem::remove(std::string(SyncState::kFileName));
+  };
+  const Strings both = {"(conflict) Both, there", "Both, here"};
+  testing::CutRun run;
+  scenario();
+  run.writes = testing::CountWrites([&] { Sync(); });
+  run.cuts = {testing::WriteCut::Crash, testing::WriteCut::TornCrash, testing::WriteCut::DiskFull};
+  run.restore = scenario;
+  run.change = [&] { Sync(); };
+  run.check = [&](const testing::CutPoint& at) {
+    Sync();
+    SyncReport again = Sync();
+    EXPECT_EQ(again.conflicts + again.table_added + again.file_added + again.file_changed, 0u) << at.where;
+    EXPECT_EQ(Topics(), both) << at.where;
+    EXPECT_EQ(FileTopics(), both) << at.where;
+    EXPECT_TRUE(NoTemporaryFile()) << at.where;
+  };
+  testing::CutAtEveryWrite(run);
+}
+
 }  // namespace
 }  // namespace calvora::interchange
