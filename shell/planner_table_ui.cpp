@@ -38,11 +38,22 @@ bool EscPending(tui::Screen& screen) {
   return false;
 }
 
+// The hook stays while any PlannerTableUi lives (a pop-up's may live inside
+// the foreground's).
+int& LiveTableUis() {
+  static int live = 0;
+  return live;
+}
+
 }  // namespace
 
-PlannerTableUi::PlannerTableUi() { SetLockWaitHook(&PlannerTableUi::LockWait); }
+PlannerTableUi::PlannerTableUi() {
+  if (LiveTableUis()++ == 0) SetLockWaitHook(&PlannerTableUi::LockWait);
+}
 
-PlannerTableUi::~PlannerTableUi() { SetLockWaitHook(nullptr); }
+PlannerTableUi::~PlannerTableUi() {
+  if (--LiveTableUis() == 0) SetLockWaitHook(nullptr);
+}
 
 void PlannerTableUi::RebuildWarning(std::string_view text) {
   tui::messageBox(std::string(text), tui::mfWarning | tui::mfOKCancel);
