@@ -58,11 +58,14 @@ std::vector<std::string_view> PhysicalLines(std::string_view text) {
 bool Unfold(const std::vector<std::string_view>& lines, size_t& i, std::string& logical) {
   if (lines[i].size() > InputLineLimit()) return false;
   logical.assign(lines[i++]);
-  while (i < lines.size() && !lines[i].empty() && (lines[i][0] == ' ' || lines[i][0] == '\t')) {
+  for (;;) {
+    size_t next = i;  // blank lines carry nothing: a fold after them still continues
+    while (next < lines.size() && lines[next].empty()) ++next;
+    if (next == lines.size() || (lines[next][0] != ' ' && lines[next][0] != '\t')) return true;
+    i = next;
     if (logical.size() + lines[i].size() - 1 > InputLineLimit()) return false;
     logical += lines[i++].substr(1);
   }
-  return true;
 }
 
 class LineParser {

@@ -64,6 +64,10 @@ class UnfoldedLines {
         if (fault_) return false;
         break;
       }
+      // Blank lines carry nothing: a fold after them still continues.
+      while (more.empty() && Physical(more)) {
+      }
+      if (fault_) return false;
       if (more.empty() || (more[0] != ' ' && more[0] != '\t')) {
         pos_ = at;  // the next content line begins here
         number_ = before;
@@ -474,7 +478,16 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-std::string Bytes(std::string_view text, const Piece& p) { return std::string(text.substr(p.begin, p.end - p.begin)); }
+// A checked piece for the library: its content lines unfolded, one a line,
+// so that the library reads exactly what was checked.
+std::string Bytes(std::string_view text, const Piece& p) {
+  std::vector<InputFault> none;
+  UnfoldedLines lines(text.substr(p.begin, p.end - p.begin), none);
+  std::string out, line;
+  size_t number = 0, begin = 0, end = 0;
+  while (lines.Next(line, number, begin, end)) out += line + "\r\n";
+  return out;
+}
 
 // The time zones of calendar `n`, as a VCALENDAR for the items to be read in.
 Component ZonesOf(std::string_view text, const Outline& outline, size_t n) {

@@ -198,6 +198,10 @@ TEST_F(ICalReaderTest, FoldsAnywhereAreUnfoldedBeforeTheNamesAreRead) {
   ASSERT_EQ(c.appts.size(), 1u);
   EXPECT_EQ(c.appts[0].record.Topic(), "Test event");
   EXPECT_EQ(c.appts[0].record.Location(), "Room 4");
+  // A blank line inside a fold (as some writers leave) is passed over.
+  EXPECT_EQ(Read(Calendar("BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMMARY\n\n :Blank\nEND:VEVENT")).appts.at(0)
+                .record.Topic(),
+            "Blank");
   CalendarContent bad;
   std::vector<InputFault> faults;
   EXPECT_FALSE(ReadICalendar(Calendar("BEGIN:VEVENT\nDTSTART:20260310T093000\nSUMM\n ARY\n\nEND:VEVENT"),

@@ -151,7 +151,7 @@ TEST(ContentLineTest, FoldNeverSplitsACharacter) {
 // read; a line past the input limit is refused with the line where its
 // property began.
 TEST(VCardReaderTest, FoldsAnywhereAndLinesPastTheLimit) {
-  CardContent c = Read("BEGIN:VCARD\r\nVERSION:3.0\r\nFN\r\n :Ann\r\n  Lee\r\nTE\r\n L:555\r\nEND:VCARD\r\n");
+  CardContent c = Read("BEGIN:VCARD\r\nVERSION:3.0\r\nFN\r\n :Ann\r\n\r\n  Lee\r\nTE\r\n L:555\r\nEND:VCARD\r\n");
   ASSERT_EQ(c.names.size(), 1u);
   EXPECT_EQ(c.names[0].record.Name(), "Ann Lee");
   EXPECT_EQ(c.names[0].record.FreeText(6), "555");
