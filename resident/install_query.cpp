@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <dirent.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -173,6 +175,7 @@ bool InstallServer::open(const std::string& name, std::string* error) {
     close();
     return false;
   }
+  timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   return true;
 }
 
@@ -183,6 +186,28 @@ void InstallServer::close() {
     ::unlink(path_.c_str());
   }
   fd_ = -1;
+  if (timer_ >= 0) ::close(timer_);
+  timer_ = -1;
+}
+
+// Due when the oldest connection has been open kConnectionIdleMs (none:
+// disarmed); connections are answered and closed long before, as a rule.
+void InstallServer::armTimer() {
+  if (timer_ < 0) return;
+  itimerspec at{};
+  if (!connections_.empty()) {
+    const int64_t left = std::max<int64_t>(connections_.front().openedMs + connectionIdleMs - NowMs(), 1);
+    at.it_value.tv_sec = static_cast<time_t>(left / 1000);
+    at.it_value.tv_nsec = static_cast<long>(left % 1000) * 1000000;
+  }
+  ::timerfd_settime(timer_, 0, &at, nullptr);
+}
+
+void InstallServer::expire() {
+  uint64_t ticks;
+  (void)!::read(timer_, &ticks, sizeof ticks);
+  dropIdleConnections(NowMs());
+  armTimer();
 }
 
 void InstallServer::dropConnection(size_t index) {
@@ -193,7 +218,7 @@ void InstallServer::dropConnection(size_t index) {
 }
 
 void InstallServer::dropIdleConnections(int64_t nowMs) {
-  while (!connections_.empty() && nowMs - connections_.front().openedMs >= kConnectionIdleMs) {
+  while (!connections_.empty() && nowMs - connections_.front().openedMs >= connectionIdleMs) {
     dropConnection(0);
   }
 }
@@ -211,6 +236,7 @@ void InstallServer::serve() {
     connections_.push_back({c, NowMs(), {}});
     if (onConnectionOpened) onConnectionOpened(c);
     serveConnection(c);
+    armTimer();
   }
 }
 

@@ -14,8 +14,9 @@
 // The server never waits: connections are accepted and read without
 // blocking, each answered once its line is whole, so that a client that
 // connects and says nothing holds up no one (the relay runs in the same
-// loop). At most kMaxConnections are open at once; a new one closes the
-// oldest, and one older than kConnectionIdleMs goes when the next comes.
+// loop). At most kMaxConnections are open at once, a new one closing the
+// oldest; one that said nothing whole for kConnectionIdleMs is closed (the
+// timer descriptor wakes the loop for it).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -72,11 +73,16 @@ class InstallServer {
   // once its line is whole, closes it on an overlong line or its end.
   void serveConnection(int fd);
   size_t connectionCount() const { return connections_.size(); }
+  // Readable when the oldest connection has been idle too long: then call
+  // expire(). -1 when there is none (no timers on this system).
+  int timerFd() const { return timer_; }
+  void expire();
 
   std::function<uint8_t()> onUnload;  // nullptr: the entry is zero (result 0)
   uint8_t showSwapMessages = 1;
   // A connection to watch for serveConnection, and one that is gone.
   std::function<void(int)> onConnectionOpened, onConnectionClosed;
+  int connectionIdleMs = kConnectionIdleMs;
 
  private:
   struct Connection {
@@ -87,9 +93,11 @@ class InstallServer {
   std::string answer(const std::string& request);
   void dropConnection(size_t index);
   void dropIdleConnections(int64_t nowMs);
+  void armTimer();
   std::string name_;
   std::string path_;
   int fd_ = -1;
+  int timer_ = -1;
   std::vector<Connection> connections_;  // oldest first
 };
 

@@ -150,6 +150,35 @@ TEST(InstallServerTest, IdleConnectionsHoldNoOneUpAndAreCapped) {
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+// A client that connects and never finishes its line is closed once it has
+// been idle for the bound, without another client coming: the timer wakes
+// the loop for it.
+TEST(InstallServerTest, AnIdleConnectionIsClosedAfterTheBound) {
+  TempDir run;
+  ::chmod(run.path().c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", run.path().c_str(), 1);
+  InstallServer server;
+  server.connectionIdleMs = 50;
+  std::string why;
+  ASSERT_TRUE(server.open("QZ/TSR", &why)) << why;
+  ASSERT_GE(server.timerFd(), 0);
+  const int client = IdleClient(server.path());
+  ASSERT_EQ(::write(client, "QUE", 3), 3);  // a line begun, never ended
+  server.serve();
+  ASSERT_EQ(server.connectionCount(), 1u);
+  pollfd timer{server.timerFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&timer, 1, 2000), 1) << "the timer wakes the loop";
+  server.expire();
+  EXPECT_EQ(server.connectionCount(), 0u);
+  char byte;
+  EXPECT_EQ(::read(client, &byte, 1), 0) << "closed";
+  pollfd quiet{server.timerFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&quiet, 1, 100), 0) << "disarmed with no connection left";
+  ::close(client);
+  server.close();
+  ::unsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST(PrivateDirTest, AnUnsafeRuntimeDirectoryIsNotUsedAndStaleSocketsGo) {
   TempDir open, tmp;
   ::chmod(open.path().c_str(), 0755);

@@ -153,8 +153,7 @@ void ResidentSession::dropPlanner() {
   ResidentKernel& k = host_.kernel();
   k.DisablePopups();
   k.RestoreKernelVectors();
-  if (server_.fd() >= 0) host_.unwatch(server_.fd());
-  server_.close();
+  closeServer();
   host_.dropHotKey();
   swap_.release();
   resident_ = false;
@@ -162,7 +161,12 @@ void ResidentSession::dropPlanner() {
 
 void ResidentSession::ReleaseMemory() {
   swap_.release();
+  closeServer();
+}
+
+void ResidentSession::closeServer() {
   if (server_.fd() >= 0) host_.unwatch(server_.fd());
+  if (server_.timerFd() >= 0) host_.unwatch(server_.timerFd());
   server_.close();
 }
 
@@ -191,6 +195,7 @@ ResidentSession::GoResult ResidentSession::GoResident(std::vector<uint8_t> image
     };
     server_.onConnectionClosed = [this](int fd) { host_.unwatch(fd); };
     host_.watch(server_.fd(), [this] { server_.serve(); });
+    if (server_.timerFd() >= 0) host_.watch(server_.timerFd(), [this] { server_.expire(); });
   }
   resident_ = true;
   host_.kernel().EnablePopups();

@@ -93,6 +93,7 @@ class ResidentSession {
   void showMessage(const char* text);
   void showNotice();
   void dropPlanner();
+  void closeServer();
 
   PtyHost host_;
   InstallServer server_;
