@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace calvora::e2e {
@@ -102,12 +103,14 @@ std::string PrivateCupsd::CupsdPath() { return OnPath("cupsd"); }
 PrivateCupsd::~PrivateCupsd() { Stop(); }
 
 bool PrivateCupsd::WriteConfig(std::string* error) {
-  char pattern[] = "/tmp/calvora-cupsd-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  // Under /tmp, whatever TMPDIR says: the scheduler's own user reaches it.
+  try {
+    temp_.emplace("/tmp");
+  } catch (const std::runtime_error&) {
     *error = "mkdtemp failed";
     return false;
   }
-  dir_ = pattern;
+  dir_ = temp_->path();
   // The scheduler's filters run as its own user: the tree must be searchable.
   chmod(dir_.c_str(), 0755);
   for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "pdf", "cups-pdf-spool"}) {
@@ -252,11 +255,8 @@ void PrivateCupsd::Stop() {
       pid_ = -1;
     }
   }
-  if (!dir_.empty()) {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    dir_.clear();
-  }
+  temp_.reset();
+  dir_.clear();
 }
 
 std::vector<std::string> PrivateCupsd::Pdfs() const {

@@ -11,8 +11,11 @@
 #pragma once
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/temp_dir.h"
 
 namespace calvora::e2e {
 
@@ -53,6 +56,7 @@ class PrivateCupsd {
   bool Launch(std::string* error);
   bool WaitReady(int timeout_ms);
 
+  std::optional<TempDir> temp_;  // the private directory, dir_
   std::string dir_;
   int port_ = 0;
   pid_t pid_ = -1;
