@@ -65,13 +65,16 @@ class PtySession {
   void resize(int width, int height);
 
   // Waiting. Each returns false on timeout (or when the program ended without
-  // the condition being met).
-  bool waitForText(std::string_view utf8_text, int timeout_ms = 5000);
-  bool waitForNoText(std::string_view utf8_text, int timeout_ms = 5000);
+  // the condition being met). The default bound is generous: it only ends a
+  // failing wait, and a sanitizer build on a busy 2-core machine can take
+  // several seconds to start a program.
+  static constexpr int kWaitMs = 15000;
+  bool waitForText(std::string_view utf8_text, int timeout_ms = kWaitMs);
+  bool waitForNoText(std::string_view utf8_text, int timeout_ms = kWaitMs);
   // No output for quiet_ms.
-  bool waitStable(int quiet_ms = 150, int timeout_ms = 5000);
+  bool waitStable(int quiet_ms = 150, int timeout_ms = kWaitMs);
   // The exit status once the program has ended.
-  std::optional<ExitStatus> waitExit(int timeout_ms = 5000);
+  std::optional<ExitStatus> waitExit(int timeout_ms = kWaitMs);
   bool running();
 
   // Reads what the program wrote so far into the screen (waits up to wait_ms
