@@ -132,6 +132,7 @@ TEST_F(ReminderE2e, OverLessAtItsTimeAndDismissedForGood) {
   ASSERT_NO_FATAL_FAILURE(Import(due, "Budget review"));
   EXPECT_TRUE(QuietUntil(int64_t{due} * 1000 - 300)) << "shown before its time\n" << s->text();
   EXPECT_LE(WaitForBox("Budget review", due), 1000) << "the box comes within a second of its time";
+  EXPECT_NE(s->transcript().find('\a'), std::string::npos) << "bell = yes rings with the box";
   // Dismiss (the default button): less comes back exactly.
   ASSERT_TRUE(s->press("Enter"));
   ASSERT_TRUE(s->waitForNoText("Reminder")) << s->text();
