@@ -37,6 +37,9 @@ class ReminderWatch {
   // reason when the descriptors cannot be had (the reminders still work
   // through Refresh).
   bool Start(int64_t now, std::string* why);
+  // Loads the schedule for `now` without descriptors, for a loop that calls
+  // Refresh itself (the planner's idle).
+  void Load(int64_t now) { Reload(now); }
 
   int timer_fd() const { return timer_fd_; }
   int change_fd() const { return change_fd_; }

@@ -272,7 +272,7 @@ int RunInTerminal(uint8_t flags, std::unique_ptr<tui::ResourceFile> resources, s
       std::unique_ptr<ReminderWatch> reminders;
       if (PlannerReminderSettings().enabled) {
         reminders = std::make_unique<ReminderWatch>(PlannerReminderSettings());
-        reminders->Start(NowMoment(), nullptr);  // the planner's idle reads it: no descriptors needed
+        reminders->Load(NowMoment());  // the planner's idle refreshes it: no descriptors
         app.setReminders(reminders.get());
       }
       app.run();
