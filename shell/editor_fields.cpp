@@ -78,11 +78,6 @@ tui::View* AddField(tui::Dialog& dialog, std::unique_ptr<tui::View> control, con
   return c;
 }
 
-void AddEditorButtons(tui::Dialog& dialog, int y) {
-  dialog.add<tui::Button>(tui::Rect(2, y, 12, y + 2), " ~O~k ", tui::cmOK, tui::bfNormal);
-  dialog.add<tui::Button>(tui::Rect(14, y, 26, y + 2), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
-}
-
 std::unique_ptr<tui::View> MakeYesNoButtons(const tui::Rect& bounds) {
   return std::make_unique<tui::RadioButtons>(bounds, std::vector<std::string>{"~Y~es", "~N~o"});
 }

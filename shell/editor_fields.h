@@ -73,8 +73,6 @@ std::unique_ptr<tui::Dialog> MakeEditorDialog(tui::Point origin, std::string tit
 // shortcut letter) on the row above, at the same column. Returns the control.
 tui::View* AddField(tui::Dialog& dialog, std::unique_ptr<tui::View> control, const tui::Rect& bounds,
                     const std::string& label);
-// " ~O~k " and " ~C~ancel " on row `y`, neither the default button.
-void AddEditorButtons(tui::Dialog& dialog, int y);
 // The radio buttons "~Y~es", "~N~o" at `bounds`.
 std::unique_ptr<tui::View> MakeYesNoButtons(const tui::Rect& bounds);
 
