@@ -223,6 +223,43 @@ TEST_F(ResidentE2e, AHangUpOrSigtermEndsTheCopyAndItsShellInBothStates) {
   }
 }
 
+// Ctrl+P as the hot key, written into a copy of the program where calvset
+// writes it: "x" and Ctrl+P in one read pop the planner up, and the shell
+// gets the "x" alone.
+TEST_F(ResidentE2e, AOneByteHotKeyArrivingWithOtherInputPopsUp) {
+  const fs::path bin = data.path() + "/bin";
+  fs::create_directory(bin);
+  for (const char* name : {"CALVORA.REZ", "CALVORA.HLP"}) {
+    fs::copy_file(fs::path(planner_).parent_path() / name, bin / name);
+  }
+  std::ifstream in(planner_, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string id = std::string("\x10") + "Printer Codes   ";  // the block's identification
+  const size_t at = bytes.rfind(id);
+  ASSERT_NE(at, std::string::npos);
+  constexpr size_t kHotKeyOffset = 531;  // in the block, low byte first
+  bytes[at + kHotKeyOffset] = 0x19;
+  bytes[at + kHotKeyOffset + 1] = 0x04;
+  planner_ = (bin / "calvora").string();
+  std::ofstream(planner_, std::ios::binary) << bytes;
+  fs::permissions(planner_, fs::perms::owner_all);
+  const CommandRun config = RunIn(data.path(), "'" + planner_ + "' --config");
+  ASSERT_NE(config.out.find("0x0419"), std::string::npos) << config.out;
+
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  ASSERT_NO_FATAL_FAILURE(Shell("clear", "$ "));
+  s->sendBytes("x\x10");
+  ASSERT_TRUE(s->waitForText("Records")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_NO_FATAL_FAILURE(Shell("yz", "xyz"));
+  EXPECT_EQ(s->text().find("^P"), std::string::npos) << s->text();
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitExit());
+}
+
 // vim sets the cursor-key and keypad modes, colours and a scroll region;
 // after a pop-up its keys still work as it set them.
 TEST_F(ResidentE2e, VimKeepsItsScreenAndModesAcrossAPopup) {
