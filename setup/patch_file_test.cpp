@@ -286,7 +286,7 @@ TEST_F(PatchFileTest, AShortWriteIsAFullDisk) {
 // The process dies at each write of the copy (before it, or half-way
 // through): the program is left byte for byte as it was.
 TEST_F(PatchFileTest, AWriteInterruptedAtAnyPointLeavesTheProgramAsItWas) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   const std::vector<uint8_t> bytes = FakeProgram(200000, 1000);  // four copy pieces
   for (int nth = 1; nth <= 4; ++nth) {
     for (bool torn : {false, true}) {
@@ -315,7 +315,7 @@ TEST_F(PatchFileTest, AWriteInterruptedAtAnyPointLeavesTheProgramAsItWas) {
 // anything): a file or a directory that may only be read is refused at
 // open, with a sentence that says what to do, and nothing is touched.
 TEST_F(PatchFileTest, AProgramThatMayNotBeChangedIsRefusedAtOpen) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   const std::vector<uint8_t> bytes = FakeProgram(500, 500);
   struct Case {
     const char* what;

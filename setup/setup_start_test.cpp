@@ -108,7 +108,7 @@ TEST_F(LocateTargetTest, EachFailureIsOneLineAndCodeOne) {
 // found may only be read, so it is refused with a sentence that says what
 // to do.
 TEST_F(LocateTargetTest, AProgramThatMayNotBeChangedIsRefusedInPlainWords) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   const std::string path = root / "bin/calvora";
   WriteBytes(path, FakeProgram(10, 10), 0555);
   ::chmod(root.path().c_str(), 0755);
