@@ -216,6 +216,43 @@ TEST_F(ReminderE2e, OverVimAfterAQuietKeyboardAndSnoozed) {
   ASSERT_TRUE(s->waitExit());
 }
 
+// Typing at the shell's prompt when a reminder falls due: the keys reach the
+// shell, none lands in the box, which comes after a quiet second.
+TEST_F(ReminderE2e, TypingAtThePromptIsNotCutByTheBox) {
+  Configure(1);  // it may wait up to the start, a minute after the reminder
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  const time_t due = static_cast<time_t>(NowMs() / 1000 + 3);
+  ASSERT_NO_FATAL_FAILURE(Import(due + 60, "Lunch"));
+  s->type("echo ");
+  std::string typed;
+  int64_t last_key = 0;
+  while (NowMs() < int64_t{due} * 1000 + 1500) {
+    const char c = static_cast<char>('a' + typed.size() % 26);
+    s->type(std::string(1, c));
+    typed += c;
+    last_key = NowMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    s->pump(0);
+    ASSERT_EQ(s->text().find("Reminder"), std::string::npos) << "shown while typing\n" << s->text();
+  }
+  ASSERT_TRUE(s->waitForText("Lunch", 4000)) << s->text();
+  EXPECT_GE(NowMs() - last_key, 900);
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Esc"));
+  ASSERT_TRUE(s->waitForNoText("Reminder")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  // Every key reached the shell: the line runs as typed.
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForText("echo " + typed)) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  bool echoed = false;
+  for (int y = 0; y < s->screen().height(); ++y) echoed |= s->row(y).rfind(typed, 0) == 0;
+  EXPECT_TRUE(echoed) << typed << "\n" << s->text();
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitExit());
+}
+
 // In the planner itself, over its desktop: `calvora /X`, and a resident
 // planner popped up on the hot key.
 TEST_F(ReminderE2e, InThePlannerTheBoxOpensOverItsDesktop) {
