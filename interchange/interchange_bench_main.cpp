@@ -68,28 +68,6 @@ std::string TenThousandEvents() {
   return text + "END:VCALENDAR\r\n";
 }
 
-// Seconds a program takes, run in `dir` with its output to `out`; < 0 when
-// it fails or is missing.
-double Timed(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out) {
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    FILE* f = std::fopen(out.c_str(), "w");
-    if (f != nullptr) dup2(fileno(f), 1);
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return SecondsSince(start);
-}
-
 struct Run {
   double seconds = -1;  // < 0: failed or missing
   long peak_kb = 0;     // maximum resident set
@@ -117,6 +95,12 @@ Run Measured(const fs::path& dir, const std::vector<std::string>& args, const fs
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) r.seconds = SecondsSince(start);
   r.peak_kb = use.ru_maxrss;
   return r;
+}
+
+// Seconds a program takes, run in `dir` with its output to `out`; < 0 when
+// it fails or is missing.
+double Timed(const fs::path& dir, const std::vector<std::string>& args, const fs::path& out) {
+  return Measured(dir, args, out).seconds;
 }
 
 std::string Events(int n) {
