@@ -280,6 +280,7 @@ void CollectionSync::AddCopies(SyncItem item, const SyncFileContent& content, co
   item.expanded = TodayNumber();
   item.records.clear();
   size_t at = AddItem(std::move(item));
+  size_t made = 0;
   for (const SyncRecord& r : content.records) {
     uint64_t hash = SyncRecordHash(r.table, r.bytes);
     if (const std::string* stamp = Unlinked(hash)) {
@@ -287,8 +288,10 @@ void CollectionSync::AddCopies(SyncItem item, const SyncFileContent& content, co
     } else {
       items_[at].records.push_back({"", hash});
       PlanAdd(at, items_[at].records.size() - 1, r, "", fallback, true);
+      ++made;
     }
   }
+  if (made > 0) ++report_->copied;
 }
 
 // ---- planning -----------------------------------------------------------------

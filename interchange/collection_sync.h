@@ -43,6 +43,7 @@ struct SyncReport {
   size_t file_added = 0, file_changed = 0, file_removed = 0;
   size_t conflicts = 0;
   size_t copies = 0;    // read-only copies made
+  size_t copied = 0;    // the items (files) they were made from
   size_t not_sent = 0;  // changed or removed copies, not sent
   size_t faults = 0;    // files left alone because they cannot be read, failed writes
   std::vector<std::string> notes;  // one line each: conflicts, copies not sent, faults

@@ -115,6 +115,7 @@ TEST_F(CollectionSyncTest, RecurringEventsAreReadOnlyCopies) {
   PutFile("standup.ics", Event("standup@phone", "Standup", 0, "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
   SyncReport r = Sync();
   EXPECT_EQ(r.copies, 3u);
+  EXPECT_EQ(r.copied, 1u);
   const std::string copy = std::string(kReadOnlyMark) + "Standup";
   EXPECT_EQ(copy, "\xEC Standup") << "the mark is one character and a blank";
   EXPECT_EQ(Topics(), (Strings{copy, copy, copy}));

@@ -114,13 +114,17 @@ std::string Count(size_t n, const char* what) { return std::to_string(n) + " " +
 std::string Count(size_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 std::string SummaryLine(const ix::SyncKind& kind, const std::string& dir, const ix::SyncReport& r,
-                        bool dry_run) {
+                        const ix::SyncWindow& window, bool dry_run) {
   std::string line = std::string(kind.name()) + " " + Shown(dir) + ": " + (dry_run ? "would make " : "") +
                      "tables " + Count(r.table_added, "added") + ", " + Count(r.table_changed, "changed") +
                      ", " + Count(r.table_removed, "removed") + "; files " + Count(r.file_added, "added") +
                      ", " + Count(r.file_changed, "changed") + ", " + Count(r.file_removed, "removed");
   if (r.conflicts > 0) line += "; " + Count(r.conflicts, "conflict", "conflicts");
-  if (r.copies > 0) line += "; " + Count(r.copies, "read-only copy made", "read-only copies made");
+  if (r.copies > 0) {
+    line += "; " + Count(r.copies, "read-only copy made", "read-only copies made") + " from " +
+            Count(r.copied, "repeating or many-day item", "repeating or many-day items") + " within " +
+            FormatDate("yyyy-mm-dd", window.calendar.from) + " to " + FormatDate("yyyy-mm-dd", window.calendar.to);
+  }
   if (r.not_sent > 0) line += "; " + Count(r.not_sent, "changed copy not sent", "changed copies not sent");
   if (r.faults > 0) line += "; " + Count(r.faults, "fault", "faults");
   return line;
@@ -179,7 +183,7 @@ int SyncAll(const SyncArgs& a, std::ostream& out, std::ostream& err) {
     for (const std::string& note : report.notes) err << "calvdb: " << Shown(note) << "\n";
     if (!ran) err << "calvdb: " << kind.name() << ": " << Shown(why) << "\n";
     if (!ran || report.faults > 0) rc = kExitFailed;
-    out << SummaryLine(kind, dir, report, a.dry_run) << "\n";
+    out << SummaryLine(kind, dir, report, window, a.dry_run) << "\n";
     if (ran || !next.items.empty()) state.Put(std::move(next));
   }
   if (!a.dry_run && !(state.collections == loaded.collections) && !state.Save(state_path, why)) {
