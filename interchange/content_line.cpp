@@ -176,7 +176,19 @@ std::string ContentLine::Param(std::string_view want) const {
 }
 
 bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std::vector<InputFault>& faults) {
+  return ReadContentLines(
+      text,
+      [&out](ContentLine&& l) {
+        out.push_back(std::move(l));
+        return true;
+      },
+      faults);
+}
+
+bool ReadContentLines(std::string_view text, const std::function<bool(ContentLine&&)>& take,
+                      std::vector<InputFault>& faults) {
   std::vector<std::string_view> lines = PhysicalLines(text);
+  size_t count = 0;
   for (size_t i = 0; i < lines.size();) {
     if (lines[i].empty()) {
       ++i;
@@ -194,7 +206,7 @@ bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std:
       faults.push_back({at + 1, LineTooLongText(i == at ? "line" : "content line")});
       return false;
     }
-    if (out.size() == kMaxContentLines) {
+    if (count++ == kMaxContentLines) {
       faults.push_back({first + 1, "more lines than calvdb reads in one file"});
       return false;
     }
@@ -213,7 +225,7 @@ bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std:
       l.value = DecodeQuotedPrintable(l.value);
     }
     if (!ToUtf8(l, faults)) return false;
-    out.push_back(std::move(l));
+    if (!take(std::move(l))) return false;
   }
   return true;
 }

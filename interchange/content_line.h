@@ -8,6 +8,7 @@
 // a line) are decoded, and CHARSET=ISO-8859-1 / WINDOWS-1252 / US-ASCII /
 // UTF-8 values made UTF-8.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,10 @@ inline constexpr size_t kMaxContentLines = 1000000;
 
 // Returns false at the first line that does not fit (in `faults`).
 bool ReadContentLines(std::string_view utf8, std::vector<ContentLine>& out, std::vector<InputFault>& faults);
+// The same, each line handed to `take` as it is read; `take` returns false
+// to stop (the result is then false).
+bool ReadContentLines(std::string_view utf8, const std::function<bool(ContentLine&&)>& take,
+                      std::vector<InputFault>& faults);
 
 // A text value with its escapes undone ("\n" "\N" a line break, "\," "\;"
 // "\\" the character; any other "\x" stays as it is).

@@ -104,18 +104,14 @@ class CardReader {
 
 }  // namespace
 
+// Cards are read as their lines come: only one card's lines are held.
 bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFault>& faults) {
-  std::vector<ContentLine> lines;
-  if (!ReadContentLines(utf8, lines, faults)) return false;
-  if (lines.empty()) {
-    faults.push_back({0, "the file is empty"});
-    return false;
-  }
   CardReader reader(content, faults);
   std::vector<ContentLine> card;
-  bool open = false;
+  bool open = false, any = false;
   size_t before = faults.size();
-  for (ContentLine& l : lines) {
+  const auto take = [&](ContentLine&& l) {
+    any = true;
     bool begin = l.name == "BEGIN", end = l.name == "END";
     std::string what = begin || end ? l.value : "";
     for (char& c : what) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -125,8 +121,9 @@ bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFa
         return false;
       }
       open = true;
-      card.assign(1, std::move(l));
-      continue;
+      card.clear();
+      card.push_back(std::move(l));
+      return true;
     }
     if (!open) {
       faults.push_back({l.line, "a line outside BEGIN:VCARD ... END:VCARD"});
@@ -135,9 +132,15 @@ bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFa
     if (end && what == "VCARD") {
       open = false;
       reader.Read(card);
-      continue;
+      return true;
     }
     card.push_back(std::move(l));
+    return true;
+  };
+  if (!ReadContentLines(utf8, take, faults)) return false;
+  if (!any) {
+    faults.push_back({0, "the file is empty"});
+    return false;
   }
   if (open) faults.push_back({card.front().line, "BEGIN:VCARD is never ended"});
   return faults.size() == before;
