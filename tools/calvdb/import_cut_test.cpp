@@ -63,6 +63,10 @@ class ImportCutTest : public ::testing::Test {
   // process (torn: after 3 bytes of it); 0 cuts nothing. Returns the exit
   // code; OUT: writes (the writes it made, when it was not cut).
   int ImportInChild(const fs::path& dir, int nth, bool torn, int& writes) {
+    return ImportInChild(dir, nth, torn ? Cut::Torn : Cut::Crash, writes);
+  }
+  enum class Cut { Crash, Torn, DiskFull };
+  int ImportInChild(const fs::path& dir, int nth, Cut cut, int& writes) {
     const fs::path count = Dir("io") / "writes";
     int rc = testing::RunInChild([&] {
       if (chdir(dir.c_str()) != 0) _exit(126);
@@ -71,9 +75,12 @@ class ImportCutTest : public ::testing::Test {
       SetTableUi(&ui);
       if (!StartStore(kPlannerReserve).ok()) _exit(125);
       FaultReset();
-      if (nth > 0 && torn) FaultTornCrashAtWrite(nth, 3);
-      if (nth > 0 && !torn) FaultCrashAtWrite(nth);
+      if (nth > 0 && cut == Cut::Torn) FaultTornCrashAtWrite(nth, 3);
+      if (nth > 0 && cut == Cut::Crash) FaultCrashAtWrite(nth);
+      if (nth > 0 && cut == Cut::DiskFull) FaultShortWriteNth(nth, 3);
       int result = RunInterchangeCommand(kImport, out, err);
+      WriteFile(Dir("io") / "child-out", out.str());
+      WriteFile(Dir("io") / "child-err", err.str());
       int n = FaultCallCount(FileOp::Write);
       FaultReset();
       StopStore();
@@ -141,6 +148,39 @@ TEST_F(ImportCutTest, AnImportCutAnywhereIsCompletedByTheNextRun) {
       }
       EXPECT_EQ(Rows(Dir("cut")), whole);
     }
+  }
+}
+
+// A disk that fills up part-way: the import says how many records it added
+// before that, exactly as many as the tables then hold, and the next run
+// completes it.
+TEST_F(ImportCutTest, AFullDiskIsToldWithWhatIsOnDisk) {
+  int writes = 0;
+  ASSERT_EQ(ImportInChild(Dir("whole"), 0, false, writes), kExitOk);
+  const std::vector<std::string> whole = Rows(Dir("whole"));
+  for (int nth : {writes / 3, writes * 2 / 3, writes - 1}) {
+    SCOPED_TRACE("short write " + std::to_string(nth) + " of " + std::to_string(writes));
+    for (const auto& e : fs::directory_iterator(Dir("cut"))) {
+      if (e.path().filename() != "items.ics") fs::remove(e.path());
+    }
+    int ignored = 0;
+    EXPECT_EQ(ImportInChild(Dir("cut"), nth, Cut::DiskFull, ignored), kExitFailed);
+    const std::string err = ReadFile(Dir("io") / "child-err");
+    EXPECT_NE(err.find("the tables cannot be written"), std::string::npos) << err;
+    EXPECT_NE(err.find("the import is not complete"), std::string::npos) << err;
+    const size_t at = err.find(" added, ");
+    ASSERT_NE(at, std::string::npos) << err;
+    const size_t from = err.rfind('(', at) + 1;
+    const size_t told = std::stoul(err.substr(from, at - from));
+    // The planner's next open rebuilds a cut table's index; so does rebuild.
+    for (const char* table : {"APPTS", "TODO", "DONE"}) {
+      if (fs::exists(Dir("cut") / (std::string(table) + ".DAT"))) Calvdb(Dir("cut"), {"rebuild", table});
+    }
+    EXPECT_EQ(Rows(Dir("cut")).size(), told) << err;
+    Ran again = Calvdb(Dir("cut"), kImport);
+    EXPECT_EQ(again.rc, kExitOk) << again.err;
+    EXPECT_NE(again.out.find("the previous import was interrupted and is being completed"), std::string::npos);
+    EXPECT_EQ(Rows(Dir("cut")), whole);
   }
 }
 
