@@ -2,7 +2,9 @@
 // its nth write, whole or torn), then the tables reopened and checked and
 // the same import run again: the tables must equal those of an import that
 // was never cut, and the second run must say it completes the first.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,6 +184,48 @@ TEST_F(ImportCutTest, AFullDiskIsToldWithWhatIsOnDisk) {
     EXPECT_NE(again.out.find("the previous import was interrupted and is being completed"), std::string::npos);
     EXPECT_EQ(Rows(Dir("cut")), whole);
   }
+}
+
+// Two imports at once into the same tables: each waits for the other's
+// lock, takes its own stamps when it writes, and says what it added.
+TEST_F(ImportCutTest, TwoImportsAtOnceEachAddAllTheySay) {
+  const fs::path dir = Dir("cut");
+  for (const char* name : {"a", "b"}) {
+    std::ostringstream f;
+    f << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\n";
+    for (int i = 0; i < 3000; ++i) {
+      f << "BEGIN:VEVENT\r\nDTSTART:20260310T0" << (i % 10) << "0000\r\nSUMMARY:" << name << " " << i
+        << "\r\nEND:VEVENT\r\nBEGIN:VTODO\r\nSUMMARY:" << name << " thing " << i << "\r\nEND:VTODO\r\n";
+    }
+    f << "END:VCALENDAR\r\n";
+    WriteFile(dir / (std::string(name) + ".ics"), f.str());
+  }
+  pid_t pids[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string file = k == 0 ? "a.ics" : "b.ics";
+    const std::string out = (Dir("io") / (file + ".out")).string();
+    pids[k] = fork();
+    if (pids[k] == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(o, 2);
+      execl(CALVDB_PATH, CALVDB_PATH, "import", file.c_str(), "--from", "2026-01-01", "--to", "2026-12-31",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (const char* file : {"a.ics", "b.ics"}) {
+    EXPECT_EQ(ReadFile(Dir("io") / (std::string(file) + ".out")),
+              std::string(file) + ": 6000 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
+  }
+  EXPECT_EQ(Rows(dir).size(), 12000u);
+  for (const char* table : {"APPTS", "TODO"}) EXPECT_EQ(Calvdb(dir, {"check", table}).rc, kExitOk);
 }
 
 }  // namespace
