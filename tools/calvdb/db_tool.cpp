@@ -110,6 +110,9 @@ std::string DbToolHelp() {
          TableNames() +
          " (in any case).\n"
          "check, dump and stats only read: they change, create and delete no file.\n"
+         "Every option takes its value as the next argument or after '='\n"
+         "(--from 2026-03-10 or --from=2026-03-10); every date takes YYYY-MM-DD or\n"
+         "the planner's MM/DD/YY.\n"
          "Exit codes: 0 done, 1 a fault found or the command failed, 2 wrong usage.\n";
 }
 
