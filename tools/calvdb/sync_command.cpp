@@ -16,6 +16,7 @@
 #include "interchange/collection_sync.h"
 #include "interchange/sync_state.h"
 #include "records/command_args.h"
+#include "records/command_args.h"
 #include "tools/calvdb/db_tool.h"
 
 namespace calvora {
@@ -36,7 +37,8 @@ int Usage(std::ostream& err, const std::string& what) {
   return kExitUsage;
 }
 
-// "--calendar DIR" or "--calendar=DIR". OUT: a (the directory set).
+// "--calendar DIR" or "--calendar=DIR" (the tools' one option reader).
+// OUT: a (the directories set).
 int ParseSyncArgs(const std::vector<std::string>& args, SyncArgs& a, std::ostream& err) {
   static constexpr const char* kOptions[] = {"--calendar", "--tasks", "--contacts"};
   for (size_t i = 1; i < args.size(); ++i) {
@@ -47,11 +49,13 @@ int ParseSyncArgs(const std::vector<std::string>& args, SyncArgs& a, std::ostrea
     }
     bool known = false;
     for (int k = 0; k < 3 && !known; ++k) {
-      std::string name = kOptions[k], dir;
-      const OptionTake take = TakeOption(args, i, name, dir);
+      std::string dir;
+      const OptionTake take = TakeOption(args, i, kOptions[k], dir);
       if (take == OptionTake::NotThis) continue;
       known = true;
-      if (take == OptionTake::Missing || dir.empty()) return Usage(err, name + " needs a directory");
+      if (take == OptionTake::Missing || dir.empty()) {
+        return Usage(err, std::string(kOptions[k]) + " needs a directory");
+      }
       a.dirs[k] = dir;
     }
     if (!known) return Usage(err, "unknown argument '" + Shown(arg) + "'");
