@@ -25,10 +25,14 @@ struct CupsApi {
   decltype(&cupsGetOption) getOption = nullptr;
   decltype(&cupsAddOption) addOption = nullptr;
   decltype(&cupsFreeOptions) freeOptions = nullptr;
-  decltype(&cupsCreateJob) createJob = nullptr;
-  decltype(&cupsStartDocument) startDocument = nullptr;
+  decltype(&cupsEncodeOptions2) encodeOptions = nullptr;
+  decltype(&cupsUser) user = nullptr;
+  decltype(&cupsSendRequest) sendRequest = nullptr;
   decltype(&cupsWriteRequestData) writeRequestData = nullptr;
-  decltype(&cupsFinishDocument) finishDocument = nullptr;
+  decltype(&cupsGetResponse) getResponse = nullptr;
+  decltype(&ippGetStatusCode) getStatusCode = nullptr;
+  decltype(&ippGetInteger) getInteger = nullptr;
+  decltype(&ippLength) length = nullptr;
   decltype(&cupsCancelJob2) cancelJob = nullptr;
   decltype(&cupsLastErrorString) lastErrorString = nullptr;
 };
@@ -47,9 +51,11 @@ bool ResolveAll(void* lib, CupsApi* a) {
          Resolve(lib, "ippGetCount", &a->getCount) && Resolve(lib, "ippGetString", &a->getString) &&
          Resolve(lib, "cupsGetOption", &a->getOption) && Resolve(lib, "cupsAddOption", &a->addOption) &&
          Resolve(lib, "cupsFreeOptions", &a->freeOptions) &&
-         Resolve(lib, "cupsCreateJob", &a->createJob) && Resolve(lib, "cupsStartDocument", &a->startDocument) &&
+         Resolve(lib, "cupsEncodeOptions2", &a->encodeOptions) && Resolve(lib, "cupsUser", &a->user) &&
+         Resolve(lib, "cupsSendRequest", &a->sendRequest) &&
          Resolve(lib, "cupsWriteRequestData", &a->writeRequestData) &&
-         Resolve(lib, "cupsFinishDocument", &a->finishDocument) && Resolve(lib, "cupsCancelJob2", &a->cancelJob) &&
+         Resolve(lib, "cupsGetResponse", &a->getResponse) && Resolve(lib, "ippGetStatusCode", &a->getStatusCode) &&
+         Resolve(lib, "ippGetInteger", &a->getInteger) && Resolve(lib, "ippLength", &a->length) && Resolve(lib, "cupsCancelJob2", &a->cancelJob) &&
          Resolve(lib, "cupsLastErrorString", &a->lastErrorString);
 }
 
@@ -178,6 +184,9 @@ std::string CupsPrinter::Format(std::string_view mime) const {
   return std::string(mime);
 }
 
+// One Print-Job carrying the whole document, on the connection the lookup
+// opened: libcups' own job calls would look the destination up again and
+// fetch all its attributes before a Create-Job and a Send-Document.
 int CupsPrinter::Submit(const std::string& title, const std::string& format, const PrintOptions& options,
                         std::string_view bytes, std::string* reason) {
   const CupsApi* a = handles_->api;
@@ -188,27 +197,48 @@ int CupsPrinter::Submit(const std::string& title, const std::string& format, con
   for (int i = 0; i < dest->num_options; ++i)
     count = a->addOption(dest->options[i].name, dest->options[i].value, count, &opts);
   for (const auto& [key, value] : options) count = a->addOption(key.c_str(), value.c_str(), count, &opts);
-  const std::string on = "printer " + Quoted(name_);
-  const char* queue = dest->name;
-  const int job = a->createJob(CUPS_HTTP_DEFAULT, queue, title.c_str(), count, opts);
+  count = a->addOption("document-format", format.c_str(), count, &opts);
+  std::string uri = handles_->Option("printer-uri-supported");
+  if (uri.empty()) uri = std::string("ipp://localhost/printers/") + dest->name;
+  // The resource is the URI's path: "ipp://HOST/printers/Q" -> "/printers/Q".
+  const size_t host = uri.find("://");
+  const size_t path = uri.find('/', host == std::string::npos ? 0 : host + 3);
+  const std::string resource = path == std::string::npos ? "/" : uri.substr(path);
+  ipp_t* request = a->newRequest(IPP_OP_PRINT_JOB);
+  a->addString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+  a->addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, a->user());
+  a->addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  a->addString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title.c_str());
+  a->encodeOptions(request, count, opts, IPP_TAG_OPERATION);
+  a->encodeOptions(request, count, opts, IPP_TAG_JOB);
   a->freeOptions(count, opts);
-  if (job <= 0) {
-    *reason = on + " took no job: " + LastError();
-    return 0;
-  }
-  const bool started =
-      a->startDocument(CUPS_HTTP_DEFAULT, queue, job, title.c_str(), format.c_str(), 1) == HTTP_STATUS_CONTINUE;
-  bool sent = started;
+  const std::string on = "printer " + Quoted(name_);
+  // The length is the whole body: the request's attributes, then the document.
+  const size_t length = a->length(request) + bytes.size();
+  bool sent = a->sendRequest(CUPS_HTTP_DEFAULT, request, resource.c_str(), length) == HTTP_STATUS_CONTINUE;
+  a->deleteIpp(request);
   while (sent && !bytes.empty()) {
     const size_t piece = bytes.size() < 65536 ? bytes.size() : 65536;
     sent = a->writeRequestData(CUPS_HTTP_DEFAULT, bytes.data(), piece) == HTTP_STATUS_CONTINUE;
     bytes.remove_prefix(piece);
   }
-  // After a started document the server's answer comes with its end.
-  const bool finished = started && a->finishDocument(CUPS_HTTP_DEFAULT, queue) <= IPP_STATUS_OK_CONFLICTING;
-  if (sent && finished) return job;
+  // The answer, with the job id, comes once the whole document is in.
+  ipp_t* response = sent ? a->getResponse(CUPS_HTTP_DEFAULT, resource.c_str()) : nullptr;
+  if (response == nullptr) {
+    *reason = on + " took no job: " + LastError();
+    return 0;
+  }
+  ipp_attribute_t* id = a->findAttribute(response, "job-id", IPP_TAG_INTEGER);
+  const int job = id != nullptr ? a->getInteger(id, 0) : 0;
+  const bool accepted = a->getStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+  a->deleteIpp(response);
+  if (accepted && job > 0) return job;
+  if (job <= 0) {
+    *reason = on + " took no job: " + LastError();
+    return 0;
+  }
   *reason = on + " did not take job " + std::to_string(job) + ": " + LastError();
-  a->cancelJob(CUPS_HTTP_DEFAULT, queue, job, 1);
+  a->cancelJob(CUPS_HTTP_DEFAULT, dest->name, job, 1);
   return 0;
 }
 
