@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,9 +38,11 @@ namespace {
 
 using calvora::e2e::PrivateCupsd;
 
-// Runs argv in `dir` with its output dropped; returns the wall milliseconds,
-// or -1 when it failed.
-double Timed(const std::vector<std::string>& argv, const std::string& dir) {
+// Runs argv in `dir` with its output dropped and `env` ("NAME=value") over
+// this environment, handed to the child directly (no `env` process timed
+// with it); returns the wall milliseconds, or -1 when it failed.
+double Timed(const std::vector<std::string>& argv, const std::string& dir,
+             const std::vector<std::string>& env = {}) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
@@ -48,9 +51,19 @@ double Timed(const std::vector<std::string>& argv, const std::string& dir) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  for (char** e = environ; *e != nullptr; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    const size_t n = eq != nullptr ? static_cast<size_t>(eq - *e) + 1 : std::strlen(*e);
+    bool over = false;
+    for (const std::string& o : env) over = over || o.compare(0, n, *e, n) == 0;
+    if (!over) envp.push_back(*e);
+  }
+  envp.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return -1;
   int status = 0;
@@ -69,7 +82,8 @@ void WriteFile(const std::string& path, const std::string& text) { std::ofstream
 
 struct Pair {
   const char* label;
-  std::vector<std::string> ours, peer;
+  std::string queue;
+  std::vector<std::string> peer;
 };
 
 }  // namespace
@@ -120,22 +134,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Pair pairs[] = {
-      {"raw queue (PCL bytes)", {"env", "CALVORA_PRINTER=RAW"}, {"lp", "-d", "RAW", "-o", "raw", "daily.prn"}},
+      {"raw queue (PCL bytes)", "RAW", {"lp", "-d", "RAW", "-o", "raw", "daily.prn"}},
       {"text queue (UTF-8 text)",
-       {"env", "CALVORA_PRINTER=TEXT"},
+       "TEXT",
        {"lp", "-d", "TEXT", "-o", "cpi=10", "-o", "lpi=6", "-o", "orientation-requested=3", "daily.txt"}},
   };
   std::printf("print_bench: report -> job accepted (calvdb report daily -o PRN) beside lp FILE of the same "
               "bytes, %d runs each, in turn, private cupsd %s\n",
               runs, cupsd.server().c_str());
   for (const Pair& p : pairs) {
-    std::vector<std::string> ours = p.ours;
-    for (const std::string& a : with({"-o", "PRN"})) ours.push_back(a);
+    const std::vector<std::string> ours = with({"-o", "PRN"});
+    const std::vector<std::string> ours_env = {"CALVORA_PRINTER=" + p.queue};
     std::vector<double> a, b, ratio;
-    Timed(ours, dir);  // warm-up
+    Timed(ours, dir, ours_env);  // warm-up
     Timed(p.peer, dir);
     for (int i = 0; i < runs; ++i) {
-      const double x = Timed(ours, dir), y = Timed(p.peer, dir);
+      const double x = Timed(ours, dir, ours_env), y = Timed(p.peer, dir);
       if (x < 0 || y < 0) {
         std::printf("print_bench: a submission failed\n%s\n", cupsd.Log().c_str());
         return 1;
