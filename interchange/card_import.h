@@ -3,6 +3,7 @@
 #pragma once
 #include "interchange/import_report.h"
 #include "interchange/record_import.h"
+#include "interchange/tel_types.h"
 #include "interchange/vcard_reader.h"
 #include "store/store.h"
 
@@ -10,5 +11,11 @@ namespace calvora::interchange {
 
 // OUT: report. A failed store operation stops the writing and is returned.
 StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report);
+
+// After ImportCards: the telephones' types of the records it gave a stamp,
+// kept in CALVORA.TEL (tel_types.h) for the export. A damaged file is left
+// as it is (the export writes defaults where its entries are lost). OUT:
+// why ("CALVORA.TEL line 3: ..."), on failure.
+bool KeepTelTypes(const CardContent& content, std::string& why);
 
 }  // namespace calvora::interchange

@@ -208,7 +208,8 @@ std::string SyncKind::FileText(const SyncRecord& record, std::string_view uid, c
       NameRecord n, before;
       n.Assign(record.bytes);
       if (merge && before.Assign(was.records[0].bytes) && MergeVCard(*existing, before, n, uid, out)) return out;
-      return WriteVCard(n, uid, VCardVersion::k30);
+      const TelTypes kept = TelTypesBeside();
+      return WriteVCard(n, uid, VCardVersion::k30, &kept);
     }
   }
   return {};

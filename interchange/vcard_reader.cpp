@@ -4,12 +4,14 @@
 #include <set>
 
 #include "interchange/content_line.h"
+#include "interchange/tel_types.h"
 
 namespace calvora::interchange {
 namespace {
 
 bool Preferred(const ContentLine* l) { return l->HasParam("TYPE", "PREF") || !l->Param("PREF").empty(); }
 bool Work(const ContentLine* l) { return l->HasParam("TYPE", "WORK"); }
+bool Home(const ContentLine* l) { return l->HasParam("TYPE", "HOME"); }
 
 // The content lines of one card, from BEGIN:VCARD to END:VCARD.
 class CardReader {
@@ -65,12 +67,29 @@ class CardReader {
         n.record.SetFreeText(t, Text(v, NameRecord::kTextMax[t - 1], kLabels[t]));
       }
     }
-    std::stable_partition(tels.begin(), tels.end(), Work);
+    // Where the names dialog's labels say: work in Text6, home in Text7;
+    // the others, the preferred first, fill what is free.
     std::stable_partition(tels.begin(), tels.end(), Preferred);
-    for (size_t i = 0; i < tels.size() && i < 2; ++i) {
-      std::string number = Unescape(tels[i]->value);
+    const ContentLine* slot[2] = {};
+    std::vector<const ContentLine*> rest;
+    for (const ContentLine* t : tels) {
+      if (slot[0] == nullptr && Work(t)) {
+        slot[0] = t;
+      } else if (slot[1] == nullptr && Home(t) && !Work(t)) {
+        slot[1] = t;
+      } else {
+        rest.push_back(t);
+      }
+    }
+    for (const ContentLine* t : rest) {
+      if (slot[0] == nullptr || slot[1] == nullptr) (slot[0] == nullptr ? slot[0] : slot[1]) = t;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (slot[i] == nullptr) continue;
+      std::string number = Unescape(slot[i]->value);
       if (number.rfind("tel:", 0) == 0) number.erase(0, 4);
-      n.record.SetFreeText(6 + static_cast<int>(i), Text(number, 12, i == 0 ? "Telephone" : "Telephone 2"));
+      n.record.SetFreeText(6 + i, Text(number, 12, i == 0 ? "Telephone" : "Telephone 2"));
+      n.tel_types[static_cast<size_t>(i)] = TelTypesOf(slot[i]->params);
     }
     NoteWhatIsNotCarried(card, tels.size(), adrs.size());
     content_.names.push_back(std::move(n));

@@ -3,12 +3,16 @@
 //   Text1 organisation (ORG, first component)
 //   Text2 street, Text3 city, Text4 state, Text5 postal code (the first ADR,
 //         or the one marked preferred)
-//   Text6 telephone (the list shows it), Text7 a second telephone (TEL:
-//         the preferred first, then the work number, then in file order)
+//   Text6 telephone (work), Text7 telephone 2 (home), as the names dialog
+//         labels them: the first work TEL in Text6 and the first home TEL in
+//         Text7 (the preferred before the others), any other filling what is
+//         free, the preferred first, then in file order; each number's TYPE
+//         values go with it (tel_types.h keeps them for the export)
 // FN -> Name (from N's given and family names when FN is missing); N ->
 // SortName as "family, given" (only the family name when there is no given
 // name). A card without VERSION is read as 3.0.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,8 @@ struct ReadName {
   NameRecord record;  // Stamp empty, Tag "CMP"
   std::string uid;
   size_t line = 0;
+  // The TYPE values of Text6 and Text7 as tel_types.h keeps them ("" none).
+  std::array<std::string, 2> tel_types;
 };
 
 struct CardContent {

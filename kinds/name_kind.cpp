@@ -20,10 +20,20 @@ struct NameField {
   const char* label;
 };
 constexpr NameField kNameFields[] = {
-    {0, 50, "~N~ame"},      {1, 50, "Or~g~anisation"}, {2, 50, "~S~treet"},
-    {3, 30, "C~i~ty"},      {4, 4, "S~t~ate"},         {5, 10, "~P~ostal code"},
-    {6, 12, "T~e~lephone"}, {7, 12, "Telephone ~2~"},  {8, 16, "So~r~t name"},
+    {0, 50, "~N~ame"},
+    {1, 50, "Or~g~anisation"},
+    {2, 50, "~S~treet"},
+    {3, 30, "C~i~ty"},
+    {4, 4, "S~t~ate"},
+    {5, 10, "~P~ostal code"},
+    {6, 12, "T~e~lephone (work)"},
+    {7, 12, "Telephone ~2~ (home)"},
+    {8, 16, "So~r~t name"},
 };
+// The telephones' labels name the type a number goes out with when it
+// brings none of its own (interchange/tel_types.h): the import puts work
+// numbers in Text6 and home numbers in Text7.
+constexpr int kLabelWidth = 19;  // "Telephone 2 (home)" and the label's lead
 constexpr int kSortNameField = 8;
 
 std::string FieldOf(const NameRecord& r, int text) {
@@ -77,18 +87,20 @@ std::unique_ptr<shell::RecordHooks> NameWindow::NewList() const { return std::ma
 
 // Labels on the left, one field a row, centred.
 std::unique_ptr<tui::Dialog> MakeNameEditDialog() {
-  auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, 72, 15), "Name");
+  constexpr int kInput = 2 + kLabelWidth;
+  auto d = std::make_unique<tui::Dialog>(tui::Rect(0, 0, kInput + 50 + 2 + 3, 15), "Name");
   d->options |= tui::ofCentered;
   d->helpCtx = shell::hcNameEditor;
   int y = 2;
   for (const NameField& f : kNameFields) {
-    int right = 17 + std::min(f.max, 50) + 2;
-    tui::View* c = d->add<tui::InputLine>(tui::Rect(17, y, right, y + 1), f.max);
-    d->add<tui::Label>(tui::Rect(2, y, 17, y + 1), f.label, c);
+    int right = kInput + std::min(f.max, 50) + 2;
+    tui::View* c = d->add<tui::InputLine>(tui::Rect(kInput, y, right, y + 1), f.max);
+    d->add<tui::Label>(tui::Rect(2, y, kInput, y + 1), f.label, c);
     ++y;
   }
-  d->add<tui::Button>(tui::Rect(17, 12, 27, 14), " ~O~k ", tui::cmOK, tui::bfDefault);
-  d->add<tui::Button>(tui::Rect(29, 12, 41, 14), " ~C~ancel ", tui::cmCancel, tui::bfNormal);
+  d->add<tui::Button>(tui::Rect(kInput, 12, kInput + 10, 14), " ~O~k ", tui::cmOK, tui::bfDefault);
+  d->add<tui::Button>(tui::Rect(kInput + 12, 12, kInput + 24, 14), " ~C~ancel ", tui::cmCancel,
+                      tui::bfNormal);
   return d;
 }
 

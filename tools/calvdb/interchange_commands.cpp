@@ -22,6 +22,7 @@
 #include "interchange/input_fault.h"
 #include "interchange/planner_text.h"
 #include "interchange/table_records.h"
+#include "interchange/tel_types.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/vcard_writer.h"
 #include "records/command_args.h"
@@ -160,12 +161,13 @@ StoreStatus ReadForExport(const ExportArgs& a, ExportRecords& r) {
 }
 
 // Writes the records in the export's format; iCalendar item by item.
-void WriteExport(const ExportArgs& a, const ExportRecords& r, std::ostream& out) {
+// `tel` the telephones' types kept at import.
+void WriteExport(const ExportArgs& a, const ExportRecords& r, const ix::TelTypes& tel, std::ostream& out) {
   const auto& [appts, todos, names, logs, expenses, projects] = r;
   std::string text;
   switch (a.format->format) {
     case Format::ICal: ix::WriteICalendar(appts, todos, Hours(), out); return;
-    case Format::VCard: text = ix::WriteVCards(names, a.vcard); break;
+    case Format::VCard: text = ix::WriteVCards(names, a.vcard, &tel); break;
     case Format::Csv:
       text = a.tables[0] == TableId::DailyLog  ? ix::WriteCsv(logs)
              : a.tables[0] == TableId::Expense ? ix::WriteCsv(expenses)
@@ -220,12 +222,21 @@ int RunExport(const std::vector<std::string>& args, std::ostream& out, Messages&
   ExportRecords records;
   StoreStatus s = ReadForExport(a, records);
   if (!s.ok()) return m.Fail("the tables cannot be read: " + StoreErrorText(s.code()));
+  ix::TelTypes tel;
+  std::vector<std::string> tel_faults;
+  if (format->format == Format::VCard && !ix::TelTypes::Load(ix::kTelTypesName, tel, tel_faults)) {
+    // The export goes on: a number whose entry is lost gets the default.
+    for (const std::string& f : tel_faults) m.err() << "calvdb: " << ix::kTelTypesName << " " << Shown(f) << "\n";
+    m.err() << "calvdb: " << ix::kTelTypesName
+            << " is damaged and left as it is: the numbers whose types it lost go out as the names dialog "
+               "labels them (Telephone work, Telephone 2 home)\n";
+  }
   if (!file) {
-    WriteExport(a, records, out);
+    WriteExport(a, records, tel, out);
     return kExitOk;
   }
   std::string why;
-  if (!WriteWholeFile(*file, [&](std::ostream& f) { WriteExport(a, records, f); }, why)) {
+  if (!WriteWholeFile(*file, [&](std::ostream& f) { WriteExport(a, records, tel, f); }, why)) {
     return m.Fail(Shown(*file) + ": cannot be written: " + why);
   }
   return kExitOk;
@@ -442,6 +453,10 @@ class FileImport {
     if (!BeginWriting()) return kExitFailed;
     report_.refused = content.skipped.size();
     int rc = Finish(ix::ImportCards(content, a_.options, report_));
+    std::string why;
+    if (rc == kExitOk && !a_.options.dry_run && !ix::KeepTelTypes(content, why)) {
+      m_.err() << "calvdb: " << Shown(why) << "\n";
+    }
     return content.skipped.empty() ? rc : kExitFailed;
   }
 

@@ -275,6 +275,73 @@ TEST_F(InterchangeCommandTest, NamesRoundTripThroughAbook) {
 
 // Expenses as CSV come back as the same records; as a journal, hledger
 // reads them and gives each category's total.
+// Each telephone goes out with the type it came with (kept in CALVORA.TEL),
+// through our own import and export and through abook; a number that is
+// not the one imported goes out as the names dialog labels it; a damaged
+// CALVORA.TEL is named, left as it is, and the export still writes.
+TEST_F(InterchangeCommandTest, TelephonesGoOutWithTheTypesTheyCameWith) {
+  WriteFile(Data() / "in.vcf",
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\nTEL;TYPE=CELL:0170 5555\r\n"
+            "TEL;TYPE=WORK:030 1234\r\nEND:VCARD\r\n");
+  ASSERT_EQ(Calvdb({"import", "in.vcf"}).rc, 0);
+  EXPECT_TRUE(fs::exists(Data() / "CALVORA.TEL"));
+  const std::vector<std::string> kept = {"TEL;TYPE=work:030 1234\r\n", "TEL;TYPE=cell:0170 5555\r\n"};
+  const auto has = [](const std::string& text, const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) EXPECT_NE(text.find(l), std::string::npos) << l << " in\n" << text;
+  };
+  Ran out = Calvdb({"export", "vcard"});
+  ASSERT_EQ(out.rc, 0) << out.err;
+  has(out.out, kept);
+
+  // Our own round trip, and abook's.
+  fs::path ours = fs::path(dir_.path()) / "ours";
+  fs::create_directory(ours);
+  WriteFile(ours / "out.vcf", out.out);
+  ASSERT_EQ(Calvdb({"import", "out.vcf"}, ours).rc, 0);
+  has(Calvdb({"export", "vcard"}, ours).out, kept);
+  if (Installed("abook")) {
+    ASSERT_EQ(RunIn(ours, Io(),
+                    {"abook", "--convert", "--informat", "vcard", "--infile", "out.vcf", "--outformat",
+                     "abook", "--outfile", "book"})
+                  .rc,
+              0);
+    fs::path theirs = fs::path(dir_.path()) / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_EQ(RunIn(ours, Io(),
+                    {"abook", "--convert", "--informat", "abook", "--infile", "book", "--outformat", "vcard",
+                     "--outfile", (theirs / "back.vcf").string()})
+                  .rc,
+              0);
+    ASSERT_EQ(Calvdb({"import", "back.vcf"}, theirs).rc, 0);
+    has(Calvdb({"export", "vcard"}, theirs).out, kept);
+  }
+
+  // The mobile changed (the card's own UID, no type): the label's default;
+  // the work number still holds its own.
+  std::string changed = out.out;
+  changed.replace(changed.find("TEL;TYPE=cell:0170 5555"), 23, "TEL:0170 6666");
+  WriteFile(Data() / "changed.vcf", changed);
+  ASSERT_EQ(Calvdb({"import", "changed.vcf", "--update"}).rc, 0);
+  Ran now = Calvdb({"export", "vcard"});
+  has(now.out, {"TEL;TYPE=work:030 1234\r\n", "TEL;TYPE=home,voice:0170 6666\r\n"});
+
+  // Damage: named, left alone, and the export writes all the same.
+  const std::string damaged = ReadFile(Data() / "CALVORA.TEL") + "T\t4344\t9\t31\tcell\n";
+  WriteFile(Data() / "CALVORA.TEL", damaged);
+  Ran hurt = Calvdb({"export", "vcard"});
+  EXPECT_EQ(hurt.rc, 0);
+  EXPECT_EQ(hurt.out, now.out) << "the good lines still count";
+  EXPECT_NE(hurt.err.find("calvdb: CALVORA.TEL line 3: the field is not 6 or 7\n"), std::string::npos)
+      << hurt.err;
+  EXPECT_NE(hurt.err.find("is damaged and left as it is"), std::string::npos) << hurt.err;
+  Ran again = Calvdb({"import", "in.vcf"});
+  EXPECT_EQ(again.rc, 0) << again.err;
+  EXPECT_NE(again.err.find("CALVORA.TEL line 3: the field is not 6 or 7; it is left as it is"),
+            std::string::npos)
+      << again.err;
+  EXPECT_EQ(ReadFile(Data() / "CALVORA.TEL"), damaged);
+}
+
 TEST_F(InterchangeCommandTest, ExpensesAsCsvAndAsAJournal) {
   WriteFile(Data() / "in.csv",
             "Date,Amount,Category,Note,Project,Billable\r\n"
@@ -429,7 +496,7 @@ TEST_F(InterchangeCommandTest, TheClosingLineCountsTheOccurrencesOfRecurringEven
 TEST_F(InterchangeCommandTest, CutFieldsAndPropertiesNotCarriedAreNamedPerItem) {
   WriteFile(Data() / "cards.vcf",
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL;TYPE=cell:+49 170 1234567\r\n"
-            "TEL;TYPE=work:030 1234\r\nTEL;TYPE=home:030 9999\r\nEMAIL:ann@example.org\r\n"
+            "TEL;TYPE=work:030 1234\r\nTEL;TYPE=fax:030 9999\r\nEMAIL:ann@example.org\r\n"
             "NOTE:met at the fair\r\nBDAY:1980-02-03\r\nEND:VCARD\r\n"
             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Roe\r\nEND:VCARD\r\n");
   const std::string notes =

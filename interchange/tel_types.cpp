@@ -1,0 +1,235 @@
+#include "interchange/tel_types.h"
+
+#include <algorithm>
+
+#include "platform/dos_file.h"
+
+namespace calvora::interchange {
+namespace {
+
+constexpr uint32_t kMaxFileBytes = 64u << 20;
+constexpr size_t kMaxTypeLength = 20, kMaxTypes = 8;
+constexpr size_t kMaxStampHex = 2 * NameRecord::kStampMax, kMaxNumberHex = 2 * NameRecord::kTextMax[5];
+constexpr char kMagic[] = "calvora-tel\t1";
+
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Even hex of 2..max digits (a zero byte only where `zero`: stamps hold
+// binary sort keys). OUT: bytes.
+bool Unhex(std::string_view hex, size_t max, bool zero, std::string& bytes) {
+  if (hex.size() < 2 || hex.size() > max || hex.size() % 2 != 0) return false;
+  bytes.clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0 || (!zero && (hi | lo) == 0)) return false;
+    bytes += static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+std::vector<std::string_view> Split(std::string_view s, char at) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t end; (end = s.find(at, start)) != std::string_view::npos; start = end + 1) {
+    parts.push_back(s.substr(start, end - start));
+  }
+  parts.push_back(s.substr(start));
+  return parts;
+}
+
+bool TypeToken(std::string_view t) {
+  return !t.empty() && t.size() <= kMaxTypeLength && std::all_of(t.begin(), t.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+  });
+}
+
+}  // namespace
+
+bool ValidTelTypes(std::string_view types) {
+  std::vector<std::string_view> tokens = Split(types, ',');
+  if (tokens.size() > kMaxTypes || !std::all_of(tokens.begin(), tokens.end(), TypeToken)) return false;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (std::find(tokens.begin(), tokens.begin() + static_cast<long>(i), tokens[i]) !=
+        tokens.begin() + static_cast<long>(i))
+      return false;
+  }
+  return std::any_of(tokens.begin(), tokens.end(), [](std::string_view t) { return t != "pref"; });
+}
+
+std::string TelTypesOf(const std::vector<std::pair<std::string, std::string>>& params) {
+  std::vector<std::string> tokens;
+  const auto add = [&](std::string t) {
+    if (TypeToken(t) && tokens.size() < kMaxTypes &&
+        std::find(tokens.begin(), tokens.end(), t) == tokens.end()) {
+      tokens.push_back(std::move(t));
+    }
+  };
+  bool pref = false;
+  for (const auto& [name, value] : params) {
+    if (name == "PREF") pref = true;
+    if (name != "TYPE") continue;
+    for (std::string_view v : Split(value, ',')) {
+      std::string t(v);
+      t.erase(std::remove(t.begin(), t.end(), '"'), t.end());  // TYPE="work,voice"
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (t == "pref") {
+        pref = true;
+      } else {
+        add(std::move(t));
+      }
+    }
+  }
+  if (tokens.empty()) return {};
+  if (pref) {
+    if (tokens.size() == kMaxTypes) tokens.pop_back();
+    tokens.push_back("pref");
+  }
+  std::string out;
+  for (const std::string& t : tokens) out += (out.empty() ? "" : ",") + t;
+  return out;
+}
+
+bool TelTypes::Parse(std::string_view text, TelTypes& out, std::vector<std::string>& faults) {
+  out.entries_.clear();
+  const size_t before = faults.size();
+  std::vector<std::string_view> lines = Split(text, '\n');
+  if (!text.empty() && text.back() == '\n') lines.pop_back();
+  const auto fault = [&](size_t line, const std::string& why) {
+    faults.push_back("line " + std::to_string(line) + ": " + why);
+  };
+  if (text.empty() || lines[0] != kMagic) {
+    fault(1, "not a telephone types file (\"calvora-tel\", version 1)");
+    return false;
+  }
+  if (text.back() != '\n') fault(lines.size(), "the line is cut short (no end of line)");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (text.back() != '\n' && i + 1 == lines.size()) break;
+    std::vector<std::string_view> f = Split(lines[i], '\t');
+    std::string stamp, number;
+    if (f.size() != 5 || f[0] != "T") {
+      fault(i + 1, "not an entry (T, stamp, field, number, types)");
+    } else if (!Unhex(f[1], kMaxStampHex, true, stamp)) {
+      fault(i + 1, "the stamp is not 2 to 32 hex digits");
+    } else if (f[2] != "6" && f[2] != "7") {
+      fault(i + 1, "the field is not 6 or 7");
+    } else if (!Unhex(f[3], kMaxNumberHex, false, number)) {
+      fault(i + 1, "the number is not 2 to 24 hex digits");
+    } else if (!ValidTelTypes(f[4])) {
+      fault(i + 1, "the types are not a list of vCard telephone types");
+    } else if (!out.entries_.try_emplace({stamp, f[2][0] - '0'}, Entry{number, std::string(f[4])}).second) {
+      fault(i + 1, "the stamp and field come twice");
+    }
+  }
+  return faults.size() == before;
+}
+
+bool TelTypes::Load(const std::string& path, TelTypes& out, std::vector<std::string>& faults) {
+  out.entries_.clear();
+  int fd = -1;
+  DosError e = FileOpen(path, OpenMode::ReadOnly, &fd);
+  if (e == kDosFileNotFound) return true;
+  if (e != kDosOk) {
+    faults.push_back("cannot be opened (DOS error " + std::to_string(e) + ")");
+    return false;
+  }
+  uint32_t size = 0, done = 0;
+  std::string text;
+  e = FileSize(fd, &size);
+  if (e == kDosOk && size > kMaxFileBytes) {
+    FileClose(fd);
+    faults.push_back("is larger than a telephone types file can be");
+    return false;
+  }
+  if (e == kDosOk) {
+    text.resize(size);
+    e = FileReadAt(fd, 0, text.data(), size, &done);
+  }
+  FileClose(fd);
+  if (e != kDosOk || done != size) {
+    faults.push_back("cannot be read (DOS error " + std::to_string(e) + ")");
+    return false;
+  }
+  return Parse(text, out, faults);
+}
+
+std::string TelTypes::Serialize() const {
+  std::string out = std::string(kMagic) + "\n";
+  for (const auto& [key, e] : entries_) {
+    out += "T\t" + Hex(key.first) + "\t" + std::to_string(key.second) + "\t" + Hex(e.number) + "\t" +
+           e.types + "\n";
+  }
+  return out;
+}
+
+bool TelTypes::Save(const std::string& path, std::string& why) const {
+  const std::string text = Serialize();
+  const std::string temp = path + ".tmp";
+  FileDelete(temp);
+  int fd = -1;
+  DosError e = FileCreateNew(temp, &fd);
+  uint32_t done = 0;
+  if (e == kDosOk) e = FileWriteAt(fd, 0, text.data(), static_cast<uint32_t>(text.size()), &done);
+  if (e == kDosOk && done != text.size()) e = kDosDiskFull;
+  if (e == kDosOk) e = FileCommit(fd);
+  if (fd >= 0) {
+    DosError c = FileClose(fd);
+    if (e == kDosOk) e = c;
+  }
+  if (e == kDosOk) e = FileReplace(temp, path);
+  if (e != kDosOk) {
+    FileDelete(temp);
+    why = e == kDosDiskFull ? "cannot be written: the disk is full"
+                            : "cannot be written (DOS error " + std::to_string(e) + ")";
+    return false;
+  }
+  return true;
+}
+
+std::string TelTypes::Kept(std::string_view stamp, int field, std::string_view number) const {
+  auto found = entries_.find({std::string(stamp), field});
+  return found != entries_.end() && found->second.number == number ? found->second.types : std::string();
+}
+
+void TelTypes::Put(std::string_view stamp, int field, std::string_view number, std::string_view types) {
+  std::string s(stamp), n(number);
+  bool fits = (field == 6 || field == 7) && !s.empty() && s.size() <= NameRecord::kStampMax && !n.empty() &&
+              n.size() <= NameRecord::kTextMax[5] && n.find('\0') == std::string::npos;
+  if (fits && ValidTelTypes(types)) {
+    entries_[{s, field}] = Entry{n, std::string(types)};
+  } else {
+    entries_.erase({s, field});
+  }
+}
+
+TelTypes TelTypesBeside() {
+  TelTypes book;
+  std::vector<std::string> faults;
+  TelTypes::Load(kTelTypesName, book, faults);
+  return book;
+}
+
+std::array<std::string, 2> TelTypesToWrite(const TelTypes* book, const NameRecord& n) {
+  std::array<std::string, 2> out;
+  for (int i = 0; i < 2; ++i) {
+    if (book != nullptr) out[i] = book->Kept(n.Stamp(), 6 + i, n.FreeText(6 + i));
+    if (out[i].empty()) out[i] = kDefaultTelTypes[i];
+  }
+  return out;
+}
+
+}  // namespace calvora::interchange

@@ -1,0 +1,228 @@
+// The telephones' types: read with each number, kept in CALVORA.TEL beside
+// the tables, written back while the field holds that number, else as the
+// names dialog labels it; a damaged file is named and loses nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "interchange/card_import.h"
+#include "interchange/content_line.h"
+#include "interchange/sync_test_fixture.h"
+#include "interchange/tel_types.h"
+#include "interchange/vcard_writer.h"
+#include "records/name_record.h"
+#include "records/record_writer.h"
+#include "records/table_frame.h"
+
+namespace calvora::interchange {
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+TEST(TelTypesTest, TypesOfATelLine) {
+  struct Case {
+    const char* line;
+    const char* types;
+  };
+  const Case cases[] = {
+      {"TEL;TYPE=CELL:1", "cell"},
+      {"TEL;TYPE=work,voice;PREF=1:1", "work,voice,pref"},
+      {"TEL;TYPE=\"home,voice\":1", "home,voice"},
+      {"TEL;TYPE=cell;TYPE=pref:1", "cell,pref"},
+      {"TEL;WORK;VOICE:1", "work,voice"},  // 2.1
+      {"TEL;TYPE=pref:1", ""},             // no kind: the default
+      {"TEL:1", ""},
+      {"TEL;TYPE=x-ca\xC3\xA9,cell:1", "cell"},  // a value the file cannot hold is left out
+  };
+  for (const Case& c : cases) {
+    std::vector<ContentLine> lines;
+    std::vector<InputFault> faults;
+    ASSERT_TRUE(ReadContentLines(c.line, lines, faults)) << c.line;
+    EXPECT_EQ(TelTypesOf(lines[0].params), c.types) << c.line;
+  }
+}
+
+TEST(TelTypesTest, TheFileReadsBackAndNamesEachDamagedLine) {
+  TelTypes book;
+  book.Put(std::string("CMP\0\x02", 5), 6, "+49 170 1234", "cell,pref");
+  book.Put(std::string("CMP\0\x02", 5), 7, "030 1234", "work");
+  book.Put("CMPx", 6, "1", "");  // nothing to keep
+  EXPECT_EQ(book.entries().size(), 2u);
+  const std::string text = book.Serialize();
+  EXPECT_EQ(text,
+            "calvora-tel\t1\nT\t434d500002\t6\t2b3439203137302031323334\tcell,pref\n"
+            "T\t434d500002\t7\t3033302031323334\twork\n");
+  TelTypes again;
+  std::vector<std::string> faults;
+  ASSERT_TRUE(TelTypes::Parse(text, again, faults));
+  EXPECT_EQ(again, book);
+
+  struct Case {
+    std::string text;
+    std::string fault;
+    size_t kept;
+  };
+  const std::string head = "calvora-tel\t1\n", good = "T\t4344\t6\t31\tcell\n";
+  const Case cases[] = {
+      {"", "line 1: not a telephone types file (\"calvora-tel\", version 1)", 0},
+      {"calvora-tel\t2\n" + good, "line 1: not a telephone types file (\"calvora-tel\", version 1)", 0},
+      {head + good + "T\tzz\t6\t31\tcell\n", "line 3: the stamp is not 2 to 32 hex digits", 1},
+      {head + "T\t4344\t8\t31\twork\n" + good, "line 2: the field is not 6 or 7", 1},
+      {head + good + "T\t4345\t7\t\twork\n", "line 3: the number is not 2 to 24 hex digits", 1},
+      {head + good + "T\t4345\t7\t3100\twork\n", "line 3: the number is not 2 to 24 hex digits", 1},
+      {head + good + "T\t4345\t7\t31\tpref\n", "line 3: the types are not a list of vCard telephone types",
+       1},
+      {head + good + "T\t4345\t7\t31\tCELL\n", "line 3: the types are not a list of vCard telephone types",
+       1},
+      {head + good + "T\t4345\t7\t31\tcell,,work\n",
+       "line 3: the types are not a list of vCard telephone types", 1},
+      {head + good + good, "line 3: the stamp and field come twice", 1},
+      {head + good + "T\t4345\t7", "line 3: the line is cut short (no end of line)", 1},
+      {head + "T\t4344\t6\t31\n", "line 2: not an entry (T, stamp, field, number, types)", 0},
+  };
+  for (const Case& c : cases) {
+    TelTypes got;
+    faults.clear();
+    EXPECT_FALSE(TelTypes::Parse(c.text, got, faults)) << c.text;
+    ASSERT_FALSE(faults.empty()) << c.text;
+    EXPECT_EQ(faults[0], c.fault) << c.text;
+    EXPECT_EQ(got.entries().size(), c.kept) << c.text;
+  }
+}
+
+// A card with a mobile, then a work number: the work number where its label
+// says (Text6), the mobile in the free one, and each goes out with its type;
+// a number changed since goes out with the label's.
+TEST(TelTypesTest, TypesGoOutWithTheirNumbersTillANumberChanges) {
+  CardContent content;
+  std::vector<InputFault> faults;
+  ASSERT_TRUE(
+      ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nTEL;TYPE=CELL:0170 5555\r\n"
+                 "TEL;TYPE=WORK,VOICE:030 1234\r\nEND:VCARD\r\n",
+                 content, faults));
+  ASSERT_EQ(content.names.size(), 1u);
+  NameRecord n = content.names[0].record;
+  EXPECT_EQ(n.Text6(), "030 1234");
+  EXPECT_EQ(n.Text7(), "0170 5555");
+  EXPECT_EQ(content.names[0].tel_types, (std::array<std::string, 2>{"work,voice", "cell"}));
+  n.SetStamp("CMP1");
+  TelTypes book;
+  for (int i = 0; i < 2; ++i) book.Put("CMP1", 6 + i, n.FreeText(6 + i), content.names[0].tel_types[i]);
+
+  struct Case {
+    const char* name;
+    const char* text6;
+    const char* text7;
+    VCardVersion version;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"as imported, 3.0",
+       "030 1234",
+       "0170 5555",
+       VCardVersion::k30,
+       {"TEL;TYPE=work,voice:030 1234\r\n", "TEL;TYPE=cell:0170 5555\r\n"}},
+      {"as imported, 4.0",
+       "030 1234",
+       "0170 5555",
+       VCardVersion::k40,
+       {"TEL;TYPE=work,voice;VALUE=text:030 1234\r\n", "TEL;TYPE=cell;VALUE=text:0170 5555\r\n"}},
+      {"the mobile changed",
+       "030 1234",
+       "0170 6666",
+       VCardVersion::k30,
+       {"TEL;TYPE=work,voice:030 1234\r\n", "TEL;TYPE=home,voice:0170 6666\r\n"}},
+      {"the numbers swapped",
+       "0170 5555",
+       "030 1234",
+       VCardVersion::k40,
+       {"TEL;TYPE=work,voice;PREF=1;VALUE=text:0170 5555\r\n",
+        "TEL;TYPE=home,voice;VALUE=text:030 1234\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    n.SetFreeText(6, c.text6);
+    n.SetFreeText(7, c.text7);
+    const std::string card = WriteVCards(std::span(&n, 1), c.version, &book);
+    for (const std::string& l : c.lines) EXPECT_NE(card.find(l), std::string::npos) << l << " in\n" << card;
+  }
+  // Without a book: the labels' types.
+  const std::string card = WriteVCard(n, "u", VCardVersion::k30);
+  EXPECT_NE(card.find("TEL;TYPE=work,voice,pref:0170 5555\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("TEL;TYPE=home,voice:030 1234\r\n"), std::string::npos) << card;
+}
+
+TEST(TelTypesTest, WhereTheNumbersLand) {
+  struct Case {
+    const char* tels;
+    const char* text6;
+    const char* text7;
+  };
+  const Case cases[] = {
+      {"TEL;TYPE=home:1\r\n", "", "1"},
+      {"TEL;TYPE=cell:1\r\nTEL;TYPE=home:2\r\n", "1", "2"},
+      {"TEL;TYPE=home:1\r\nTEL;TYPE=cell:2\r\nTEL;TYPE=work:3\r\n", "3", "1"},
+      {"TEL;TYPE=cell:1\r\nTEL;TYPE=fax:2\r\nTEL;TYPE=cell,pref:3\r\n", "3", "1"},
+      {"TEL;TYPE=work:1\r\nTEL;TYPE=work,pref:2\r\n", "2", "1"},
+      {"TEL;TYPE=work,home:1\r\nTEL;TYPE=home:2\r\n", "1", "2"},
+  };
+  for (const Case& c : cases) {
+    CardContent content;
+    std::vector<InputFault> faults;
+    ASSERT_TRUE(
+        ReadVCards(std::string("BEGIN:VCARD\r\nFN:A\r\n") + c.tels + "END:VCARD\r\n", content, faults));
+    EXPECT_EQ(content.names[0].record.Text6(), c.text6) << c.tels;
+    EXPECT_EQ(content.names[0].record.Text7(), c.text7) << c.tels;
+  }
+}
+
+class TelTypesFileTest : public SyncFixture {};
+
+// The import keeps the types of what it wrote; a sync writes a new card of
+// the planner's with them; a damaged file is left as it is.
+TEST_F(TelTypesFileTest, TheImportKeepsTypesAndLeavesADamagedFileAlone) {
+  CardContent content;
+  std::vector<InputFault> faults;
+  ASSERT_TRUE(
+      ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nTEL;TYPE=CELL:0170 5555\r\n"
+                 "TEL;TYPE=WORK:030 1234\r\nEND:VCARD\r\n",
+                 content, faults));
+  ImportReport report;
+  ASSERT_TRUE(ImportCards(content, ImportOptions{}, report).ok());
+  std::string why;
+  ASSERT_TRUE(KeepTelTypes(content, why)) << why;
+  TelTypes book;
+  std::vector<std::string> read_faults;
+  ASSERT_TRUE(TelTypes::Load(kTelTypesName, book, read_faults));
+  const std::string stamp = content.names[0].record.Stamp();
+  EXPECT_EQ(book.Kept(stamp, 6, "030 1234"), "work");
+  EXPECT_EQ(book.Kept(stamp, 7, "0170 5555"), "cell");
+  EXPECT_FALSE(std::filesystem::exists(std::string(kTelTypesName) + ".tmp"));
+
+  Sync(SyncKind::Id::Contacts);
+  std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string card = Slurp(files[0]);
+  EXPECT_NE(card.find("TEL;TYPE=cell:0170 5555\r\n"), std::string::npos) << card;
+  EXPECT_NE(card.find("TEL;TYPE=work:030 1234\r\n"), std::string::npos) << card;
+
+  const std::string damaged = ReadBytes(kTelTypesName) + "T\tzz\n";
+  { std::ofstream(kTelTypesName, std::ios::binary) << damaged; }
+  EXPECT_FALSE(KeepTelTypes(content, why));
+  EXPECT_EQ(why,
+            "CALVORA.TEL line 4: not an entry (T, stamp, field, number, types); it is left as it is, "
+            "and these numbers' types are not kept");
+  EXPECT_EQ(ReadBytes(kTelTypesName), damaged);
+  read_faults.clear();
+  EXPECT_FALSE(TelTypes::Load(kTelTypesName, book, read_faults));
+  EXPECT_EQ(book.Kept(stamp, 7, "0170 5555"), "cell") << "the good lines are read all the same";
+}
+
+}  // namespace
+}  // namespace calvora::interchange
