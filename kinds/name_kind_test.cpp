@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 
 #include "kinds/resource_kind_test_fixture.h"
 #include "platform/file_faults.h"
 #include "platform/terminal/key_codes.h"
 #include "records/data_set.h"
 #include "shell/commands.h"
+#include "tui/button.h"
+#include "tui/draw_buffer.h"
 #include "tui/input_line.h"
+#include "tui/label.h"
 
 namespace calvora::kinds {
 namespace {
@@ -179,6 +184,36 @@ TEST_F(NameTest, EditorHasNineTextsOfTheirSizes) {
   auto w = shell::LoadResourceViewAs<NameWindow>(shell::kNameWindowKey);
   ASSERT_NE(w, nullptr);
   EXPECT_NE(dynamic_cast<NameList*>(w->list()), nullptr);
+}
+
+// The telephones' labels say the type a number is exported with when it
+// brings none (work, home); every label and button keeps a letter of its
+// own, each label is whole in its place, and the dialog fits 80 x 25.
+TEST_F(NameTest, EditorLabelsSayTheTelephonesTypesAndFit) {
+  auto d = shell::LoadResourceViewAs<tui::Dialog>(shell::kNameEditDialogKey);
+  ASSERT_NE(d, nullptr);
+  EXPECT_LE(d->size.x, 80);
+  EXPECT_LE(d->size.y, 25 - 2);  // between the menu bar and the status line
+  std::vector<std::string> labels;
+  std::set<uint8_t> letters;
+  const auto& views = d->subviews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    std::string text;
+    if (auto* l = dynamic_cast<tui::Label*>(*it)) {
+      text = l->text;
+      labels.push_back(text);
+      const auto shown = static_cast<int>(text.size() - std::count(text.begin(), text.end(), '~'));
+      EXPECT_LE(shown + 1, l->size.x) << text;  // the label's lead column
+    } else if (auto* b = dynamic_cast<tui::Button*>(*it)) {
+      text = b->title;
+    } else {
+      continue;
+    }
+    EXPECT_TRUE(letters.insert(tui::hotKey(text)).second) << text << ": its letter is taken";
+  }
+  ASSERT_EQ(labels.size(), 9u);
+  EXPECT_EQ(labels[6], "T~e~lephone (work)");
+  EXPECT_EQ(labels[7], "Telephone ~2~ (home)");
 }
 
 // Typing in the names window finds a name by its sort text; a letter that
