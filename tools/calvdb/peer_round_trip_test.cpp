@@ -151,6 +151,15 @@ TEST_F(PeerRoundTripTest, NamesWithSeveralTelephonesThroughAbook) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_NE(rows[0].find("J\xC3\xBCrgen Gro\xC3\x9F\tGro\xC3\x9F, J\xC3\xBCrgen"), std::string::npos) << rows[0];
   EXPECT_NE(rows[0].find("\t0221 1234\t0221 9876"), std::string::npos) << rows[0];
+  // Each number went out, and came back through abook, with its own type.
+  for (const fs::path& dir : {data, other}) {
+    Ran out = Calvdb(dir, {"export", "vcard"});
+    ASSERT_EQ(out.rc, 0) << out.err;
+    for (const char* tel :
+         {"TEL;TYPE=work:0221 1234\r\n", "TEL;TYPE=home:0221 9876\r\n", "TEL;TYPE=cell:555 0101\r\n"}) {
+      EXPECT_NE(out.out.find(tel), std::string::npos) << dir << ": " << tel << " in\n" << out.out;
+    }
+  }
 }
 
 TEST_F(PeerRoundTripTest, ExpensesWithNonAsciiNotesThroughHledger) {
