@@ -39,6 +39,7 @@ bool KeepTelTypes(const CardContent& content, std::string& why) {
   std::map<std::string, const NameRecord*> by_stamp;
   for (const NameRecord& r : stored) by_stamp.emplace(r.Stamp(), &r);
   const TelTypes before = book;
+  book.ForgetUnless([&](const std::string& stamp) { return by_stamp.count(stamp) != 0; });
   for (const ReadName& n : content.names) {
     auto found = by_stamp.find(n.record.Stamp());
     if (n.record.Stamp().empty() || found == by_stamp.end()) continue;

@@ -13,7 +13,8 @@ namespace calvora::interchange {
 StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report);
 
 // After ImportCards: the telephones' types of the records it gave a stamp,
-// kept in CALVORA.TEL (tel_types.h) for the export. A damaged file is left
+// kept in CALVORA.TEL (tel_types.h) for the export; the entries of records
+// no longer in NAMES are forgotten. A damaged file is left
 // as it is (the export writes defaults where its entries are lost). OUT:
 // why ("CALVORA.TEL line 3: ..."), on failure.
 bool KeepTelTypes(const CardContent& content, std::string& why);

@@ -62,6 +62,11 @@ class TelTypes {
   // not valid as the format says, e.g. empty).
   void Put(std::string_view stamp, int field, std::string_view number, std::string_view types);
 
+  // Forgets the entries of records no longer there (`there` says by stamp).
+  template <class There>
+  void ForgetUnless(There there) {
+    std::erase_if(entries_, [&](const auto& e) { return !there(e.first.first); });
+  }
   const std::map<std::pair<std::string, int>, Entry>& entries() const { return entries_; }
   friend bool operator==(const TelTypes&, const TelTypes&) = default;
 

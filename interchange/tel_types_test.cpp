@@ -193,9 +193,12 @@ TEST_F(TelTypesFileTest, TheImportKeepsTypesAndLeavesADamagedFileAlone) {
       ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nTEL;TYPE=CELL:0170 5555\r\n"
                  "TEL;TYPE=WORK:030 1234\r\nEND:VCARD\r\n",
                  content, faults));
+  TelTypes gone;
+  gone.Put("CMP gone", 6, "1", "cell");  // a record removed since
+  std::string why;
+  ASSERT_TRUE(gone.Save(kTelTypesName, why)) << why;
   ImportReport report;
   ASSERT_TRUE(ImportCards(content, ImportOptions{}, report).ok());
-  std::string why;
   ASSERT_TRUE(KeepTelTypes(content, why)) << why;
   TelTypes book;
   std::vector<std::string> read_faults;
@@ -203,6 +206,7 @@ TEST_F(TelTypesFileTest, TheImportKeepsTypesAndLeavesADamagedFileAlone) {
   const std::string stamp = content.names[0].record.Stamp();
   EXPECT_EQ(book.Kept(stamp, 6, "030 1234"), "work");
   EXPECT_EQ(book.Kept(stamp, 7, "0170 5555"), "cell");
+  EXPECT_EQ(book.entries().size(), 2u) << "the removed record's entry is forgotten";
   EXPECT_FALSE(std::filesystem::exists(std::string(kTelTypesName) + ".tmp"));
 
   Sync(SyncKind::Id::Contacts);
