@@ -1,5 +1,6 @@
 #include "interchange/content_line.h"
 
+#include "interchange/line_source.h"
 #include "interchange/planner_text.h"
 
 namespace calvora::interchange {
@@ -37,34 +38,36 @@ std::string DecodeQuotedPrintable(std::string_view v) {
   return out;
 }
 
-// The physical lines of a text, without their CR LF.
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(pos, end - pos);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    pos = end + 1;
-  }
-  return lines;
+// A physical line without its line end.
+std::string_view Bare(std::string_view l) {
+  if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
+  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  return l;
 }
 
-// The content line that begins at lines[i], its folds undone; i moves past
-// it. False (i at the line that overflowed) when a physical line, or the
-// unfolded line, is longer than the input limit.
-bool Unfold(const std::vector<std::string_view>& lines, size_t& i, std::string& logical) {
-  if (lines[i].size() > InputLineLimit()) return false;
-  logical.assign(lines[i++]);
+// The content line that begins with `first` (just read from `lines`), its
+// folds undone; the line after it is left unread. False when a physical
+// line, or the unfolded line, is longer than the input limit (`physical`
+// then tells whether it was the first line alone). OUT: blanks, the blank
+// lines read after it.
+bool Unfold(LineSource& lines, std::string_view first, std::string& logical, bool& physical, size_t& blanks) {
+  physical = first.size() > InputLineLimit();
+  if (physical) return false;
+  logical.assign(first);
+  std::string_view next;
   for (;;) {
-    size_t next = i;  // blank lines carry nothing: a fold after them still continues
-    while (next < lines.size() && lines[next].empty()) ++next;
-    if (next == lines.size() || (lines[next][0] != ' ' && lines[next][0] != '\t')) return true;
-    i = next;
-    if (logical.size() + lines[i].size() - 1 > InputLineLimit()) return false;
-    logical += lines[i++].substr(1);
+    // Blank lines carry nothing: a fold after them still continues.
+    blanks = 0;
+    bool more = false;
+    while ((more = lines.Next(next)) && Bare(next).empty()) ++blanks;
+    if (!more) return true;
+    next = Bare(next);
+    if (next[0] != ' ' && next[0] != '\t') {
+      lines.Unread();
+      return true;
+    }
+    if (logical.size() + next.size() - 1 > InputLineLimit()) return false;
+    logical.append(next.substr(1));
   }
 }
 
@@ -187,45 +190,61 @@ bool ReadContentLines(std::string_view text, std::vector<ContentLine>& out, std:
 
 bool ReadContentLines(std::string_view text, const std::function<bool(ContentLine&&)>& take,
                       std::vector<InputFault>& faults) {
-  std::vector<std::string_view> lines = PhysicalLines(text);
+  TextLines lines(text);
+  return ReadContentLines(lines, take, faults);
+}
+
+bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)>& take,
+                      std::vector<InputFault>& faults) {
   size_t count = 0;
-  for (size_t i = 0; i < lines.size();) {
-    if (lines[i].empty()) {
-      ++i;
-      continue;
-    }
-    size_t first = i;
-    if (lines[i][0] == ' ' || lines[i][0] == '\t') {
-      faults.push_back({first + 1, "a folded line continues nothing"});
+  std::string_view raw;
+  std::string logical;
+  while (lines.Next(raw)) {
+    std::string_view first = Bare(raw);
+    if (first.empty()) continue;
+    const size_t at = lines.number();
+    if (first[0] == ' ' || first[0] == '\t') {
+      faults.push_back({at, "a folded line continues nothing"});
       return false;
     }
     // Unfolded before the name is read: a fold may come anywhere.
-    std::string logical;
-    size_t at = i;
-    if (!Unfold(lines, i, logical)) {
-      faults.push_back({at + 1, LineTooLongText(i == at ? "line" : "content line")});
+    bool physical = false;
+    size_t blanks = 0;
+    if (!Unfold(lines, first, logical, physical, blanks)) {
+      faults.push_back({at, LineTooLongText(physical ? "line" : "content line")});
       return false;
     }
     if (count++ == kMaxContentLines) {
-      faults.push_back({first + 1, "more lines than calvdb reads in one file"});
+      faults.push_back({at, "more lines than calvdb reads in one file"});
       return false;
     }
     ContentLine l;
-    if (!LineParser(logical, first + 1, faults).Parse(l)) return false;
+    if (!LineParser(logical, at, faults).Parse(l)) return false;
     if (l.HasParam("ENCODING", "QUOTED-PRINTABLE")) {
-      // Soft line breaks: a value ending in "=" goes on in the next lines.
-      while (!l.value.empty() && l.value.back() == '=' && i < lines.size()) {
+      // Soft line breaks: a value ending in "=" goes on in the next lines
+      // (the blank lines after it first).
+      std::string_view more;
+      while (!l.value.empty() && l.value.back() == '=' && (blanks > 0 || lines.Next(more))) {
+        if (blanks > 0) {
+          --blanks;
+          more = {};
+        }
+        more = Bare(more);
         l.value.pop_back();
-        if (l.value.size() + lines[i].size() > InputLineLimit()) {
-          faults.push_back({first + 1, LineTooLongText("content line")});
+        if (l.value.size() + more.size() > InputLineLimit()) {
+          faults.push_back({at, LineTooLongText("content line")});
           return false;
         }
-        l.value += lines[i++];
+        l.value += more;
       }
       l.value = DecodeQuotedPrintable(l.value);
     }
     if (!ToUtf8(l, faults)) return false;
     if (!take(std::move(l))) return false;
+  }
+  if (lines.failed()) {
+    faults.push_back(lines.Failure());
+    return false;
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "interchange/input_fault.h"
+#include "interchange/line_source.h"
 
 namespace calvora::interchange {
 
@@ -39,6 +40,9 @@ bool ReadContentLines(std::string_view utf8, std::vector<ContentLine>& out, std:
 // The same, each line handed to `take` as it is read; `take` returns false
 // to stop (the result is then false).
 bool ReadContentLines(std::string_view utf8, const std::function<bool(ContentLine&&)>& take,
+                      std::vector<InputFault>& faults);
+// The same, the lines taken from `lines` as they come.
+bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)>& take,
                       std::vector<InputFault>& faults);
 
 // A text value with its escapes undone ("\n" "\N" a line break, "\," "\;"

@@ -2,62 +2,99 @@
 
 namespace calvora::interchange {
 
-bool ReadCsv(std::string_view text, std::vector<CsvRow>& rows, std::vector<InputFault>& faults) {
-  size_t line = 1, i = 0;
+// The characters of an input, its lines fetched as they are used up.
+class Chars {
+ public:
+  explicit Chars(LineSource& lines) : lines_(lines) {}
+  bool more() {
+    while (i_ == line_.size()) {
+      if (!lines_.Next(line_)) return false;
+      i_ = 0;
+    }
+    return true;
+  }
+  char peek() const { return line_[i_]; }
+  char take() { return line_[i_++]; }
+  void skip() { ++i_; }
+
+ private:
+  LineSource& lines_;
+  std::string_view line_;
+  size_t i_ = 0;
+};
+
+bool CsvRows::Next(CsvRow& row, std::vector<InputFault>& faults) {
+  Chars& text = *chars_;
   const auto fault = [&](size_t at, std::string what) {
-    faults.push_back({at, std::move(what)});
+    // An input that could not be read whole is told as such.
+    faults.push_back(lines_.failed() ? lines_.Failure() : InputFault{at, std::move(what)});
+    failed_ = true;
     return false;
   };
-  while (i < text.size()) {
-    CsvRow row;
-    row.line = line;
+  if (failed_) return false;
+  while (text.more()) {
+    row.line = line_;
+    row.fields.clear();
     std::string field;
     bool end_of_row = false;
     while (!end_of_row) {
       field.clear();
-      if (i < text.size() && text[i] == '"') {
-        ++i;
+      if (text.more() && text.peek() == '"') {
+        text.skip();
         for (;;) {
-          if (i == text.size()) return fault(row.line, "a quoted field is never closed");
-          char c = text[i++];
+          if (!text.more()) return fault(row.line, "a quoted field is never closed");
+          char c = text.take();
           if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
+            if (text.more() && text.peek() == '"') {
               field += '"';
-              ++i;
+              text.skip();
               continue;
             }
             break;
           }
-          if (c == '\n') ++line;
+          if (c == '\n') ++line_;
           if (field.size() == InputLineLimit()) return fault(row.line, LineTooLongText("field"));
           field += c;
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          return fault(line, "text after the closing quote of a field");
+        if (text.more() && text.peek() != ',' && text.peek() != '\n' && text.peek() != '\r') {
+          return fault(line_, "text after the closing quote of a field");
         }
       } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          if (text[i] == '"') return fault(line, "a quote inside a field not in quotes");
-          if (field.size() == InputLineLimit()) return fault(line, LineTooLongText("field"));
-          field += text[i++];
+        while (text.more() && text.peek() != ',' && text.peek() != '\n' && text.peek() != '\r') {
+          if (text.peek() == '"') return fault(line_, "a quote inside a field not in quotes");
+          if (field.size() == InputLineLimit()) return fault(line_, LineTooLongText("field"));
+          field += text.take();
         }
       }
       if (row.fields.size() == kMaxCsvFields) return fault(row.line, "too many fields");
       row.fields.push_back(field);
-      if (i < text.size() && text[i] == ',') {
-        ++i;
+      if (text.more() && text.peek() == ',') {
+        text.skip();
         continue;
       }
-      if (i < text.size() && text[i] == '\r') ++i;
-      if (i < text.size() && text[i] == '\n') ++i;
-      ++line;
+      if (text.more() && text.peek() == '\r') text.skip();
+      if (text.more() && text.peek() == '\n') text.skip();
+      ++line_;
       end_of_row = true;
     }
     if (row.fields.size() == 1 && row.fields[0].empty()) continue;  // a blank line
-    if (rows.size() == kMaxCsvRows) return fault(row.line, "more records than calvdb reads");
-    rows.push_back(std::move(row));
+    if (rows_ == kMaxCsvRows) return fault(row.line, "more records than calvdb reads");
+    ++rows_;
+    return true;
   }
-  return true;
+  if (lines_.failed()) return fault(0, "");
+  return false;
+}
+
+CsvRows::CsvRows(LineSource& lines) : lines_(lines), chars_(std::make_unique<Chars>(lines)) {}
+CsvRows::~CsvRows() = default;
+
+bool ReadCsv(std::string_view text, std::vector<CsvRow>& rows, std::vector<InputFault>& faults) {
+  TextLines lines(text);
+  CsvRows reader(lines);
+  CsvRow row;
+  while (reader.Next(row, faults)) rows.push_back(std::move(row));
+  return !reader.failed();
 }
 
 std::string CsvField(std::string_view text) {

@@ -275,26 +275,51 @@ bool LooksLikeCsvHeader(std::string_view text) {
 }
 
 bool ReadCsvTable(std::string_view utf8, CsvContent& content, std::vector<InputFault>& faults) {
-  std::vector<CsvRow> rows;
-  if (!ReadCsv(utf8, rows, faults)) return false;
-  if (rows.empty()) {
-    faults.push_back({0, "the file is empty"});
+  TextLines lines(utf8);
+  return ReadCsvTable(lines, content, faults);
+}
+
+// Each record is read into its table's form as it comes. A fault of the
+// CSV form ends the reading and is the only one told (as when the whole
+// text is read first).
+bool ReadCsvTable(LineSource& lines, CsvContent& content, std::vector<InputFault>& faults) {
+  const size_t start = faults.size();
+  CsvRows reader(lines);
+  CsvRow header, row;
+  std::vector<InputFault> form;
+  if (!reader.Next(header, form)) {
+    if (!reader.failed()) form.push_back({0, "the file is empty"});
+    faults.insert(faults.end(), form.begin(), form.end());
     return false;
   }
   std::map<std::string, size_t> columns;
-  if (!ReadHeader(rows[0], content, columns, faults)) return false;
+  if (!ReadHeader(header, content, columns, faults)) {
+    // As before: a CSV fault anywhere in the file is told in its place.
+    while (reader.Next(row, form)) {
+    }
+    if (reader.failed()) {
+      faults.resize(start);
+      faults.insert(faults.end(), form.begin(), form.end());
+    }
+    return false;
+  }
   size_t before = faults.size();
-  for (size_t i = 1; i < rows.size(); ++i) {
-    if (rows[i].fields.size() > rows[0].fields.size()) {
-      faults.push_back({rows[i].line, "more fields than the header names"});
+  while (reader.Next(row, form)) {
+    if (row.fields.size() > header.fields.size()) {
+      faults.push_back({row.line, "more fields than the header names"});
       continue;
     }
-    CellReader c(columns, rows[i], content.counts, faults);
+    CellReader c(columns, row, content.counts, faults);
     switch (content.table) {
-      case TableId::DailyLog: ReadLog(c, content, rows[i].line); break;
-      case TableId::Expense: ReadExpense(c, content, rows[i].line); break;
-      default: ReadProject(c, content, rows[i].line); break;
+      case TableId::DailyLog: ReadLog(c, content, row.line); break;
+      case TableId::Expense: ReadExpense(c, content, row.line); break;
+      default: ReadProject(c, content, row.line); break;
     }
+  }
+  if (reader.failed()) {
+    faults.resize(start);
+    faults.insert(faults.end(), form.begin(), form.end());
+    return false;
   }
   return faults.size() == before;
 }

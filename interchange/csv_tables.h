@@ -23,6 +23,7 @@
 
 #include "interchange/import_report.h"
 #include "interchange/input_fault.h"
+#include "interchange/line_source.h"
 #include "interchange/planner_text.h"
 #include "interchange/record_import.h"
 #include "records/daily_log_record.h"
@@ -58,6 +59,8 @@ bool LooksLikeCsvHeader(std::string_view text);
 
 // Returns false when `faults` received any. OUT: content, faults.
 bool ReadCsvTable(std::string_view utf8, CsvContent& content, std::vector<InputFault>& faults);
+// The same, the records read from `lines` as they come.
+bool ReadCsvTable(LineSource& lines, CsvContent& content, std::vector<InputFault>& faults);
 
 // OUT: report. A failed store operation stops the writing and is returned.
 StoreStatus ImportCsv(CsvContent& content, const ImportOptions& options, ImportReport& report);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -13,17 +15,13 @@ namespace {
 
 // ---- the content-line check -------------------------------------------------
 
-// A component directly inside a VCALENDAR: its bytes and the line it begins on.
-struct Piece {
-  size_t calendar = 0;  // which VCALENDAR of the text (0, 1, ...)
-  size_t begin = 0, end = 0;
-  size_t line = 0;
-};
-
+// What the first pass notes: the calendars, the items (VEVENT and VTODO
+// directly inside a VCALENDAR) and each calendar's time zones (VTIMEZONE),
+// their content lines unfolded, each ended by CRLF.
 struct Outline {
   size_t calendars = 0;
-  std::vector<Piece> zones;  // VTIMEZONE
-  std::vector<Piece> items;  // VEVENT and VTODO, in order
+  size_t items = 0;
+  std::map<size_t, std::string> zones;
 };
 
 bool IsNameChar(char c) {
@@ -38,87 +36,90 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-// The unfolded content lines of a text, one at a time: a fold (CRLF or LF
-// and a blank or a tab) may come anywhere, also right after the name. A
+// The unfolded content lines of an input, one at a time: a fold (CRLF or
+// LF and a blank or a tab) may come anywhere, also right after the name. A
 // physical or unfolded line longer than the input limit is a fault.
 class UnfoldedLines {
  public:
-  UnfoldedLines(std::string_view text, std::vector<InputFault>& faults) : text_(text), faults_(faults) {}
+  UnfoldedLines(LineSource& lines, std::vector<InputFault>& faults) : lines_(lines), faults_(faults) {}
 
   // The next non-empty content line. OUT: line (unfolded), number (of its
-  // first physical line), begin and end (its bytes, line ends included).
-  // False at the end of the text or at a fault.
-  bool Next(std::string& line, size_t& number, size_t& begin, size_t& end) {
+  // first physical line). False at the end of the input or at a fault.
+  bool Next(std::string& line, size_t& number) {
     std::string_view l;
     do {
-      begin = pos_;
       if (!Physical(l)) return false;
     } while (l.empty());
-    if (l[0] == ' ' || l[0] == '\t') return Fault("a folded line continues nothing");
-    number = number_;
+    if (l[0] == ' ' || l[0] == '\t') return Fault(lines_.number(), "a folded line continues nothing");
+    number = lines_.number();
     line.assign(l);
     for (;;) {
-      size_t at = pos_, before = number_;
       std::string_view more;
-      if (!Physical(more)) {
-        if (fault_) return false;
-        break;
-      }
       // Blank lines carry nothing: a fold after them still continues.
-      while (more.empty() && Physical(more)) {
+      while (Physical(more) && more.empty()) {
       }
       if (fault_) return false;
-      if (more.empty() || (more[0] != ' ' && more[0] != '\t')) {
-        pos_ = at;  // the next content line begins here
-        number_ = before;
+      if (more.empty()) break;  // the end
+      if (more[0] != ' ' && more[0] != '\t') {
+        lines_.Unread();  // the next content line begins here
         break;
       }
-      if (line.size() + more.size() - 1 > InputLineLimit()) {
-        number_ = number;
-        return Fault(LineTooLongText("content line"));
-      }
+      if (line.size() + more.size() - 1 > InputLineLimit()) return Fault(number, LineTooLongText("content line"));
       line.append(more.substr(1));
     }
-    end = pos_;
     return true;
   }
   bool failed() const { return fault_; }
 
  private:
   bool Physical(std::string_view& l) {
-    if (pos_ >= text_.size()) return false;
-    size_t e = text_.find('\n', pos_);
-    if (e == std::string_view::npos) e = text_.size();
-    l = text_.substr(pos_, e - pos_);
-    pos_ = e + 1;
-    ++number_;
+    l = {};
+    if (!lines_.Next(l)) {
+      if (lines_.failed()) {
+        InputFault f = lines_.Failure();
+        return Fault(f.line, f.text);
+      }
+      return false;
+    }
+    if (!l.empty() && l.back() == '\n') l.remove_suffix(1);
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (l.size() > InputLineLimit()) return Fault(LineTooLongText());
+    if (l.size() > InputLineLimit()) return Fault(lines_.number(), LineTooLongText());
     return true;
   }
-  bool Fault(std::string text) {
-    faults_.push_back({number_, std::move(text)});
+  bool Fault(size_t number, std::string text) {
+    faults_.push_back({number, std::move(text)});
     fault_ = true;
     return false;
   }
 
-  std::string_view text_;
+  LineSource& lines_;
   std::vector<InputFault>& faults_;
-  size_t pos_ = 0, number_ = 0;
   bool fault_ = false;
 };
 
-// Checks every unfolded content line (a name, then ';' or ':'), that BEGIN
-// and END pair up, and that the text is one or more VCALENDAR objects; notes
-// where each component directly inside a VCALENDAR lies.
-bool CheckOutline(std::string_view text, Outline& outline, std::vector<InputFault>& faults) {
+// One component directly inside a VCALENDAR, as the walk hands it over.
+struct Piece {
+  std::string what;  // VEVENT, VTODO, VTIMEZONE, ...
+  size_t calendar = 0;
+  size_t line = 0;    // of its BEGIN
+  std::string text;   // its content lines, when kept
+};
+
+// Walks the content lines of an input: checks each (a name, then ';' or
+// ':'), that BEGIN and END pair up, and that the input is one or more
+// VCALENDAR objects. `calendar` is told each BEGIN:VCALENDAR (its number)
+// and `piece` each component directly inside one once it ends, with its
+// text when `keep` says so; either returns false to stop (the walk is then
+// false, with no fault of its own).
+bool Walk(LineSource& source, std::vector<InputFault>& faults, const std::function<bool(size_t)>& calendar,
+          const std::function<bool(const std::string&)>& keep, const std::function<bool(Piece&)>& piece) {
   std::vector<std::pair<std::string, size_t>> open;
-  UnfoldedLines lines(text, faults);
+  UnfoldedLines lines(source, faults);
   std::string l;
-  size_t line = 0, begin = 0, end = 0;
-  Piece piece;
-  bool any = false;
-  while (lines.Next(l, line, begin, end)) {
+  size_t line = 0, calendars = 0;
+  Piece current;
+  bool any = false, keeping = false;
+  while (lines.Next(l, line)) {
     size_t n = 0;
     while (n < l.size() && IsNameChar(l[n])) ++n;
     if (n == 0 || n == l.size() || (l[n] != ':' && l[n] != ';')) {
@@ -138,11 +139,18 @@ bool CheckOutline(std::string_view text, Outline& outline, std::vector<InputFaul
           faults.push_back({line, "BEGIN:" + what + " outside a VCALENDAR"});
           return false;
         }
-        if (open.size() == 1) piece = {outline.calendars, begin, 0, line};
+        if (open.size() == 1) {
+          current.what = what;
+          current.calendar = calendars;
+          current.line = line;
+          current.text.clear();
+          keeping = keep(what);
+        }
         if (open.size() > 16) {
           faults.push_back({line, "components nested too deeply"});
           return false;
         }
+        if (open.empty() && !calendar(calendars)) return false;
         open.emplace_back(what, line);
       } else if (open.empty() || open.back().first != what) {
         faults.push_back({line, "END:" + what + " does not end the open component" +
@@ -150,15 +158,19 @@ bool CheckOutline(std::string_view text, Outline& outline, std::vector<InputFaul
         return false;
       } else {
         open.pop_back();
-        if (open.empty()) ++outline.calendars;
-        piece.end = end;
-        if (open.size() == 1 && (what == "VEVENT" || what == "VTODO")) outline.items.push_back(piece);
-        if (open.size() == 1 && what == "VTIMEZONE") outline.zones.push_back(piece);
+        if (open.empty()) ++calendars;
+        if (open.size() == 1) {
+          if (keeping) current.text.append(l).append("\r\n");
+          keeping = false;
+          if (!piece(current)) return false;
+          continue;
+        }
       }
     } else if (open.empty()) {
       faults.push_back({line, "a property outside a VCALENDAR"});
       return false;
     }
+    if (keeping) current.text.append(l).append("\r\n");
   }
   if (lines.failed()) return false;
   if (!any) {
@@ -170,6 +182,22 @@ bool CheckOutline(std::string_view text, Outline& outline, std::vector<InputFaul
     return false;
   }
   return true;
+}
+
+// The first pass: the whole input checked, the items counted and the time
+// zones kept.
+bool CheckOutline(LineSource& source, Outline& outline, std::vector<InputFault>& faults) {
+  const auto calendar = [&](size_t n) {
+    outline.calendars = n + 1;
+    return true;
+  };
+  const auto keep = [](const std::string& what) { return what == "VTIMEZONE"; };
+  const auto piece = [&](Piece& p) {
+    if (p.what == "VEVENT" || p.what == "VTODO") ++outline.items;
+    if (p.what == "VTIMEZONE") outline.zones[p.calendar] += p.text;
+    return true;
+  };
+  return Walk(source, faults, calendar, keep, piece);
 }
 
 // ---- times ------------------------------------------------------------------
@@ -478,63 +506,81 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-// A checked piece for the library: its content lines unfolded, one a line,
-// so that the library reads exactly what was checked.
-std::string Bytes(std::string_view text, const Piece& p) {
-  std::vector<InputFault> none;
-  UnfoldedLines lines(text.substr(p.begin, p.end - p.begin), none);
-  std::string out, line;
-  size_t number = 0, begin = 0, end = 0;
-  while (lines.Next(line, number, begin, end)) out += line + "\r\n";
-  return out;
-}
-
 // The time zones of calendar `n`, as a VCALENDAR for the items to be read in.
-Component ZonesOf(std::string_view text, const Outline& outline, size_t n) {
+Component ZonesOf(const Outline& outline, size_t n) {
   std::string zones = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//calvdb//EN\r\n";
-  for (const Piece& z : outline.zones) {
-    if (z.calendar == n) zones += Bytes(text, z);
-  }
+  if (auto z = outline.zones.find(n); z != outline.zones.end()) zones += z->second;
   return Component(icalparser_parse_string((zones + "END:VCALENDAR\r\n").c_str()));
 }
 
 }  // namespace
 
-// Each item is parsed alone, inside a calendar of its file's time zones, and
-// freed once read: the library never holds more than one item.
 bool ReadICalendar(std::string_view utf8, const CalendarWindow& window, CalendarContent& content,
+                   std::vector<InputFault>& faults) {
+  TextLines lines(utf8);
+  return ReadICalendar(lines, window, content, faults);
+}
+
+// Two passes over the input: the first checks it whole and keeps its time
+// zones, the second hands each item alone to the library, inside a
+// calendar of its file's time zones, and frees it once read: neither the
+// input nor more than one item is ever held.
+bool ReadICalendar(LineSource& lines, const CalendarWindow& window, CalendarContent& content,
                    std::vector<InputFault>& faults) {
   size_t before = faults.size();
   Outline outline;
-  if (!CheckOutline(utf8, outline, faults)) return false;
+  if (!CheckOutline(lines, outline, faults)) return false;
+  if (!lines.Rewind()) {
+    faults.push_back(lines.Failure());
+    return false;
+  }
   icalerror_set_errors_are_fatal(0);
   ItemReader reader(window, content, faults);
   // One appointment an event as a rule: no regrowth of the largest vector.
-  content.appts.reserve(content.appts.size() + std::min(outline.items.size(), kMaxCalendarItems));
-  size_t item = 0;
-  for (size_t n = 0; n < outline.calendars && reader.full_line() == 0; ++n) {
-    Component calendar = ZonesOf(utf8, outline, n);
+  content.appts.reserve(content.appts.size() + std::min(outline.items, kMaxCalendarItems));
+  Component calendar;
+  bool bad_calendar = false;
+  size_t rest = 0;  // items from the one that did not fit on
+  const auto begin = [&](size_t n) {
+    if (reader.full_line() != 0) return true;
+    calendar = ZonesOf(outline, n);
     if (!calendar) {
-      faults.push_back({1, "not an iCalendar file"});
+      bad_calendar = true;
       return false;
     }
-    for (; item < outline.items.size() && outline.items[item].calendar == n; ++item) {
-      const Piece& p = outline.items[item];
-      icalcomponent* c = icalparser_parse_string(Bytes(utf8, p).c_str());
-      if (c == nullptr) {
-        faults.push_back({p.line, "not an iCalendar component"});
-        continue;
-      }
-      icalcomponent_add_component(calendar.get(), c);
-      reader.Read(c, p.line);
-      icalcomponent_remove_component(calendar.get(), c);
-      icalcomponent_free(c);
-      if (reader.full_line() != 0) break;
+    return true;
+  };
+  const auto keep = [&](const std::string& what) {
+    return reader.full_line() == 0 && (what == "VEVENT" || what == "VTODO");
+  };
+  const auto piece = [&](Piece& p) {
+    if (p.what != "VEVENT" && p.what != "VTODO") return true;
+    if (reader.full_line() != 0) {
+      ++rest;
+      return true;
     }
+    icalcomponent* c = icalparser_parse_string(p.text.c_str());
+    if (c == nullptr) {
+      faults.push_back({p.line, "not an iCalendar component"});
+      return true;
+    }
+    icalcomponent_add_component(calendar.get(), c);
+    reader.Read(c, p.line);
+    icalcomponent_remove_component(calendar.get(), c);
+    icalcomponent_free(c);
+    if (reader.full_line() != 0) rest = 1;
+    return true;
+  };
+  std::vector<InputFault> walk_faults;
+  if (!Walk(lines, walk_faults, begin, keep, piece)) {
+    if (bad_calendar) {
+      faults.push_back({1, "not an iCalendar file"});
+    } else {
+      faults.insert(faults.end(), walk_faults.begin(), walk_faults.end());
+    }
+    return false;
   }
   if (size_t at = reader.full_line(); at != 0) {
-    size_t rest = 0;
-    for (const Piece& p : outline.items) rest += p.line >= at ? 1 : 0;
     faults.push_back({at, "the file holds more than " + std::to_string(kMaxCalendarItems) +
                               " items (appointments and things to do); from this one on, " +
                               std::to_string(rest) + " are not read"});

@@ -23,6 +23,7 @@
 
 #include "datetime/datetime.h"
 #include "interchange/input_fault.h"
+#include "interchange/line_source.h"
 #include "interchange/planner_text.h"
 #include "records/appt_record.h"
 #include "records/todo_record.h"
@@ -66,6 +67,9 @@ inline constexpr size_t kMaxRecurrenceSteps = 100000;
 
 // Returns false when `faults` received any. OUT: content, faults.
 bool ReadICalendar(std::string_view utf8, const CalendarWindow& window, CalendarContent& content,
+                   std::vector<InputFault>& faults);
+// The same, the input read from `lines` (twice: it is rewound once).
+bool ReadICalendar(LineSource& lines, const CalendarWindow& window, CalendarContent& content,
                    std::vector<InputFault>& faults);
 
 }  // namespace calvora::interchange

@@ -12,7 +12,8 @@
 // Beside it, in the same run: 10 000 vCards imported by calvdb and by abook
 // (--convert into its own address book); the peak memory (maximum resident
 // set) of calvdb importing 100 000 events and of exporting them again,
-// beside calcurse doing the same; and the CPU time of one Ins (a new thing
+// beside calcurse doing the same; the peak memory of importing a 100 MB
+// file of 100 000 events (long descriptions), beside calcurse; and the CPU time of one Ins (a new thing
 // to do: its frame, its stamp from the one stamp rule, its record and keys)
 // after 1 000 and after 100 000 things to do were imported without UIDs,
 // whose stamps then run that many seconds ahead of the clock.
@@ -103,8 +104,16 @@ double Timed(const fs::path& dir, const std::vector<std::string>& args, const fs
   return Measured(dir, args, out).seconds;
 }
 
-std::string Events(int n) {
+// `n` events; each with a DESCRIPTION of `note` bytes, folded, when `note`.
+std::string Events(int n, size_t note = 0) {
   std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+  std::string description;
+  if (note > 0) {
+    description = "DESCRIPTION:";
+    for (size_t i = 0; i < note; ++i) description += static_cast<char>('a' + i % 26);
+    for (size_t at = 75; at < description.size(); at += 77) description.insert(at, "\r\n ");
+    description += "\r\n";
+  }
   for (int i = 0; i < n; ++i) {
     int day = 1 + i % 28, month = 1 + (i / 28) % 12, hour = 6 + (i * 7) % 13, minute = (i * 15) % 60;
     char when[64], until[64];
@@ -112,7 +121,7 @@ std::string Events(int n) {
     std::snprintf(until, sizeof until, "2026%02d%02dT%02d%02d00", month, day, hour + 1, minute);
     text += "BEGIN:VEVENT\r\nUID:big-" + std::to_string(i) + "@example.org\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:" +
             when + "\r\nDTEND:" + until + "\r\nSUMMARY:Meeting number " + std::to_string(i) +
-            " about the plan\r\nLOCATION:Room " + std::to_string(i % 40) + "\r\nEND:VEVENT\r\n";
+            " about the plan\r\nLOCATION:Room " + std::to_string(i % 40) + "\r\n" + description + "END:VEVENT\r\n";
   }
   return text + "END:VCALENDAR\r\n";
 }
@@ -368,6 +377,24 @@ int main() {
   std::printf("%-30s target 64 MB: %s\n", "", big_import.peak_kb <= 64 * 1024 ? "met" : "not met");
   RatioLine("export, peak memory", "MB", big_export.peak_kb / 1024.0, "calcurse", cc_export.peak_kb / 1024.0);
   std::printf("target: export at most 1.5 x calcurse's memory\n\n");
+
+  // A 100 MB file of the same 100 000 events, each with a long description:
+  // the import's peak memory should follow the records kept, not the bytes.
+  fs::create_directories(dir / "large" / "calvdb");
+  fs::create_directories(dir / "large" / "calcurse");
+  const fs::path large_file = dir / "large" / "large.ics";
+  std::ofstream(large_file, std::ios::binary) << Events(100000, 900);
+  const double large_mb = static_cast<double>(fs::file_size(large_file)) / (1024.0 * 1024.0);
+  Run large_import = Measured(dir / "large" / "calvdb",
+                              {CALVDB_PATH, "import", large_file.string(), "--from", "2025-01-01", "--to", "2027-12-31"},
+                              dir / "large-report");
+  Run cc_large = Measured(dir, {"calcurse", "-D", (dir / "large" / "calcurse").string(), "-i", large_file.string()},
+                          dir / "large-cc-report");
+  std::printf("a %.0f MB file of 100 000 events (calvdb import %.2f s, calcurse %.2f s)\n", large_mb,
+              large_import.seconds, cc_large.seconds);
+  RatioLine("import, peak memory", "MB", large_import.peak_kb / 1024.0, "calcurse", cc_large.peak_kb / 1024.0);
+  std::printf("%-30s %.2f MB of peak a MB of file\n", "", large_import.peak_kb / 1024.0 / large_mb);
+  std::printf("target: the peak follows the records, not the file's size\n\n");
 
   // Ins after imports whose stamps run ahead of the clock.
   fs::create_directories(dir / "ins1k");

@@ -125,6 +125,11 @@ class CardReader {
 
 // Cards are read as their lines come: only one card's lines are held.
 bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFault>& faults) {
+  TextLines lines(utf8);
+  return ReadVCards(lines, content, faults);
+}
+
+bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>& faults) {
   CardReader reader(content, faults);
   std::vector<ContentLine> card;
   bool open = false, any = false;
@@ -156,7 +161,7 @@ bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFa
     card.push_back(std::move(l));
     return true;
   };
-  if (!ReadContentLines(utf8, take, faults)) return false;
+  if (!ReadContentLines(lines, take, faults)) return false;
   if (!any) {
     faults.push_back({0, "the file is empty"});
     return false;

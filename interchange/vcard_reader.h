@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "interchange/input_fault.h"
+#include "interchange/line_source.h"
 #include "interchange/planner_text.h"
 #include "records/name_record.h"
 
@@ -41,5 +42,7 @@ struct CardContent {
 
 // Returns false when `faults` received any (nothing is then to be written).
 bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFault>& faults);
+// The same, the lines taken from `lines` as they come.
+bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>& faults);
 
 }  // namespace calvora::interchange

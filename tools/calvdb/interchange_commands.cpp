@@ -20,6 +20,7 @@
 #include "interchange/ical_writer.h"
 #include "interchange/import_note.h"
 #include "interchange/input_fault.h"
+#include "interchange/line_source.h"
 #include "interchange/planner_text.h"
 #include "interchange/table_records.h"
 #include "interchange/tel_types.h"
@@ -315,42 +316,51 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
   return kExitOk;
 }
 
-// Reads a file whole, in pieces, refusing it as soon as one line is longer
-// than the input limit (so that a file of one huge line is never held).
-// OUT: bytes, why (on failure), long_line (the line that was too long, else 0).
-bool ReadInput(const std::string& path, std::string& bytes, std::string& why, size_t& long_line) {
-  long_line = 0;
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    why = std::strerror(errno);
-    return false;
-  }
+// What one streaming pass over an input file finds before it is read:
+// the first line too long, the first line not UTF-8, whether it holds
+// anything but blanks, and its first such line (from its first non-blank).
+struct Prescan {
+  size_t long_line = 0;
+  size_t non_utf8_line = 0;
+  bool blank = true;
+  std::string first;
+};
+
+// OUT: scan, why (on failure; long_line set when a line was too long).
+bool PrescanInput(const std::string& path, bool latin1, Prescan& scan, std::string& why) {
   std::error_code ec;
+  {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+      why = std::strerror(errno);
+      return false;
+    }
+  }
   if (std::filesystem::is_directory(path, ec)) {
     why = "it is a directory";
     return false;
   }
+  ix::FileLines lines(path, false);
   const size_t limit = ix::InputLineLimit();
-  if (uintmax_t size = std::filesystem::file_size(path, ec); !ec) bytes.reserve(size);
-  size_t line = 1, line_length = 0;
-  std::vector<char> piece(size_t{1} << 16);
-  while (f) {
-    f.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    std::string_view got(piece.data(), static_cast<size_t>(f.gcount()));
-    for (char c : got) {
-      if (c == '\n') {
-        ++line;
-        line_length = 0;
-      } else if (++line_length > limit + 1) {  // + 1: a CR before the LF
-        long_line = line;
-        why = ix::LineTooLongText();
-        return false;
+  std::string_view l;
+  while (lines.Next(l)) {
+    size_t length = l.size() - (!l.empty() && l.back() == '\n' ? 1 : 0);
+    if (length > limit + 1) {  // + 1: a CR before the LF
+      scan.long_line = lines.number();
+      why = ix::LineTooLongText();
+      return false;
+    }
+    if (!latin1 && scan.non_utf8_line == 0 && ix::FirstNonUtf8Line(l) != 0) scan.non_utf8_line = lines.number();
+    if (scan.blank) {
+      size_t start = l.find_first_not_of(" \t\r\n");
+      if (start != std::string_view::npos) {
+        scan.blank = false;
+        scan.first = latin1 ? ix::Latin1ToUtf8(l.substr(start)) : std::string(l.substr(start));
       }
     }
-    bytes.append(got);
   }
-  if (f.bad()) {
-    why = std::strerror(errno);
+  if (lines.failed()) {
+    why = lines.failure();
     return false;
   }
   return true;
@@ -373,27 +383,31 @@ class FileImport {
   FileImport(const ImportArgs& a, const std::string& path, std::ostream& out, Messages& m)
       : a_(a), path_(path), shown_(Shown(path)), noted_(ix::NotedPath(path)), out_(out), m_(m) {}
 
+  // The file is read twice in bounded pieces: once for its lines' length,
+  // its characters and its format, then by its reader.
   int Run() {
-    std::string text, why;
-    size_t long_line = 0;
-    if (!ReadInput(path_, text, why, long_line)) {
-      if (long_line != 0) {
-        return m_.Fail(shown_ + ":" + std::to_string(long_line) + ": " + why + "; nothing imported");
+    Prescan scan;
+    std::string why;
+    if (!PrescanInput(path_, a_.latin1, scan, why)) {
+      if (scan.long_line != 0) {
+        return m_.Fail(shown_ + ":" + std::to_string(scan.long_line) + ": " + why + "; nothing imported");
       }
       return m_.Fail(shown_ + ": cannot be read: " + why);
     }
-    if (!Decode(text)) return kExitFailed;
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-      return m_.Fail(shown_ + ": the file is empty; nothing imported");
+    if (scan.non_utf8_line != 0) {
+      return m_.Fail(shown_ + ":" + std::to_string(scan.non_utf8_line) +
+                     ": not UTF-8 (a Latin-1 file needs --charset latin1); nothing imported");
     }
-    const FormatInfo* format = a_.format != nullptr ? a_.format : FormatOfText(text);
+    if (scan.blank) return m_.Fail(shown_ + ": the file is empty; nothing imported");
+    const FormatInfo* format = a_.format != nullptr ? a_.format : FormatOfText(scan.first);
     if (format == nullptr) {
       return m_.Fail(shown_ + ":1: the format is not recognised (give --format ical, vcard or csv)");
     }
+    ix::FileLines lines(path_, a_.latin1);
     switch (format->format) {
-      case Format::ICal: return ImportCalendar(text);
-      case Format::VCard: return ImportCards(text);
-      case Format::Csv: return ImportCsv(text);
+      case Format::ICal: return ImportCalendar(lines);
+      case Format::VCard: return ImportCards(lines);
+      case Format::Csv: return ImportCsv(lines);
       case Format::Hledger:
         return m_.Fail(shown_ + ": hledger journals are written, not read (import expenses as csv)");
     }
@@ -401,18 +415,6 @@ class FileImport {
   }
 
  private:
-  bool Decode(std::string& text) {
-    if (a_.latin1) {
-      text = ix::Latin1ToUtf8(text);
-    } else if (size_t line = ix::FirstNonUtf8Line(text); line != 0) {
-      m_.Fail(shown_ + ":" + std::to_string(line) +
-              ": not UTF-8 (a Latin-1 file needs --charset latin1); nothing imported");
-      return false;
-    }
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    return true;
-  }
-
   int Refuse(const std::vector<ix::InputFault>& faults) {
     for (const ix::InputFault& f : faults) {
       m_.err() << "calvdb: " << shown_;
@@ -423,23 +425,21 @@ class FileImport {
     return m_.Fail(shown_ + ": nothing imported (" + ReportLine(report_, false) + ")");
   }
 
-  int ImportCalendar(std::string& text) {
+  int ImportCalendar(ix::LineSource& text) {
     ix::CalendarContent content;
     std::vector<ix::InputFault> faults;
     report_.window_from = a_.window.from;
     report_.window_to = a_.window.to;
     if (!ix::ReadICalendar(text, a_.window, content, faults)) return Refuse(faults);
-    std::string().swap(text);  // the records hold what is to be written
     TellNotes(content.counts);
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCalendar(content, a_.options, report_));
   }
 
-  int ImportCards(std::string& text) {
+  int ImportCards(ix::LineSource& text) {
     ix::CardContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
-    std::string().swap(text);  // the records hold what is to be written
     TellNotes(content.counts);
     // Cards without a name are named and left out; the rest goes in, and
     // the exit code says that something was left out.
@@ -460,11 +460,10 @@ class FileImport {
     return content.skipped.empty() ? rc : kExitFailed;
   }
 
-  int ImportCsv(std::string& text) {
+  int ImportCsv(ix::LineSource& text) {
     ix::CsvContent content;
     std::vector<ix::InputFault> faults;
     if (!ix::ReadCsvTable(text, content, faults)) return Refuse(faults);
-    std::string().swap(text);  // the records hold what is to be written
     TellNotes(content.counts);
     if (!BeginWriting()) return kExitFailed;
     return Finish(ix::ImportCsv(content, a_.options, report_));
