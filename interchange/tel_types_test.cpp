@@ -165,7 +165,7 @@ TEST(TelTypesTest, WhereTheNumbersLand) {
     const char* text7;
   };
   const Case cases[] = {
-      {"TEL;TYPE=home:1\r\n", "", "1"},
+      {"TEL;TYPE=home:1\r\n", "1", ""},  // a lone number is shown in the list
       {"TEL;TYPE=cell:1\r\nTEL;TYPE=home:2\r\n", "1", "2"},
       {"TEL;TYPE=home:1\r\nTEL;TYPE=cell:2\r\nTEL;TYPE=work:3\r\n", "3", "1"},
       {"TEL;TYPE=cell:1\r\nTEL;TYPE=fax:2\r\nTEL;TYPE=cell,pref:3\r\n", "3", "1"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "interchange/content_line.h"
 #include "interchange/tel_types.h"
@@ -84,6 +85,9 @@ class CardReader {
     for (const ContentLine* t : rest) {
       if (slot[0] == nullptr || slot[1] == nullptr) (slot[0] == nullptr ? slot[0] : slot[1]) = t;
     }
+    // The names list shows Text6 only: a lone number goes there whatever its
+    // type (the type it came with is kept, so it goes out the same).
+    if (slot[0] == nullptr) std::swap(slot[0], slot[1]);
     for (int i = 0; i < 2; ++i) {
       if (slot[i] == nullptr) continue;
       std::string number = Unescape(slot[i]->value);
