@@ -3,6 +3,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -221,6 +222,48 @@ Moment LocalMoment(icaltimetype t) {
   return {DayNumberOf(t.day, t.month, t.year), SecondsOf(t.hour, t.minute, t.second)};
 }
 
+// An occurrence's start as RECURRENCE-ID names it: a date, a zoned or UTC
+// instant, or a floating wall-clock time. `wall` is the written time as
+// seconds from 1970-01-01 (no zone applied); `instant` the real one.
+struct StartKey {
+  bool date = false;
+  bool absolute = false;
+  int64_t instant = 0;
+  int64_t wall = 0;
+};
+
+int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+// The zone must be resolved already (the item inside its calendar).
+StartKey KeyOf(icaltimetype t) {
+  StartKey k;
+  k.date = t.is_date != 0;
+  k.wall = DaysFromCivil(t.year, t.month, t.day) * kSecondsPerDay +
+           (k.date ? 0 : int64_t{t.hour} * 3600 + t.minute * 60 + t.second);
+  const icaltimezone* zone = icaltime_get_timezone(t);
+  if (!k.date && (icaltime_is_utc(t) || zone != nullptr)) {
+    k.absolute = true;
+    k.instant = icaltime_as_timet_with_zone(t, zone != nullptr ? zone : icaltimezone_get_utc_timezone());
+  }
+  return k;
+}
+
+int64_t DayOfWall(int64_t wall) { return wall >= 0 ? wall / kSecondsPerDay : (wall + 1) / kSecondsPerDay - 1; }
+
+// A date matches the occurrence of that date (as written); two instants
+// match when equal whatever their zones; otherwise the written times.
+bool SameStart(const StartKey& id, const StartKey& occurrence) {
+  if (id.date || occurrence.date) return DayOfWall(id.wall) == DayOfWall(occurrence.wall);
+  if (id.absolute && occurrence.absolute) return id.instant == occurrence.instant;
+  return id.wall == occurrence.wall;
+}
+
 using WallClock = std::tuple<int, int, int, int, int, int>;
 WallClock WallOf(icaltimetype t) {
   return {t.year, t.month, t.day, t.is_date ? 0 : t.hour, t.is_date ? 0 : t.minute, t.is_date ? 0 : t.second};
@@ -270,7 +313,7 @@ class ItemReader {
     static const std::set<std::string> kCarried = {
         "UID",     "DTSTART",     "DTEND",         "DURATION", "SUMMARY", "LOCATION", "DESCRIPTION",
         "RRULE",   "RDATE",       "EXDATE",        "DUE",      "STATUS",  "COMPLETED", "CREATED",
-        "DTSTAMP", "LAST-MODIFIED", "SEQUENCE",    "X-LIC-ERROR"};
+        "DTSTAMP", "LAST-MODIFIED", "SEQUENCE",    "X-LIC-ERROR", "RECURRENCE-ID"};
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
       const char* name = icalproperty_get_property_name(p);
@@ -404,8 +447,12 @@ class ItemReader {
       }
       length = icaltime_subtract(end, start);
     }
+    icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    StartKey id_key;
+    if (id != nullptr && !ReadRecurrenceId(c, id, id_key)) return;
     std::vector<icaltimetype> starts;
-    bool recurring = Recurs(c);
+    // An override stands for one occurrence: a rule of its own is not followed.
+    bool recurring = id == nullptr && Recurs(c);
     if (recurring) {
       if (!Occurrences(c, start, starts)) return;
     } else {
@@ -418,14 +465,37 @@ class ItemReader {
     base.SetWith(Text(icalcomponent_get_description(c), ApptRecord::kWithMax, "With"));
     base.SetProject(Category(c, ApptRecord::kProjectMax));
     const size_t before = content_.appts.size();
+    const std::string uid = Uid(c);
+    // A cancelled override only removes its occurrence.
+    const bool cancelled = id != nullptr && icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+    std::vector<Made>* made = recurring && !uid.empty() ? &rules_[uid] : nullptr;
     for (icaltimetype s : starts) {
-      if (full()) break;
-      if (!AddOccurrence(base, s, length, Uid(c), recurring)) break;
+      if (full() || cancelled) break;
+      const size_t first = content_.appts.size();
+      if (!AddOccurrence(base, s, length, uid.c_str(), recurring)) break;
+      if (made != nullptr) made->push_back({KeyOf(s), first, content_.appts.size() - first});
     }
     if (recurring) {
       ++content_.recurring;
       content_.occurrences += content_.appts.size() - before;
     }
+    if (id != nullptr) overrides_.push_back({uid, id_key, before, content_.appts.size() - before});
+  }
+
+  bool ReadRecurrenceId(icalcomponent* c, icalproperty* id, StartKey& key) {
+    icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+    if (range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+      Fault("its RECURRENCE-ID has RANGE=THISANDFUTURE (a change of this and every later occurrence), "
+            "which is not read: save each changed occurrence alone");
+      return false;
+    }
+    icaltimetype t = icalproperty_get_datetime_with_component(id, c);
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) {
+      Fault("its RECURRENCE-ID is not a date or a time");
+      return false;
+    }
+    key = KeyOf(t);
+    return true;
   }
 
   bool AddOccurrence(const ApptRecord& base, icaltimetype s, icaldurationtype length, const char* uid,
@@ -492,13 +562,66 @@ class ItemReader {
   // The line of the first item that did not fit (0: all fitted).
   size_t full_line() const { return full_line_; }
 
+  // Once every item is read (an override may come before its rule): each
+  // occurrence an override of the same UID names is removed; the override's
+  // own copy stays, as one of the rule's copies (read-only in a sync,
+  // counted among its occurrences, kept only within the window). An
+  // override whose rule is not in the text stays a single item, still
+  // marked as a copy of a rule.
+  void ReplaceOverriddenOccurrences() {
+    if (overrides_.empty()) return;
+    std::vector<ReadAppt>& appts = content_.appts;
+    std::vector<bool> drop(appts.size(), false);
+    size_t dropped = 0, kept = 0;
+    for (const Override& o : overrides_) {
+      const auto rule = rules_.find(o.uid);
+      for (size_t i = o.first; i < o.first + o.count; ++i) appts[i].recurring = true;
+      if (o.uid.empty() || rule == rules_.end()) continue;
+      for (const Made& m : rule->second) {
+        if (!SameStart(o.id, m.key)) continue;
+        for (size_t i = m.first; i < m.first + m.count; ++i) {
+          dropped += drop[i] ? 0 : 1;
+          drop[i] = true;
+        }
+      }
+      const bool inside = o.count > 0 && appts[o.first].record.Date() >= window_.from &&
+                          appts[o.first].record.Date() <= window_.to;
+      for (size_t i = o.first; i < o.first + o.count; ++i) {
+        if (inside) ++kept;
+        drop[i] = drop[i] || !inside;
+      }
+    }
+    content_.occurrences = content_.occurrences + kept - dropped;
+    size_t to = 0;
+    for (size_t i = 0; i < appts.size(); ++i) {
+      if (drop[i]) continue;
+      if (to != i) appts[to] = std::move(appts[i]);
+      ++to;
+    }
+    appts.resize(to);
+  }
+
  private:
+
+  // The appointments [first, first + count) of content_.appts made from one
+  // start: an occurrence of a rule, or an override (count 0 if cancelled).
+  struct Made {
+    StartKey key;
+    size_t first = 0, count = 0;
+  };
+  struct Override {
+    std::string uid;
+    StartKey id;
+    size_t first = 0, count = 0;
+  };
 
   const CalendarWindow& window_;
   CalendarContent& content_;
   std::vector<InputFault>& faults_;
   size_t line_ = 0;
   size_t full_line_ = 0;
+  std::map<std::string, std::vector<Made>> rules_;  // by UID
+  std::vector<Override> overrides_;
 };
 
 struct ComponentFree {
@@ -580,6 +703,7 @@ bool ReadICalendar(LineSource& lines, const CalendarWindow& window, CalendarCont
     }
     return false;
   }
+  reader.ReplaceOverriddenOccurrences();
   if (size_t at = reader.full_line(); at != 0) {
     faults.push_back({at, "the file holds more than " + std::to_string(kMaxCalendarItems) +
                               " items (appointments and things to do); from this one on, " +

@@ -9,7 +9,10 @@
 // appointment per day it covers, from DayStartTime to DayEndTime. SUMMARY ->
 // Topic, LOCATION -> Location, DESCRIPTION -> With, the first CATEGORIES
 // value -> Project. RRULE, RDATE and EXDATE are expanded into the single
-// occurrences whose date lies within [from, to].
+// occurrences whose date lies within [from, to]. An event with a
+// RECURRENCE-ID (an override) replaces the occurrence of the rule of its UID
+// that starts then (the same instant, or the same date for a date); with
+// STATUS:CANCELLED it only removes it; RANGE=THISANDFUTURE is refused.
 // VTODO: SUMMARY -> Item, DUE -> DueDate, DTSTART (else CREATED, else today)
 // -> Date, STATUS:COMPLETED (or a COMPLETED time) -> Done, CATEGORIES ->
 // Project.

@@ -116,6 +116,89 @@ TEST_F(ICalReaderTest, EventTimesBecomeLocalAppointments) {
   }
 }
 
+// An override (same UID, a RECURRENCE-ID) replaces the occurrence it names,
+// wherever it stands in the file; its copy counts as one of the rule's.
+TEST_F(ICalReaderTest, AnOverrideReplacesTheOccurrenceItNames) {
+  const std::string weekly =
+      "BEGIN:VEVENT\nUID:w\nDTSTART:20260302T100000\nDTEND:20260302T103000\nRRULE:FREQ=WEEKLY;COUNT=3\n"
+      "SUMMARY:Weekly\nEND:VEVENT\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    // "mm/dd/yyyy hh:mm-hh:mm Topic" of each appointment in order.
+    std::vector<std::string> expected;
+    size_t rules, occurrences;
+  };
+  const Case cases[] = {
+      {"moved occurrence",
+       weekly + "BEGIN:VEVENT\nUID:w\nRECURRENCE-ID:20260309T100000\nDTSTART:20260310T140000\n"
+                "DTEND:20260310T150000\nSUMMARY:Weekly (moved)\nEND:VEVENT",
+       {"03/02/2026 10:00-10:30 Weekly", "03/16/2026 10:00-10:30 Weekly", "03/10/2026 14:00-15:00 Weekly (moved)"},
+       1, 3},
+      {"summary changed only, override first",
+       "BEGIN:VEVENT\nUID:w\nRECURRENCE-ID:20260309T100000\nDTSTART:20260309T100000\n"
+       "DTEND:20260309T103000\nSUMMARY:Changed\nEND:VEVENT\n" + weekly,
+       {"03/09/2026 10:00-10:30 Changed", "03/02/2026 10:00-10:30 Weekly", "03/16/2026 10:00-10:30 Weekly"},
+       1, 3},
+      {"cancelled occurrence",
+       weekly + "BEGIN:VEVENT\nUID:w\nRECURRENCE-ID:20260309T100000\nDTSTART:20260309T100000\n"
+                "STATUS:CANCELLED\nSUMMARY:Weekly\nEND:VEVENT",
+       {"03/02/2026 10:00-10:30 Weekly", "03/16/2026 10:00-10:30 Weekly"}, 1, 2},
+      {"all-day rule",
+       "BEGIN:VEVENT\nUID:c\nDTSTART;VALUE=DATE:20260601\nDTEND;VALUE=DATE:20260603\n"
+       "RRULE:FREQ=WEEKLY;COUNT=2\nSUMMARY:Camp\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:c\nRECURRENCE-ID;VALUE=DATE:20260608\nDTSTART;VALUE=DATE:20260610\n"
+       "DTEND;VALUE=DATE:20260611\nSUMMARY:Camp late\nEND:VEVENT",
+       {"06/01/2026 07:00-19:00 Camp", "06/02/2026 07:00-19:00 Camp", "06/10/2026 07:00-19:00 Camp late"}, 1,
+       3},
+      {"override in another time zone",
+       // 16:00 Berlin, 07:00 Los Angeles and 10:00 New York are one instant.
+       "BEGIN:VEVENT\nUID:z\nDTSTART;TZID=Europe/Berlin:20260105T160000\nRRULE:FREQ=DAILY;COUNT=3\n"
+       "SUMMARY:Call\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:z\nRECURRENCE-ID;TZID=America/Los_Angeles:20260106T070000\n"
+       "DTSTART;TZID=America/Los_Angeles:20260106T090000\nSUMMARY:Call later\nEND:VEVENT",
+       {"01/05/2026 10:00-10:00 Call", "01/07/2026 10:00-10:00 Call", "01/06/2026 12:00-12:00 Call later"}, 1,
+       3},
+      {"matches no occurrence: stays",
+       weekly + "BEGIN:VEVENT\nUID:w\nRECURRENCE-ID:20260310T100000\nDTSTART:20260310T100000\n"
+                "SUMMARY:Extra\nEND:VEVENT",
+       {"03/02/2026 10:00-10:30 Weekly", "03/09/2026 10:00-10:30 Weekly", "03/16/2026 10:00-10:30 Weekly",
+        "03/10/2026 10:00-10:00 Extra"},
+       1, 4},
+      {"another UID is not overridden",
+       weekly + "BEGIN:VEVENT\nUID:v\nRECURRENCE-ID:20260309T100000\nDTSTART:20260309T100000\n"
+                "SUMMARY:Else\nEND:VEVENT",
+       {"03/02/2026 10:00-10:30 Weekly", "03/09/2026 10:00-10:30 Weekly", "03/16/2026 10:00-10:30 Weekly",
+        "03/09/2026 10:00-10:00 Else"},
+       1, 3},
+      {"moved out of the window",
+       "BEGIN:VEVENT\nUID:y\nDTSTART:20261221T100000\nRRULE:FREQ=WEEKLY;COUNT=2\nSUMMARY:Year end\n"
+       "END:VEVENT\nBEGIN:VEVENT\nUID:y\nRECURRENCE-ID:20261228T100000\nDTSTART:20270104T100000\n"
+       "SUMMARY:Year end\nEND:VEVENT",
+       {"12/21/2026 10:00-10:00 Year end"}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CalendarContent content = Read(Calendar(c.body));
+    std::vector<std::string> got;
+    for (const ReadAppt& a : content.appts) {
+      got.push_back(Shown(a.record) + " " + a.record.Topic());
+      EXPECT_TRUE(a.recurring) << got.back();  // a rule's copy, or an override's
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(content.recurring, c.rules);
+    EXPECT_EQ(content.occurrences, c.occurrences);
+    EXPECT_EQ(content.counts.not_carried.count("RECURRENCE-ID"), 0u);
+  }
+  // Alone (its rule kept elsewhere) an override is a single item, yet a copy.
+  CalendarContent alone = Read(Calendar("BEGIN:VEVENT\nUID:w\nRECURRENCE-ID:20260309T100000\n"
+                                        "DTSTART:20260310T100000\nSUMMARY:Moved\nEND:VEVENT"));
+  ASSERT_EQ(alone.appts.size(), 1u);
+  EXPECT_TRUE(alone.appts[0].recurring);
+  EXPECT_EQ(alone.recurring, 0u);
+  EXPECT_EQ(alone.occurrences, 0u);
+}
+
 TEST_F(ICalReaderTest, TextsAreUnescapedUnfoldedCutAndConverted) {
   CalendarContent c =
       Read(Calendar("BEGIN:VEVENT\nUID:abc@example.org\nDTSTART:20260310T093000\n"
@@ -177,6 +260,11 @@ TEST_F(ICalReaderTest, FaultsNameTheirLine) {
        "ends before"},
       {"runaway rule", Calendar("BEGIN:VEVENT\nDTSTART:20260101T000000\nRRULE:FREQ=SECONDLY\nEND:VEVENT"), 4,
        "too many"},
+      {"override of this and later occurrences",
+       Calendar("BEGIN:VEVENT\nUID:w\nDTSTART:20260302T100000\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n"
+                "BEGIN:VEVENT\nUID:w\nRECURRENCE-ID;RANGE=THISANDFUTURE:20260309T100000\n"
+                "DTSTART:20260309T110000\nEND:VEVENT"),
+       9, "RANGE=THISANDFUTURE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
