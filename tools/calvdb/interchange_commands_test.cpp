@@ -490,6 +490,80 @@ TEST_F(InterchangeCommandTest, TheClosingLineCountsTheOccurrencesOfRecurringEven
             "within 2026-01-01 to 2026-12-31; the import is complete\n");
 }
 
+// An override of one occurrence (same UID, a RECURRENCE-ID) takes that
+// occurrence's place in APPTS: one copy a day, and the closing line counts it.
+TEST_F(InterchangeCommandTest, AnOverrideReplacesTheOccurrenceItNames) {
+  const char* tz = std::getenv("TZ");
+  const std::string old_tz = tz != nullptr ? tz : "";
+  setenv("TZ", "America/New_York", 1);
+  const std::string weekly =
+      "BEGIN:VEVENT\r\nUID:w@t\r\nDTSTART:20260302T100000\r\nDTEND:20260302T103000\r\n"
+      "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Weekly\r\nEND:VEVENT\r\n";
+  const std::string tail = " recurring event within 2026-01-01 to 2026-12-31; the import is complete\n";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> rows;  // sorted
+    std::string out;
+  };
+  const Case cases[] = {
+      {"moved",
+       weekly + "BEGIN:VEVENT\r\nUID:w@t\r\nRECURRENCE-ID:20260309T100000\r\nDTSTART:20260310T140000\r\n"
+                "DTEND:20260310T150000\r\nSUMMARY:Weekly moved\r\nEND:VEVENT\r\n",
+       {"03/02/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t", "03/10/2026\tCMP\t14:00:00\t15:00:00\t\t\tWeekly moved\t",
+        "03/16/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t"},
+       "in.ics: 3 added, 0 updated, 0 skipped, 0 refused; 3 appointments made from 1" + tail},
+      {"changed summary",
+       weekly + "BEGIN:VEVENT\r\nUID:w@t\r\nRECURRENCE-ID:20260309T100000\r\nDTSTART:20260309T100000\r\n"
+                "DTEND:20260309T103000\r\nSUMMARY:Weekly with Ann\r\nEND:VEVENT\r\n",
+       {"03/02/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t", "03/09/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly with Ann\t",
+        "03/16/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t"},
+       "in.ics: 3 added, 0 updated, 0 skipped, 0 refused; 3 appointments made from 1" + tail},
+      {"cancelled",
+       weekly + "BEGIN:VEVENT\r\nUID:w@t\r\nRECURRENCE-ID:20260309T100000\r\nDTSTART:20260309T100000\r\n"
+                "STATUS:CANCELLED\r\nEND:VEVENT\r\n",
+       {"03/02/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t", "03/16/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t"},
+       "in.ics: 2 added, 0 updated, 0 skipped, 0 refused; 2 appointments made from 1" + tail},
+      {"all-day rule",
+       "BEGIN:VEVENT\r\nUID:d@t\r\nDTSTART;VALUE=DATE:20260601\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+       "SUMMARY:Fair\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:d@t\r\nRECURRENCE-ID;VALUE=DATE:20260602\r\n"
+       "DTSTART;VALUE=DATE:20260605\r\nSUMMARY:Fair again\r\nEND:VEVENT\r\n",
+       {"06/01/2026\tCMP\t06:00:00\t20:00:00\t\t\tFair\t", "06/05/2026\tCMP\t06:00:00\t20:00:00\t\t\tFair again\t"},
+       "in.ics: 2 added, 0 updated, 0 skipped, 0 refused; 2 appointments made from 1" + tail},
+      {"another time zone",
+       "BEGIN:VEVENT\r\nUID:z@t\r\nDTSTART;TZID=Europe/Berlin:20260105T160000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+       "SUMMARY:Call\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:z@t\r\nRECURRENCE-ID:20260106T150000Z\r\n"
+       "DTSTART;TZID=Asia/Tokyo:20260107T020000\r\nSUMMARY:Call later\r\nEND:VEVENT\r\n",
+       {"01/05/2026\tCMP\t10:00:00\t10:00:00\t\t\tCall\t", "01/06/2026\tCMP\t12:00:00\t12:00:00\t\t\tCall later\t"},
+       "in.ics: 2 added, 0 updated, 0 skipped, 0 refused; 2 appointments made from 1" + tail},
+      {"matching no occurrence",
+       weekly + "BEGIN:VEVENT\r\nUID:w@t\r\nRECURRENCE-ID:20260303T100000\r\nDTSTART:20260303T100000\r\n"
+                "SUMMARY:Extra\r\nEND:VEVENT\r\n",
+       {"03/02/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t", "03/03/2026\tCMP\t10:00:00\t10:00:00\t\t\tExtra\t",
+        "03/09/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t", "03/16/2026\tCMP\t10:00:00\t10:30:00\t\t\tWeekly\t"},
+       "in.ics: 4 added, 0 updated, 0 skipped, 0 refused; 4 appointments made from 1" + tail},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path in = fs::path(dir_.path()) / c.name;
+    fs::create_directory(in);
+    WriteFile(in / "in.ics", Calendar(c.body));
+    std::vector<std::string> args = {"import", "in.ics"};
+    args.insert(args.end(), kWindow.begin(), kWindow.end());
+    Ran r = Calvdb(args, in);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(Rows("APPTS", in), c.rows);
+    // A second import finds each copy already there.
+    EXPECT_NE(Calvdb(args, in).out.find("0 added"), std::string::npos);
+  }
+  if (tz != nullptr) {
+    setenv("TZ", old_tz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+}
+
 // Nothing is cut or dropped without a word: each item names, by its line,
 // the fields cut (with what was kept) and the properties not carried, and
 // the closing line counts them by property; a dry run says the same first.
