@@ -144,6 +144,25 @@ TEST_F(CollectionSyncTest, RecurringEventsAreReadOnlyCopies) {
   EXPECT_TRUE(Files().empty());
 }
 
+// An override of one occurrence replaces it and is a read-only copy too,
+// also alone in its file (its rule kept elsewhere).
+TEST_F(CollectionSyncTest, AnOverrideIsACopyInPlaceOfItsOccurrence) {
+  const std::string second = Ymd(TodayNumber() + 7);
+  std::string both = Event("standup@phone", "Standup", 0, "RRULE:FREQ=WEEKLY;COUNT=3\r\n");
+  both.insert(both.find("END:VCALENDAR"), "BEGIN:VEVENT\r\nUID:standup@phone\r\nRECURRENCE-ID:" + second +
+                                              "T090000\r\nDTSTART:" + second +
+                                              "T140000\r\nSUMMARY:Standup moved\r\nEND:VEVENT\r\n");
+  PutFile("standup.ics", both);
+  PutFile("moved.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:review@phone\r\nRECURRENCE-ID:" +
+                           second + "T090000\r\nDTSTART:" + second +
+                           "T100000\r\nSUMMARY:Review moved\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  SyncReport r = Sync();
+  EXPECT_EQ(r.copies, 4u);
+  const std::string mark(kReadOnlyMark);
+  EXPECT_EQ(Topics(), (Strings{mark + "Review moved", mark + "Standup", mark + "Standup", mark + "Standup moved"}));
+  EXPECT_EQ(Sync().copies, 0u);
+}
+
 TEST_F(CollectionSyncTest, CopiesAreMadeAgainAfterThirtyDays) {
   PutFile("standup.ics", Event("standup@phone", "Standup", 0, "RRULE:FREQ=DAILY;COUNT=2\r\n"));
   PutFile("todo.ics",
