@@ -138,10 +138,12 @@ class LineParser {
 };
 
 // Makes a value UTF-8 from its CHARSET; false for a charset not known.
-bool ToUtf8(ContentLine& l, std::vector<InputFault>& faults) {
+// A value not decoded is a piece of the input, UTF-8 already (the readers'
+// inputs are); a decoded one is checked.
+bool ToUtf8(ContentLine& l, bool decoded, std::vector<InputFault>& faults) {
   std::string charset = Upper(l.Param("CHARSET"));
   if (charset.empty() || charset == "UTF-8" || charset == "US-ASCII") {
-    if (FirstNonUtf8Line(l.value) == 0) return true;
+    if (!decoded || FirstNonUtf8Line(l.value) == 0) return true;
     faults.push_back({l.line, "the value is not UTF-8"});
     return false;
   }
@@ -156,15 +158,24 @@ bool ToUtf8(ContentLine& l, std::vector<InputFault>& faults) {
 }  // namespace
 
 bool ContentLine::HasParam(std::string_view want_name, std::string_view want_value) const {
-  std::string wv = Upper(want_value);
+  const auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      char x = a[i], y = b[i];
+      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+      if (x != y) return false;
+    }
+    return true;
+  };
   for (const auto& [n, v] : params) {
     if (n != want_name) continue;
+    std::string_view all(v);
     size_t pos = 0;
-    std::string all = Upper(v);
     while (pos <= all.size()) {
       size_t comma = all.find(',', pos);
-      if (comma == std::string::npos) comma = all.size();
-      if (all.substr(pos, comma - pos) == wv) return true;
+      if (comma == std::string_view::npos) comma = all.size();
+      if (same(all.substr(pos, comma - pos), want_value)) return true;
       pos = comma + 1;
     }
   }
@@ -220,7 +231,8 @@ bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)
     }
     ContentLine l;
     if (!LineParser(logical, at, faults).Parse(l)) return false;
-    if (l.HasParam("ENCODING", "QUOTED-PRINTABLE")) {
+    const bool decoded = l.HasParam("ENCODING", "QUOTED-PRINTABLE");
+    if (decoded) {
       // Soft line breaks: a value ending in "=" goes on in the next lines
       // (the blank lines after it first).
       std::string_view more;
@@ -239,7 +251,7 @@ bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)
       }
       l.value = DecodeQuotedPrintable(l.value);
     }
-    if (!ToUtf8(l, faults)) return false;
+    if (!ToUtf8(l, decoded, faults)) return false;
     if (!take(std::move(l))) return false;
   }
   if (lines.failed()) {

@@ -1,5 +1,6 @@
 #include "interchange/planner_text.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -108,8 +109,15 @@ std::string ItemNoteText(const TextCounts::ItemNote& note) {
 
 std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts, std::string_view field) {
   std::string out;
+  out.reserve(std::min(utf8.size(), max + 1));
   bool replaced = false, unknown = false;
   for (size_t i = 0; i < utf8.size();) {
+    // Printable ASCII is the same in CP437.
+    if (const char c = utf8[i]; c >= 0x20 && c < 0x7F) {
+      out += c;
+      ++i;
+      continue;
+    }
     std::optional<char32_t> cp = NextCodePoint(utf8, i);
     if (!cp) {
       out += '?';
@@ -156,7 +164,10 @@ std::string ToOutsideText(std::string_view cp437) {
 size_t FirstNonUtf8Line(std::string_view bytes) {
   size_t line = 1;
   for (size_t i = 0; i < bytes.size();) {
-    if (bytes[i] == '\n') ++line;
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {  // ASCII: one byte, always valid
+      if (bytes[i++] == '\n') ++line;
+      continue;
+    }
     if (!NextCodePoint(bytes, i)) return line;
   }
   return 0;

@@ -1,6 +1,8 @@
 #include "interchange/vcard_reader.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <set>
 #include <utility>
 
@@ -28,14 +30,16 @@ class CardReader {
     const ContentLine* name = nullptr;
     const ContentLine* org = nullptr;
     std::vector<const ContentLine*> adrs, tels;
+    using namespace std::string_view_literals;
     for (const ContentLine& l : card) {
-      if (l.name == "VERSION") version = &l;
-      if (l.name == "FN" && fn == nullptr) fn = &l;
-      if (l.name == "N" && name == nullptr) name = &l;
-      if (l.name == "ORG" && org == nullptr) org = &l;
-      if (l.name == "ADR") adrs.push_back(&l);
-      if (l.name == "TEL") tels.push_back(&l);
-      if (l.name == "UID") n.uid = Unescape(l.value);
+      const std::string_view p = l.name;  // compared by length first
+      if (p == "VERSION"sv) version = &l;
+      if (p == "FN"sv && fn == nullptr) fn = &l;
+      if (p == "N"sv && name == nullptr) name = &l;
+      if (p == "ORG"sv && org == nullptr) org = &l;
+      if (p == "ADR"sv) adrs.push_back(&l);
+      if (p == "TEL"sv) tels.push_back(&l);
+      if (p == "UID"sv) n.uid = Unescape(l.value);
     }
     // A card without VERSION (some address books write none) is read as 3.0.
     if (version != nullptr && version->value != "2.1" && version->value != "3.0" && version->value != "4.0") {
@@ -55,9 +59,10 @@ class CardReader {
     std::string sort = given.empty() ? family : family.empty() ? given : family + ", " + given;
     n.record.SetSortName(Text(sort, NameRecord::kSortNameMax, "Sort name"));
     if (org != nullptr) n.record.SetFreeText(1, Text(Components(org->value)[0], 50, "Organisation"));
-    std::stable_partition(adrs.begin(), adrs.end(), Preferred);
     if (!adrs.empty()) {
-      std::vector<std::string> a = Components(adrs[0]->value);
+      // The first preferred address, else the first.
+      const auto preferred = std::find_if(adrs.begin(), adrs.end(), Preferred);
+      std::vector<std::string> a = Components((preferred != adrs.end() ? *preferred : adrs[0])->value);
       a.resize(std::max<size_t>(a.size(), 7));
       // pobox; extended; street; locality; region; postal code; country
       std::string street = a[2];
@@ -112,10 +117,12 @@ class CardReader {
   // What of the card no field holds: other properties, and the telephones
   // and addresses beyond those taken.
   void NoteWhatIsNotCarried(const std::vector<ContentLine>& card, size_t tels, size_t adrs) {
-    static const std::set<std::string> kCarried = {"BEGIN", "END", "VERSION", "FN",  "N",
-                                                   "ORG",   "UID", "PRODID",  "REV", "ADR", "TEL"};
+    static constexpr std::string_view kCarried[] = {"BEGIN", "END", "VERSION", "FN",  "N",
+                                                    "ORG",   "UID", "PRODID",  "REV", "ADR", "TEL"};
     for (const ContentLine& l : card) {
-      if (kCarried.count(l.name) == 0) NoteNotCarried(content_.counts, l.name);
+      if (std::find(std::begin(kCarried), std::end(kCarried), l.name) == std::end(kCarried)) {
+        NoteNotCarried(content_.counts, l.name);
+      }
     }
     for (size_t i = 2; i < tels; ++i) NoteNotCarried(content_.counts, "TEL");
     for (size_t i = 1; i < adrs; ++i) NoteNotCarried(content_.counts, "ADR");

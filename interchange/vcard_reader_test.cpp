@@ -114,6 +114,8 @@ TEST(VCardReaderTest, FaultsNameTheirLine) {
       {"nested", "BEGIN:VCARD\r\nBEGIN:VCARD\r\n", 2, "inside a card"},
       {"version", "BEGIN:VCARD\r\nVERSION:5.0\r\nFN:A\r\nEND:VCARD\r\n", 2, "5.0"},
       {"charset", "BEGIN:VCARD\r\nFN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n", 2, "KOI8-R"},
+      {"decoded, not UTF-8", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:J=FCrgen\r\nEND:VCARD\r\n", 3,
+       "not UTF-8"},
       {"open quote", "BEGIN:VCARD\r\nTEL;TYPE=\"work:1\r\nEND:VCARD\r\n", 2, "quoted"},
   };
   for (const Case& c : cases) {
