@@ -300,7 +300,8 @@ TEST_F(SyncChainE2e, NamesGoToTheServerAndBack) {
   CarryDown();
   std::string server = server_.Request("GET", "/user/contacts/").body;
   EXPECT_NE(server.find("FN:Ann Lee"), std::string::npos) << server;
-  EXPECT_NE(server.find("TEL;TYPE=work,voice,pref:555-0100"), std::string::npos) << server;
+  // The number goes out with the type it came in with.
+  EXPECT_NE(server.find("TEL;TYPE=work:555-0100"), std::string::npos) << server;
 
   // Bob's number changed in the planner's names window: the server's card
   // gets the new number with its type, and keeps his e-mail.
