@@ -318,10 +318,12 @@ int ParseImportArgs(const std::vector<std::string>& args, ImportArgs& a, Message
 
 // What one streaming pass over an input file finds before it is read:
 // the first line too long, the first line not UTF-8, whether it holds
-// anything but blanks, and its first such line (from its first non-blank).
+// anything but blanks, its first such line (from its first non-blank), and
+// how many lines begin a vCard (the records to make room for).
 struct Prescan {
   size_t long_line = 0;
   size_t non_utf8_line = 0;
+  size_t cards = 0;
   bool blank = true;
   std::string first;
 };
@@ -351,6 +353,11 @@ bool PrescanInput(const std::string& path, bool latin1, Prescan& scan, std::stri
       return false;
     }
     if (!latin1 && scan.non_utf8_line == 0 && ix::FirstNonUtf8Line(l) != 0) scan.non_utf8_line = lines.number();
+    if (l.size() >= 11 && (l[0] == 'B' || l[0] == 'b')) {
+      std::string begin(l.substr(0, 11));
+      for (char& c : begin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (begin == "BEGIN:VCARD") ++scan.cards;
+    }
     if (scan.blank) {
       size_t start = l.find_first_not_of(" \t\r\n");
       if (start != std::string_view::npos) {
@@ -386,7 +393,7 @@ class FileImport {
   // The file is read twice in bounded pieces: once for its lines' length,
   // its characters and its format, then by its reader.
   int Run() {
-    Prescan scan;
+    Prescan& scan = scan_;
     std::string why;
     if (!PrescanInput(path_, a_.latin1, scan, why)) {
       if (scan.long_line != 0) {
@@ -438,6 +445,7 @@ class FileImport {
 
   int ImportCards(ix::LineSource& text) {
     ix::CardContent content;
+    content.names.reserve(scan_.cards);  // one record a card: the vector never grows
     std::vector<ix::InputFault> faults;
     if (!ix::ReadVCards(text, content, faults)) return Refuse(faults);
     TellNotes(content.counts);
@@ -515,6 +523,7 @@ class FileImport {
   }
 
   const ImportArgs& a_;
+  Prescan scan_;
   const std::string& path_;
   std::string shown_;
   std::string noted_;  // as the note of imports under way names it
