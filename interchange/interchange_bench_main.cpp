@@ -10,7 +10,7 @@
 // what an import with (almost) no forced writes would take.
 //
 // Beside it, in the same run: 10 000 vCards imported by calvdb and by abook
-// (--convert into its own address book); the peak memory (maximum resident
+// (--convert into its own address book), the best of five runs each; the peak memory (maximum resident
 // set) of calvdb importing 100 000 events and of exporting them again,
 // beside calcurse doing the same; the peak memory of importing a 100 MB
 // file of 100 000 events (long descriptions), beside calcurse; and the CPU time of one Ins (a new thing
@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -347,16 +348,25 @@ int main() {
   }
   std::printf("target: import at most 1.0 x calcurse's time\n\n");
 
-  // 10 000 vCards, beside abook.
-  fs::create_directories(dir / "cards" / "abook");
-  std::ofstream(dir / "cards" / "ten.vcf", std::ios::binary) << Cards(10000);
-  const std::string cards = (dir / "cards" / "ten.vcf").string();
-  Run card_import = Measured(dir / "cards", {CALVDB_PATH, "import", cards}, dir / "cards-report");
-  Run abook_import = Measured(dir / "cards",
-                              {"abook", "--convert", "--informat", "vcard", "--infile", cards, "--outformat",
-                               "abook", "--outfile", (dir / "cards" / "abook" / "addressbook").string()},
-                              dir / "abook-report");
-  std::printf("10 000 vCards\n");
+  // 10 000 vCards, beside abook: each the best of five, calvdb and abook
+  // taking turns, each time into a fresh directory (a single run of some
+  // 20 ms follows the machine's other work more than the program).
+  std::ofstream(dir / "cards.vcf", std::ios::binary) << Cards(10000);
+  const std::string cards = (dir / "cards.vcf").string();
+  Run card_import, abook_import;
+  card_import.seconds = abook_import.seconds = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const fs::path here = dir / ("cards" + std::to_string(round));
+    fs::create_directories(here / "abook");
+    Run ours = Measured(here, {CALVDB_PATH, "import", cards}, dir / "cards-report");
+    Run theirs = Measured(here,
+                          {"abook", "--convert", "--informat", "vcard", "--infile", cards, "--outformat",
+                           "abook", "--outfile", (here / "abook" / "addressbook").string()},
+                          dir / "abook-report");
+    card_import.seconds = ours.seconds < 0 || card_import.seconds < 0 ? -1 : std::min(card_import.seconds, ours.seconds);
+    abook_import.seconds = theirs.seconds < 0 || abook_import.seconds < 0 ? -1 : std::min(abook_import.seconds, theirs.seconds);
+  }
+  std::printf("10 000 vCards (the best of 5 runs each)\n");
   RatioLine("import", "s", card_import.seconds, "abook", abook_import.seconds);
   std::printf("target: at most 2 x abook's\n\n");
 
