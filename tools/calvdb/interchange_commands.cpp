@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -328,24 +329,56 @@ struct Prescan {
   std::string first;
 };
 
-// OUT: scan, why (on failure; long_line set when a line was too long).
-bool PrescanInput(const std::string& path, bool latin1, Prescan& scan, std::string& why) {
-  std::error_code ec;
-  {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-      why = std::strerror(errno);
-      return false;
-    }
+// Reads an input that cannot be read twice (a pipe) whole, in pieces,
+// refusing it as soon as one line is longer than the input limit (so that
+// one huge line is never held).
+// OUT: bytes, why (on failure), long_line (the line that was too long, else 0).
+bool ReadInput(const std::string& path, std::string& bytes, std::string& why, size_t& long_line) {
+  long_line = 0;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
   }
+  std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     why = "it is a directory";
     return false;
   }
-  ix::FileLines lines(path, false);
+  const size_t limit = ix::InputLineLimit();
+  if (uintmax_t size = std::filesystem::file_size(path, ec); !ec) bytes.reserve(size);
+  size_t line = 1, line_length = 0;
+  std::vector<char> piece(size_t{1} << 16);
+  while (f) {
+    f.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    std::string_view got(piece.data(), static_cast<size_t>(f.gcount()));
+    for (char c : got) {
+      if (c == '\n') {
+        ++line;
+        line_length = 0;
+      } else if (++line_length > limit + 1) {  // + 1: a CR before the LF
+        long_line = line;
+        why = ix::LineTooLongText();
+        return false;
+      }
+    }
+    bytes.append(got);
+  }
+  if (f.bad()) {
+    why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// OUT: scan, why (on failure; long_line set when a line was too long).
+// `strip_mark`: a byte order mark before the first line is passed over here
+// (FileLines passes over it itself).
+bool PrescanInput(ix::LineSource& lines, bool latin1, bool strip_mark, Prescan& scan, std::string& why) {
   const size_t limit = ix::InputLineLimit();
   std::string_view l;
   while (lines.Next(l)) {
+    if (strip_mark && lines.number() == 1 && !latin1 && l.substr(0, 3) == "\xEF\xBB\xBF") l.remove_prefix(3);
     size_t length = l.size() - (!l.empty() && l.back() == '\n' ? 1 : 0);
     if (length > limit + 1) {  // + 1: a CR before the LF
       scan.long_line = lines.number();
@@ -395,7 +428,8 @@ class FileImport {
   int Run() {
     Prescan& scan = scan_;
     std::string why;
-    if (!PrescanInput(path_, a_.latin1, scan, why)) {
+    std::unique_ptr<ix::LineSource> lines;
+    if (!Open(lines, why) || !PrescanInput(*lines, a_.latin1, held_, scan, why)) {
       if (scan.long_line != 0) {
         return m_.Fail(shown_ + ":" + std::to_string(scan.long_line) + ": " + why + "; nothing imported");
       }
@@ -410,11 +444,20 @@ class FileImport {
     if (format == nullptr) {
       return m_.Fail(shown_ + ":1: the format is not recognised (give --format ical, vcard or csv)");
     }
-    ix::FileLines lines(path_, a_.latin1);
+    if (held_) {
+      if (a_.latin1) {
+        held_text_ = ix::Latin1ToUtf8(held_text_);
+      } else if (held_text_.rfind("\xEF\xBB\xBF", 0) == 0) {
+        held_text_.erase(0, 3);
+      }
+      lines = std::make_unique<ix::TextLines>(held_text_);
+    } else {
+      lines = std::make_unique<ix::FileLines>(path_, a_.latin1);
+    }
     switch (format->format) {
-      case Format::ICal: return ImportCalendar(lines);
-      case Format::VCard: return ImportCards(lines);
-      case Format::Csv: return ImportCsv(lines);
+      case Format::ICal: return ImportCalendar(*lines);
+      case Format::VCard: return ImportCards(*lines);
+      case Format::Csv: return ImportCsv(*lines);
       case Format::Hledger:
         return m_.Fail(shown_ + ": hledger journals are written, not read (import expenses as csv)");
     }
@@ -422,6 +465,24 @@ class FileImport {
   }
 
  private:
+  // The lines for the first pass: a regular file's from disk (it is read
+  // again for the import), anything else's held whole as it comes.
+  bool Open(std::unique_ptr<ix::LineSource>& lines, std::string& why) {
+    std::error_code ec;
+    held_ = !std::filesystem::is_regular_file(path_, ec);
+    if (held_) {
+      if (!ReadInput(path_, held_text_, why, scan_.long_line)) return false;
+      lines = std::make_unique<ix::TextLines>(held_text_);
+      return true;
+    }
+    if (std::ifstream f(path_, std::ios::binary); !f) {
+      why = std::strerror(errno);
+      return false;
+    }
+    lines = std::make_unique<ix::FileLines>(path_, false);
+    return true;
+  }
+
   int Refuse(const std::vector<ix::InputFault>& faults) {
     for (const ix::InputFault& f : faults) {
       m_.err() << "calvdb: " << shown_;
@@ -524,6 +585,8 @@ class FileImport {
 
   const ImportArgs& a_;
   Prescan scan_;
+  bool held_ = false;       // the input cannot be read twice: held whole
+  std::string held_text_;
   const std::string& path_;
   std::string shown_;
   std::string noted_;  // as the note of imports under way names it

@@ -3,9 +3,11 @@
 // installed (calcurse).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -594,6 +596,34 @@ TEST_F(InterchangeCommandTest, CutFieldsAndPropertiesNotCarriedAreNamedPerItem) 
                          "\"; not carried: 2 ATTENDEE, ORGANIZER, VALARM\n"
                          "meet.ics: 1 added, 0 updated, 0 skipped, 0 refused; 1 text cut to its field; "
                          "not carried: 2 ATTENDEE, 1 ORGANIZER, 1 VALARM; the import is complete\n");
+}
+
+// A file that cannot be read twice (a pipe) is held whole as it comes and
+// imports as the same text in a file does; a file on disk is read in pieces.
+TEST_F(InterchangeCommandTest, APipeImportsAsItsFileDoes) {
+  const std::string fifo = (Data() / "pipe.ics").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    const std::string text = "\xEF\xBB\xBF" + kEvents;
+    ssize_t done = fd < 0 ? -1 : write(fd, text.data(), text.size());
+    _exit(done == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  Ran piped = Import("pipe.ics");
+  kill(writer, SIGKILL);  // a no-op when it wrote all and ended
+  int status = 0;
+  waitpid(writer, &status, 0);
+  EXPECT_EQ(piped.rc, 0) << piped.err;
+  EXPECT_EQ(piped.out, "pipe.ics: 5 added, 0 updated, 0 skipped, 0 refused; the import is complete\n");
+  const std::vector<std::string> from_pipe = Rows("APPTS");
+  fs::path other = fs::path(Io()) / "other";
+  fs::create_directory(other);
+  WriteFile(other / "in.ics", kEvents);
+  Ran filed = RunIn(other, Io(), {CALVDB_PATH, "import", "in.ics", "--from", "2026-01-01", "--to", "2026-12-31"});
+  EXPECT_EQ(filed.rc, 0) << filed.err;
+  EXPECT_EQ(Rows("APPTS", other), from_pipe);
+  EXPECT_EQ(from_pipe.size(), 3u);
 }
 
 }  // namespace
