@@ -24,6 +24,11 @@ bool SaveFileExists(std::string_view name) {
   return std::filesystem::exists(std::string(name) + ".SAV", ec);
 }
 
+bool DataFileExists(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::exists(std::string(name) + ".DAT", ec);
+}
+
 StoreStatus RebuildAndOpen(TableHandle& handle, const KeyDescriptions& keys, const TableDef& def,
                            uint32_t record_length, const KeyBuilder& build_key, bool journal) {
   if (TableUi* ui = CurrentTableUi()) ui->RebuildWarning(RebuildWarningText(def.name));
@@ -61,11 +66,20 @@ StoreStatus OpenWith(TableHandle& handle, const KeyDescriptions& keys, TableId i
     return RebuildAndOpen(handle, keys, def, record_length, build_key, journal);
   }
   StoreStatus s = StoreOpenTable(handle, def.name, journal);
-  if (s.code() == kErrFileNotFound) {
-    s = StoreCreateTable(def.name, record_length, def.key_count, keys);
-    if (!s.ok()) return s;
-    return StoreOpenTable(handle, def.name, journal);
+  // Two programs may find the table missing at the same moment (two imports
+  // into a new directory). The second must not replace what the first has
+  // just made and may be writing: it looks again right before creating; a
+  // creation refused because the other holds the new table is followed by an
+  // open (which waits for it); a table gone again before the open (the other
+  // made it anew) is looked for again.
+  for (int attempt = 0; attempt < 5 && s.code() == kErrFileNotFound; ++attempt) {
+    if (!DataFileExists(def.name)) {
+      const StoreStatus made = StoreCreateTable(def.name, record_length, def.key_count, keys);
+      if (!made.ok() && !DataFileExists(def.name)) return made;
+    }
+    s = StoreOpenTable(handle, def.name, journal);
   }
+  if (s.code() == kErrFileNotFound) return s;
   if (s.code() == kErrNeedsRebuild) {
     return RebuildAndOpen(handle, keys, def, record_length, build_key, journal);
   }
