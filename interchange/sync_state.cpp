@@ -3,7 +3,7 @@
 #include <charconv>
 #include <set>
 
-#include "platform/dos_file.h"
+#include "interchange/side_file.h"
 
 namespace calvora::interchange {
 namespace {
@@ -241,48 +241,17 @@ void SyncState::Put(SyncCollection c) {
 
 bool SyncState::Load(const std::string& path, SyncState& out, std::string& why) {
   out.collections.clear();
-  int fd = -1;
-  DosError e = FileOpen(path, OpenMode::ReadOnly, &fd);
-  if (e == kDosFileNotFound) return true;
-  if (e != kDosOk) return why = "cannot be opened (DOS error " + std::to_string(e) + ")", false;
-  uint32_t size = 0, done = 0;
   std::string text;
-  e = FileSize(fd, &size);
-  if (e == kDosOk && size > kMaxFileBytes) {
-    FileClose(fd);
-    return why = "is larger than a sync state file can be", false;
+  switch (ReadSideFile(path, kMaxFileBytes, "a sync state file", text, why)) {
+    case SideFileRead::Missing: return true;
+    case SideFileRead::Failed: return false;
+    case SideFileRead::Read: break;
   }
-  if (e == kDosOk) {
-    text.resize(size);
-    e = FileReadAt(fd, 0, text.data(), size, &done);
-  }
-  FileClose(fd);
-  if (e != kDosOk || done != size) return why = "cannot be read (DOS error " + std::to_string(e) + ")", false;
   return Parse(text, out, why);
 }
 
 bool SyncState::Save(const std::string& path, std::string& why) const {
-  const std::string text = Serialize();
-  const std::string temp = path + ".tmp";
-  FileDelete(temp);
-  int fd = -1;
-  DosError e = FileCreateNew(temp, &fd);
-  uint32_t done = 0;
-  if (e == kDosOk) e = FileWriteAt(fd, 0, text.data(), static_cast<uint32_t>(text.size()), &done);
-  if (e == kDosOk && done != text.size()) e = kDosDiskFull;
-  if (e == kDosOk) e = FileCommit(fd);
-  if (fd >= 0) {
-    DosError c = FileClose(fd);
-    if (e == kDosOk) e = c;
-  }
-  if (e == kDosOk) e = FileReplace(temp, path);
-  if (e != kDosOk) {
-    FileDelete(temp);
-    why = e == kDosDiskFull ? "cannot be written: the disk is full"
-                            : "cannot be written (DOS error " + std::to_string(e) + ")";
-    return false;
-  }
-  return true;
+  return WriteSideFile(path, Serialize(), why);
 }
 
 }  // namespace calvora::interchange

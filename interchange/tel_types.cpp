@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_file.h"
+#include "interchange/side_file.h"
 
 namespace calvora::interchange {
 namespace {
@@ -140,29 +140,11 @@ bool TelTypes::Parse(std::string_view text, TelTypes& out, std::vector<std::stri
 
 bool TelTypes::Load(const std::string& path, TelTypes& out, std::vector<std::string>& faults) {
   out.entries_.clear();
-  int fd = -1;
-  DosError e = FileOpen(path, OpenMode::ReadOnly, &fd);
-  if (e == kDosFileNotFound) return true;
-  if (e != kDosOk) {
-    faults.push_back("cannot be opened (DOS error " + std::to_string(e) + ")");
-    return false;
-  }
-  uint32_t size = 0, done = 0;
-  std::string text;
-  e = FileSize(fd, &size);
-  if (e == kDosOk && size > kMaxFileBytes) {
-    FileClose(fd);
-    faults.push_back("is larger than a telephone types file can be");
-    return false;
-  }
-  if (e == kDosOk) {
-    text.resize(size);
-    e = FileReadAt(fd, 0, text.data(), size, &done);
-  }
-  FileClose(fd);
-  if (e != kDosOk || done != size) {
-    faults.push_back("cannot be read (DOS error " + std::to_string(e) + ")");
-    return false;
+  std::string text, why;
+  switch (ReadSideFile(path, kMaxFileBytes, "a telephone types file", text, why)) {
+    case SideFileRead::Missing: return true;
+    case SideFileRead::Failed: faults.push_back(why); return false;
+    case SideFileRead::Read: break;
   }
   return Parse(text, out, faults);
 }
@@ -177,27 +159,7 @@ std::string TelTypes::Serialize() const {
 }
 
 bool TelTypes::Save(const std::string& path, std::string& why) const {
-  const std::string text = Serialize();
-  const std::string temp = path + ".tmp";
-  FileDelete(temp);
-  int fd = -1;
-  DosError e = FileCreateNew(temp, &fd);
-  uint32_t done = 0;
-  if (e == kDosOk) e = FileWriteAt(fd, 0, text.data(), static_cast<uint32_t>(text.size()), &done);
-  if (e == kDosOk && done != text.size()) e = kDosDiskFull;
-  if (e == kDosOk) e = FileCommit(fd);
-  if (fd >= 0) {
-    DosError c = FileClose(fd);
-    if (e == kDosOk) e = c;
-  }
-  if (e == kDosOk) e = FileReplace(temp, path);
-  if (e != kDosOk) {
-    FileDelete(temp);
-    why = e == kDosDiskFull ? "cannot be written: the disk is full"
-                            : "cannot be written (DOS error " + std::to_string(e) + ")";
-    return false;
-  }
-  return true;
+  return WriteSideFile(path, Serialize(), why);
 }
 
 std::string TelTypes::Kept(std::string_view stamp, int field, std::string_view number) const {
