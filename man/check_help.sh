@@ -28,15 +28,17 @@ for c in $commands; do
 done
 options="$(printf '%s\n' "$options" | sed '/^$/d' | sort -u)"
 
+# Searches read the page from a here-string: with pipefail, `printf | grep -q`
+# fails at random when grep stops reading before printf has written all.
 missing=0
 for c in $commands; do
-  if ! printf '%s\n' "$text" | grep -qE "^ *$c( |$)"; then
+  if ! grep -qE "^ *$c( |$)" <<<"$text"; then
     echo "$name: the sub-command \"$c\" of $(basename "$program") --help has no paragraph"
     missing=1
   fi
 done
 for o in $options; do
-  if ! printf '%s\n' "$text" | grep -qE -- "(^|[^a-z0-9-])$o([^a-z0-9-]|$)"; then
+  if ! grep -qE -- "(^|[^a-z0-9-])$o([^a-z0-9-]|$)" <<<"$text"; then
     echo "$name: the option \"$o\" of $(basename "$program") --help is not described"
     missing=1
   fi
