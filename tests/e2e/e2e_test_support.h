@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "tests/e2e/pty_session.h"
@@ -52,6 +53,29 @@ inline CommandRun RunIn(const std::string& dir, const std::string& command) {
   const int status = ::pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Starts the planner without a switch in `s` and takes it resident over the
+// shell of `o` (answers "Go Resident" with Enter, waits for the prompt "$ ").
+// Call it inside ASSERT_NO_FATAL_FAILURE.
+inline void StartResident(std::unique_ptr<PtySession>& s, const std::string& planner, const SessionOptions& o) {
+  std::string error;
+  s = std::make_unique<PtySession>();
+  ASSERT_TRUE(s->start(planner, {}, o, &error)) << error;
+  ASSERT_TRUE(s->waitForText("Go Resident")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForText("$ ")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+}
+
+// Types `line` and Enter into the hosted shell and waits until `shows` is on
+// the screen and the screen is still.
+inline void RunInShell(PtySession& s, const std::string& line, const std::string& shows) {
+  s.type(line);
+  ASSERT_TRUE(s.press("Enter"));
+  ASSERT_TRUE(s.waitForText(shows)) << s.text();
+  ASSERT_TRUE(s.waitStable());
 }
 
 }  // namespace calvora::e2e

@@ -69,21 +69,9 @@ class ReminderE2e : public testing::Test {
     o.cwd = data.path();
     o.env = {"SHELL=/bin/sh", "PS1=$ ", "ENV", "CALVORA_TSR", "XDG_RUNTIME_DIR=" + run.path(),
              "XDG_CONFIG_HOME=" + conf.path(), "NO_COLOR=1", "LESS", "TERM=xterm-256color"};
-    std::string error;
-    s = std::make_unique<PtySession>();
-    ASSERT_TRUE(s->start(planner_, {}, o, &error)) << error;
-    ASSERT_TRUE(s->waitForText("Go Resident")) << s->text();
-    ASSERT_TRUE(s->waitStable());
-    ASSERT_TRUE(s->press("Enter"));
-    ASSERT_TRUE(s->waitForText("$ ")) << s->text();
-    ASSERT_TRUE(s->waitStable());
+    StartResident(s, planner_, o);
   }
-  void Shell(const std::string& line, const std::string& shows) {
-    s->type(line);
-    ASSERT_TRUE(s->press("Enter"));
-    ASSERT_TRUE(s->waitForText(shows)) << s->text();
-    ASSERT_TRUE(s->waitStable());
-  }
+  void Shell(const std::string& line, const std::string& shows) { RunInShell(*s, line, shows); }
   // An appointment of an hour from `start`, added by calvdb import.
   void Import(time_t start, const std::string& topic) {
     const std::string file = io / (std::to_string(++imports_) + ".ics");

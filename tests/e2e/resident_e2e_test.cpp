@@ -69,21 +69,9 @@ class ResidentE2e : public testing::Test {
              "NO_COLOR=1",
              "LESS",
              "TERM=xterm-256color"};
-    std::string error;
-    s = std::make_unique<PtySession>();
-    ASSERT_TRUE(s->start(planner_, {}, o, &error)) << error;
-    ASSERT_TRUE(s->waitForText("Go Resident")) << s->text();
-    ASSERT_TRUE(s->waitStable());
-    ASSERT_TRUE(s->press("Enter"));
-    ASSERT_TRUE(s->waitForText("$ ")) << s->text();
-    ASSERT_TRUE(s->waitStable());
+    StartResident(s, planner_, o);
   }
-  void Shell(const std::string& line, const std::string& shows) {
-    s->type(line);
-    ASSERT_TRUE(s->press("Enter"));
-    ASSERT_TRUE(s->waitForText(shows)) << s->text();
-    ASSERT_TRUE(s->waitStable());
-  }
+  void Shell(const std::string& line, const std::string& shows) { RunInShell(*s, line, shows); }
   // The hosted shell's process id, as it says.
   pid_t ShellPid() {
     Shell("clear; echo p\"\"id=$$", "pid=");
