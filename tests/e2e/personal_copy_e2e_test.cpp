@@ -45,10 +45,12 @@ class PersonalCopyE2e : public testing::Test {
     const fs::path from = fs::path(planner).parent_path();
     fs::copy_file(planner, bin / "calvora");
     for (const char* f : {"CALVORA.REZ", "CALVORA.HLP"}) fs::copy_file(from / f, bin / f);
-    // The setup's own resources beside the program it edits, where it looks
-    // first: the build tree may be closed to nobody (a checkout in a 0700
-    // directory).
-    fs::copy_file(fs::path(setup).parent_path() / "CALVSET.REZ", bin / "CALVSET.REZ");
+    // The setup's resources and the planner's also in the directory it starts
+    // in, where it looks first: the build tree beside it may be closed to
+    // nobody (a checkout in a 0700 directory), and it goes on with the copy,
+    // beside which they are not.
+    fs::copy_file(fs::path(setup).parent_path() / "CALVSET.REZ", work / "CALVSET.REZ");
+    for (const char* f : {"CALVORA.REZ", "CALVORA.HLP"}) fs::copy_file(from / f, work / f);
     original_ = FileText(bin / "calvora");
     if (::geteuid() == 0) {
       for (const fs::path& d : {home, work}) ASSERT_EQ(::chown(d.c_str(), kNobody, kNobody), 0);
