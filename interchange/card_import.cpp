@@ -1,13 +1,47 @@
 #include "interchange/card_import.h"
 
-#include <map>
+#include <algorithm>
 
 #include "interchange/record_uid.h"
 #include "interchange/table_records.h"
 
 namespace calvora::interchange {
+namespace {
 
-StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report) {
+// What NAMES holds after the import, told by the import itself (the table
+// was held locked from its reading to the end of the batch): the records it
+// read, with its own updates, and the cards it added, each of which got a
+// stamp of its own when it was written.
+void KeepTelTypes(const CardContent& content, const RecordImport<NameRecord>& names, std::string& why) {
+  std::vector<std::string> added;
+  std::vector<WrittenTel> written;
+  for (const ReadName& n : content.names) {
+    const std::string& stamp = n.record.Stamp();
+    if (stamp.empty()) continue;  // the same as a record there already
+    const NameRecord* stored = names.Stored(stamp);
+    if (stored == nullptr) {
+      added.push_back(stamp);
+      stored = &n.record;
+    }
+    // A card kept unchanged (no --update) leaves the stored numbers' entries.
+    for (int i = 0; i < 2; ++i) {
+      std::string number = n.record.FreeText(6 + i);
+      if (stored->FreeText(6 + i) != number) continue;
+      written.push_back({stamp, 6 + i, std::move(number), n.tel_types[static_cast<size_t>(i)]});
+    }
+  }
+  std::sort(added.begin(), added.end());
+  const auto there = [&](const std::string& stamp) {
+    return names.Stored(stamp) != nullptr || std::binary_search(added.begin(), added.end(), stamp);
+  };
+  if (!UpdateTelTypes(written, there, why) && why.empty()) why = "CALVORA.TEL cannot be written";
+}
+
+}  // namespace
+
+StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report,
+                        std::string& tel_types_fault) {
+  tel_types_fault.clear();
   report.counts = content.counts;
   RecordImport<NameRecord> names(options, report);
   ImportTables tables;
@@ -17,44 +51,9 @@ StoreStatus ImportCards(CardContent& content, const ImportOptions& options, Impo
     names.Decide(n.record, StampOfUid(TableId::Names, n.uid), TableId::Names);
   }
   s = names.Write(tables);
-  return s.ok() ? tables.Finish() : s;
-}
-
-bool KeepTelTypes(const CardContent& content, std::string& why) {
-  TelTypes book;
-  std::vector<std::string> faults;
-  if (!TelTypes::Load(kTelTypesName, book, faults)) {
-    why = std::string(kTelTypesName) + " " + faults.front() +
-          (faults.size() > 1 ? " (and " + std::to_string(faults.size() - 1) + " more)" : "") +
-          "; it is left as it is, and these numbers' types are not kept";
-    return false;
-  }
-  // Only what the table now holds: a card skipped (kept unchanged, or not
-  // written) leaves the entries of the stored record as they are.
-  std::vector<NameRecord> stored;
-  if (StoreStatus s = ReadWholeTable(TableId::Names, stored); !s.ok()) {
-    why = "the names cannot be read again; these numbers' types are not kept";
-    return false;
-  }
-  std::map<std::string, const NameRecord*> by_stamp;
-  for (const NameRecord& r : stored) by_stamp.emplace(r.Stamp(), &r);
-  const TelTypes before = book;
-  book.ForgetUnless([&](const std::string& stamp) { return by_stamp.count(stamp) != 0; });
-  for (const ReadName& n : content.names) {
-    auto found = by_stamp.find(n.record.Stamp());
-    if (n.record.Stamp().empty() || found == by_stamp.end()) continue;
-    for (int i = 0; i < 2; ++i) {
-      const std::string number = n.record.FreeText(6 + i);
-      if (found->second->FreeText(6 + i) != number) continue;
-      book.Put(n.record.Stamp(), 6 + i, number, n.tel_types[static_cast<size_t>(i)]);
-    }
-  }
-  if (book == before) return true;
-  if (!book.Save(kTelTypesName, why)) {
-    why = std::string(kTelTypesName) + " " + why + "; these numbers' types are not kept";
-    return false;
-  }
-  return true;
+  if (s.ok()) s = tables.Finish();
+  if (s.ok() && !options.dry_run) KeepTelTypes(content, names, tel_types_fault);
+  return s;
 }
 
 }  // namespace calvora::interchange

@@ -10,13 +10,13 @@
 namespace calvora::interchange {
 
 // OUT: report. A failed store operation stops the writing and is returned.
-StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report);
-
-// After ImportCards: the telephones' types of the records it gave a stamp,
-// kept in CALVORA.TEL (tel_types.h) for the export; the entries of records
-// no longer in NAMES are forgotten. A damaged file is left
-// as it is (the export writes defaults where its entries are lost). OUT:
-// why ("CALVORA.TEL line 3: ..."), on failure.
-bool KeepTelTypes(const CardContent& content, std::string& why);
+// After a whole import (not a dry run) the telephones' types of the cards
+// written are kept in CALVORA.TEL (tel_types.h) for the export, and the
+// entries of records no longer in NAMES forgotten; when that fails (a
+// damaged file is left as it is, and the export writes defaults where its
+// entries are lost) the import stands and `tel_types_fault` says why
+// ("CALVORA.TEL line 3: ..."), else it is "".
+StoreStatus ImportCards(CardContent& content, const ImportOptions& options, ImportReport& report,
+                        std::string& tel_types_fault);
 
 }  // namespace calvora::interchange

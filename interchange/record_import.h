@@ -133,6 +133,14 @@ class RecordImport {
     }
   }
 
+  // The record stored under key 1 `key` before this import, or the one an
+  // update of this import put in its place; null when there was none (the
+  // records this import added are the callers').
+  const R* Stored(const std::string& key) const {
+    auto found = stored_.find(key);
+    return found != stored_.end() ? &found->second.second : nullptr;
+  }
+
   // Writes every decided change into `tables`; a dry run writes nothing.
   StoreStatus Write(ImportTables& tables) {
     for (const Change& c : changes_) {

@@ -12,14 +12,12 @@ constexpr size_t kMaxTypeLength = 20, kMaxTypes = 8;
 constexpr size_t kMaxStampHex = 2 * NameRecord::kStampMax, kMaxNumberHex = 2 * NameRecord::kTextMax[5];
 constexpr char kMagic[] = "calvora-tel\t1";
 
-std::string Hex(std::string_view bytes) {
+void AppendHex(std::string& out, std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
   for (unsigned char c : bytes) {
     out += kDigits[c >> 4];
     out += kDigits[c & 15];
   }
-  return out;
 }
 
 int HexDigit(char c) {
@@ -151,9 +149,17 @@ bool TelTypes::Load(const std::string& path, TelTypes& out, std::vector<std::str
 
 std::string TelTypes::Serialize() const {
   std::string out = std::string(kMagic) + "\n";
+  out.reserve(out.size() + entries_.size() * 64);
   for (const auto& [key, e] : entries_) {
-    out += "T\t" + Hex(key.first) + "\t" + std::to_string(key.second) + "\t" + Hex(e.number) + "\t" +
-           e.types + "\n";
+    out += "T\t";
+    AppendHex(out, key.first);
+    out += '\t';
+    out += static_cast<char>('0' + key.second);
+    out += '\t';
+    AppendHex(out, e.number);
+    out += '\t';
+    out += e.types;
+    out += '\n';
   }
   return out;
 }
@@ -167,15 +173,16 @@ std::string TelTypes::Kept(std::string_view stamp, int field, std::string_view n
   return found != entries_.end() && found->second.number == number ? found->second.types : std::string();
 }
 
-void TelTypes::Put(std::string_view stamp, int field, std::string_view number, std::string_view types) {
-  std::string s(stamp), n(number);
-  bool fits = (field == 6 || field == 7) && !s.empty() && s.size() <= NameRecord::kStampMax && !n.empty() &&
-              n.size() <= NameRecord::kTextMax[5] && n.find('\0') == std::string::npos;
-  if (fits && ValidTelTypes(types)) {
-    entries_[{s, field}] = Entry{n, std::string(types)};
-  } else {
-    entries_.erase({s, field});
-  }
+bool TelTypes::Put(std::string_view stamp, int field, std::string_view number, std::string_view types) {
+  bool fits = (field == 6 || field == 7) && !stamp.empty() && stamp.size() <= NameRecord::kStampMax &&
+              !number.empty() && number.size() <= NameRecord::kTextMax[5] &&
+              number.find('\0') == std::string_view::npos;
+  std::pair<std::string, int> key(stamp, field);
+  if (!fits || !ValidTelTypes(types)) return entries_.erase(key) != 0;
+  auto [at, added] = entries_.try_emplace(std::move(key));
+  if (!added && at->second.number == number && at->second.types == types) return false;
+  at->second = Entry{std::string(number), std::string(types)};
+  return true;
 }
 
 TelTypes TelTypesBeside() {
@@ -183,6 +190,26 @@ TelTypes TelTypesBeside() {
   std::vector<std::string> faults;
   TelTypes::Load(kTelTypesName, book, faults);
   return book;
+}
+
+bool UpdateTelTypes(std::span<const WrittenTel> written, const std::function<bool(const std::string&)>& there,
+                    std::string& why) {
+  TelTypes book;
+  std::vector<std::string> faults;
+  if (!TelTypes::Load(kTelTypesName, book, faults)) {
+    why = std::string(kTelTypesName) + " " + faults.front() +
+          (faults.size() > 1 ? " (and " + std::to_string(faults.size() - 1) + " more)" : "") +
+          "; it is left as it is, and these numbers' types are not kept";
+    return false;
+  }
+  bool changed = book.ForgetUnless(there) != 0;
+  for (const WrittenTel& w : written) changed = book.Put(w.stamp, w.field, w.number, w.types) || changed;
+  if (!changed) return true;
+  if (!book.Save(kTelTypesName, why)) {
+    why = std::string(kTelTypesName) + " " + why + "; these numbers' types are not kept";
+    return false;
+  }
+  return true;
 }
 
 std::array<std::string, 2> TelTypesToWrite(const TelTypes* book, const NameRecord& n) {

@@ -24,7 +24,9 @@
 // CALVORA.TEL.tmp, forced, and renamed over the old file.
 #pragma once
 #include <array>
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,13 +61,14 @@ class TelTypes {
   // it holds `number`; empty otherwise.
   std::string Kept(std::string_view stamp, int field, std::string_view number) const;
   // Keeps `types` for the number (forgets the field's entry when `types` is
-  // not valid as the format says, e.g. empty).
-  void Put(std::string_view stamp, int field, std::string_view number, std::string_view types);
+  // not valid as the format says, e.g. empty). True when the book changed.
+  bool Put(std::string_view stamp, int field, std::string_view number, std::string_view types);
 
   // Forgets the entries of records no longer there (`there` says by stamp).
+  // Returns how many were forgotten.
   template <class There>
-  void ForgetUnless(There there) {
-    std::erase_if(entries_, [&](const auto& e) { return !there(e.first.first); });
+  size_t ForgetUnless(There there) {
+    return std::erase_if(entries_, [&](const auto& e) { return !there(e.first.first); });
   }
   const std::map<std::pair<std::string, int>, Entry>& entries() const { return entries_; }
   friend bool operator==(const TelTypes&, const TelTypes&) = default;
@@ -77,6 +80,23 @@ class TelTypes {
 // CALVORA.TEL of the data directory: its good lines when it is damaged
 // (the export names the damage).
 TelTypes TelTypesBeside();
+
+// One number an import or a sync wrote to NAMES, with the TYPE values it
+// came with ("" none: the field's entry is then forgotten).
+struct WrittenTel {
+  std::string stamp;
+  int field = 6;  // 6 (Text6) or 7 (Text7)
+  std::string number;  // CP437, as written
+  std::string types;
+};
+
+// CALVORA.TEL brought up to date after NAMES was written: the types of each
+// written number kept, and the entries of records that `there` (by stamp)
+// says are gone forgotten; the file is written only when it changes. A
+// damaged file is left as it is. OUT: why, on failure ("CALVORA.TEL line 3:
+// ...; it is left as it is, and these numbers' types are not kept").
+bool UpdateTelTypes(std::span<const WrittenTel> written, const std::function<bool(const std::string&)>& there,
+                    std::string& why);
 
 // The TYPE values of one TEL line as the book keeps them (see above); empty
 // when it has none other than "pref". `params` as ContentLine holds them.

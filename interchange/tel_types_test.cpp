@@ -198,8 +198,8 @@ TEST_F(TelTypesFileTest, TheImportKeepsTypesAndLeavesADamagedFileAlone) {
   std::string why;
   ASSERT_TRUE(gone.Save(kTelTypesName, why)) << why;
   ImportReport report;
-  ASSERT_TRUE(ImportCards(content, ImportOptions{}, report).ok());
-  ASSERT_TRUE(KeepTelTypes(content, why)) << why;
+  ASSERT_TRUE(ImportCards(content, ImportOptions{}, report, why).ok());
+  ASSERT_EQ(why, "");
   TelTypes book;
   std::vector<std::string> read_faults;
   ASSERT_TRUE(TelTypes::Load(kTelTypesName, book, read_faults));
@@ -218,7 +218,7 @@ TEST_F(TelTypesFileTest, TheImportKeepsTypesAndLeavesADamagedFileAlone) {
 
   const std::string damaged = ReadBytes(kTelTypesName) + "T\tzz\n";
   { std::ofstream(kTelTypesName, std::ios::binary) << damaged; }
-  EXPECT_FALSE(KeepTelTypes(content, why));
+  ASSERT_TRUE(ImportCards(content, ImportOptions{}, report, why).ok()) << "the import stands";
   EXPECT_EQ(why,
             "CALVORA.TEL line 4: not an entry (T, stamp, field, number, types); it is left as it is, "
             "and these numbers' types are not kept");

@@ -521,11 +521,9 @@ class FileImport {
     }
     if (!BeginWriting()) return kExitFailed;
     report_.refused = content.skipped.size();
-    int rc = Finish(ix::ImportCards(content, a_.options, report_));
-    std::string why;
-    if (rc == kExitOk && !a_.options.dry_run && !ix::KeepTelTypes(content, why)) {
-      m_.err() << "calvdb: " << Shown(why) << "\n";
-    }
+    std::string tel_fault;
+    int rc = Finish(ix::ImportCards(content, a_.options, report_, tel_fault));
+    if (!tel_fault.empty()) m_.err() << "calvdb: " << Shown(tel_fault) << "\n";
     return content.skipped.empty() ? rc : kExitFailed;
   }
 
