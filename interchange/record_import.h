@@ -147,15 +147,8 @@ class RecordImport {
       StoreStatus s = Counted(report_.updated, [&] { return WriteChange(tables, c); });
       if (!s.ok()) return s;
     }
-    for (const Add& a : adds_) {
-      StoreStatus s = Counted(report_.added, [&] { return WriteAdd(tables, a.to, *a.record); });
-      if (!s.ok()) return s;
-    }
-    for (const Add& a : fresh_) {
-      StoreStatus s = Counted(report_.added, [&] { return WriteFresh(tables, a.to, *a.record); });
-      if (!s.ok()) return s;
-    }
-    return {};
+    StoreStatus s = WriteAdds(tables, adds_, false);
+    return s.ok() ? WriteAdds(tables, fresh_, true) : s;
   }
 
  private:
@@ -183,30 +176,53 @@ class RecordImport {
     return s;
   }
 
-  static StoreStatus WriteAdd(ImportTables& tables, TableId to, const R& record) {
-    TableHandle h = nullptr;
-    StoreStatus s = tables.Get(to, true, h);
-    uint32_t number = 0;
-    return s.ok() ? InsertWithKeys(h, to, record.bytes(), number) : s;
-  }
-
-  StoreStatus WriteFresh(ImportTables& tables, TableId to, R& record) {
-    if constexpr (requires(R r) { r.SetStamp(std::string()); }) {
+  // Adds go in runs of up to kRun records of one table, each run one step
+  // (its records in one write to the data file); `fresh` ones are stamped
+  // as their run is written.
+  static constexpr size_t kRun = 64;
+  StoreStatus WriteAdds(ImportTables& tables, const std::vector<Add>& adds, bool fresh) {
+    std::vector<uint8_t> run;
+    for (size_t i = 0, end = 0; i < adds.size(); i = end) {
+      const TableId to = adds[i].to;
+      for (end = i; end < adds.size() && end - i < kRun && adds[end].to == to;) ++end;
+      if (options_.dry_run) {
+        report_.added += end - i;
+        continue;
+      }
+      ExitDeferral whole;  // the records of a run and their keys are one step
       TableHandle h = nullptr;
       StoreStatus s = tables.Get(to, true, h);
       if (!s.ok()) return s;
+      const size_t length = TableDefOf(to).record_length;
+      run.clear();
+      for (size_t j = i; j < end; ++j) {
+        R& record = *adds[j].record;
+        if (fresh && !(s = TakeStamp(tables, to, h, record)).ok()) return s;
+        run.insert(run.end(), record.bytes().begin(), record.bytes().begin() + static_cast<long>(length));
+      }
+      size_t done = 0;
+      s = InsertManyWithKeys(h, to, run, end - i, done);
+      report_.added += done;
+      if (!s.ok()) return s;
+    }
+    return {};
+  }
+
+  // A new stamp for `record` by the one stamp rule, in `to` and its partner.
+  StoreStatus TakeStamp(ImportTables& tables, TableId to, TableHandle h, R& record) {
+    if constexpr (requires(R r) { r.SetStamp(std::string()); }) {
       std::vector<TableHandle> clear_of = {h};
       if (std::optional<TableId> partner = StampPartner(to)) {
         if (TableHandle p = tables.IfThere(*partner)) clear_of.push_back(p);
       }
       // Stamps go on from the last one taken: the rule's search stays short.
       std::string stamp;
-      s = NewRecordStampFrom(std::max(StampMomentNow(), next_stamp_), clear_of, stamp, next_stamp_);
+      StoreStatus s = NewRecordStampFrom(std::max(StampMomentNow(), next_stamp_), clear_of, stamp, next_stamp_);
       if (!s.ok()) return s;
       ++next_stamp_;
       record.SetStamp(stamp);
     }
-    return WriteAdd(tables, to, record);
+    return {};
   }
 
   static StoreStatus WriteChange(ImportTables& tables, const Change& c) {

@@ -112,6 +112,39 @@ StoreStatus InsertWithKeys(TableHandle handle, TableId id, std::span<const uint8
   return action.Done();
 }
 
+StoreStatus InsertManyWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> records, size_t count,
+                               size_t& done) {
+  done = 0;
+  const size_t length = TableDefOf(id).record_length;
+  if (records.size() != count * length) return Refuse(kErrBufferTooSmall);
+  MarkedAction action(handle);
+  std::vector<uint32_t> numbers(count);
+  size_t stored = 0;
+  const StoreStatus written = StoreInsertRecords(handle, records, numbers, stored);
+  // The records that reached their slots get their keys; a record whose
+  // keys fail is taken out again, with those after it.
+  for (; done < stored; ++done) {
+    const std::span<const uint8_t> record = records.subspan(done * length, length);
+    for (int k = 1; k <= KeyCount(id); ++k) {
+      StoreStatus s = StoreInsertKey(handle, k, numbers[done], BuildTableKey(id, record, k));
+      if (s.ok()) continue;
+      UndoSteps undo;
+      for (size_t later = stored; later-- > done;) {
+        undo.Add([handle, n = numbers[later]] { return StoreFreeRecord(handle, n); });
+      }
+      for (int had = 1; had < k; ++had) {
+        undo.Add([=, n = numbers[done], key = BuildTableKey(id, record, had)] {
+          return StoreRemoveKey(handle, had, n, key);
+        });
+      }
+      bool restored = true;
+      return action.Failed(undo.Fail(s, restored), restored);
+    }
+  }
+  if (!written.ok()) return action.Failed(written, true);
+  return action.Done();
+}
+
 StoreStatus RewriteWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> old_record,
                             std::span<const uint8_t> new_record) {
   if (!FitsTable(id, old_record) || !FitsTable(id, new_record)) {

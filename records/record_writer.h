@@ -23,6 +23,15 @@ namespace calvora {
 StoreStatus InsertWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> record,
                            uint32_t& record_number);
 
+// Stores `count` new records (RecordLength bytes each, one after the other
+// in `records`) with their keys, as InsertWithKeys would one by one, but
+// the records of a table without the journal reach its data file in one
+// write. On a failure the records before the one that failed are stored
+// with all their keys, and that one and those after it are not in the table.
+// OUT: done (how many of the first records were stored).
+StoreStatus InsertManyWithKeys(TableHandle handle, TableId id, std::span<const uint8_t> records, size_t count,
+                               size_t& done);
+
 // Finds the stored record by key 1 of `old_record`, writes `new_record` over
 // it and replaces each key whose value changes (the old value computed from
 // the stored record). kErrLookupNotFound when key 1 is not present, and

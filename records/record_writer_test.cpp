@@ -169,5 +169,72 @@ TEST_F(RecordWriterTest, AFailedWriteAnywhereLeavesTheTableAsBefore) {
   }
 }
 
+// A run of new records, under the journal and in a batch, with freed slots
+// to take first: stored whole, or, when a write fails anywhere (a disk that
+// fills up part-way), exactly the first `done` of them are in the table
+// with all their keys, as a check after the next open (a rebuild for a cut
+// batch) finds it.
+TEST_F(RecordWriterTest, ARunOfNewRecordsIsStoredWholeOrItsFirstDone) {
+  StoreCloseTable(h_);
+  std::vector<uint8_t> run;
+  const size_t count = 30;
+  for (size_t i = 0; i < count; ++i) {
+    ApptRecord r = Appt(100 + static_cast<int>(i), kDay + 7, "RUN");
+    run.insert(run.end(), r.bytes().begin(), r.bytes().end());
+  }
+  // The table before each try: 20 records, 3 of them removed again.
+  const auto base = [&](bool batch) {
+    for (const char* f : {"APPTS.DAT", "APPTS.IDX"}) std::filesystem::remove(f);
+    ASSERT_TRUE(OpenTableForBatch(TableId::Appts, h_).ok());
+    for (int i = 1; i <= 20; ++i) Insert(Appt(i, kDay + i % 3, "P" + std::to_string(i)));
+    for (int i : {5, 11, 17}) {
+      ASSERT_TRUE(RemoveWithKeys(h_, TableId::Appts, Appt(i, kDay + i % 3, "P" + std::to_string(i)).bytes()).ok());
+    }
+    ASSERT_TRUE(StoreFlushTable(h_).ok());
+    StoreCloseTable(h_);
+    ASSERT_TRUE((batch ? OpenTableForBatch(TableId::Appts, h_) : OpenTable(TableId::Appts, h_)).ok());
+    FaultReset();
+  };
+  for (bool batch : {false, true}) {
+    base(batch);
+    size_t done = 0;
+    ASSERT_TRUE(InsertManyWithKeys(h_, TableId::Appts, run, count, done).ok());
+    EXPECT_EQ(done, count);
+    const int writes = FaultCallCount(FileOp::Write);
+    StoreCloseTable(h_);
+    for (int n = 1; n <= writes; n += batch ? 1 : 5) {
+      SCOPED_TRACE((batch ? "batch, write " : "journal, write ") + std::to_string(n) + " of " +
+                   std::to_string(writes));
+      base(batch);
+      FaultShortWriteNth(n, 5);
+      StoreStatus s = InsertManyWithKeys(h_, TableId::Appts, run, count, done);
+      FaultReset();
+      if (s.ok()) {
+        EXPECT_EQ(done, count);
+        if (batch) EXPECT_TRUE(StoreFlushTable(h_).ok());
+        StoreCloseTable(h_);
+      } else {
+        EXPECT_LT(done, count);
+        if (batch) {
+          StoreAbandonTable(h_);
+        } else {
+          StoreCloseTable(h_);
+        }
+      }
+      ASSERT_TRUE(OpenTable(TableId::Appts, h_).ok());
+      uint32_t live = 0;
+      EXPECT_EQ(Faults(h_, TableId::Appts, live), std::vector<std::string>{});
+      EXPECT_EQ(live, 17 + done);
+      for (size_t i = 0; i < count; ++i) {
+        ApptRecord r;
+        r.Assign(std::span<const uint8_t>(run).subspan(i * ApptRecord::kLength, ApptRecord::kLength));
+        uint32_t no = 0;
+        EXPECT_EQ(Lookup(kKeyStamp, BuildTableKey(TableId::Appts, r.bytes(), kKeyStamp), no), i < done) << i;
+      }
+      StoreCloseTable(h_);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace calvora

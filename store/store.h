@@ -200,6 +200,16 @@ StoreStatus StoreKeyInfo(TableHandle handle, int key, KeyStats& out);  // OUT: o
 
 // Takes a slot (the last freed first) and writes the record. OUT: record_number.
 StoreStatus StoreInsertRecord(TableHandle handle, uint32_t& record_number, std::span<const uint8_t> record);
+// Stores the records of `records` (numbers.size() of them, RecordLength
+// bytes each, one after the other) as StoreInsertRecord would, one by one:
+// under the journal each is its own change, and freed slots are taken again
+// first. Without the journal (a batch) the records that go to new slots at
+// the end of the file are written there in one write; when it fails none of
+// them stays in the file (it is cut back to its length before). OUT:
+// numbers (each record's number), done (how many of the first records are
+// in their slots; on success all).
+StoreStatus StoreInsertRecords(TableHandle handle, std::span<const uint8_t> records, std::span<uint32_t> numbers,
+                               size_t& done);
 // Reads RecordLength bytes of a slot (slot 0 is the header). OUT: record.
 StoreStatus StoreReadRecord(TableHandle handle, uint32_t record_number, std::span<uint8_t> record);
 StoreStatus StoreWriteRecord(TableHandle handle, uint32_t record_number, std::span<const uint8_t> record);

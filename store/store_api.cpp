@@ -1,5 +1,6 @@
 // Record and key operations: validation, the journal frame of each change,
 // and the status pair.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bytes.h"
@@ -33,6 +34,16 @@ bool WriteNewRecord(TableBlock& t, uint32_t no, std::span<const uint8_t> record,
     return true;
   }
   if (t.data.last_reused) {
+    // Without the journal nothing undoes the slot on disk: a write that got
+    // past the link would leave a torn record in use there for a rebuild to
+    // find. Its link goes back (a write over bytes the file has).
+    if (!t.journal) {
+      const uint16_t failure = StoreError;
+      uint8_t link[kLinkSize];
+      put_i32le(link, t.data.first_free);
+      t.data_file.WriteAt(static_cast<uint32_t>(SlotPos(t, no)), link, kLinkSize);
+      Fail(failure);
+    }
     t.data.first_free = old_first;
     t.data.free_count += 1;
   } else {
@@ -96,6 +107,39 @@ StoreStatus StoreInsertRecord(TableHandle handle, uint32_t& record_number, std::
   uint32_t no = 0;
   const bool ok = InsertRecordSteps(*handle, no, record);
   if (EndChange(*handle, ok, kErrInsertRecordUndone)) record_number = no;
+  return Result();
+}
+
+StoreStatus StoreInsertRecords(TableHandle handle, std::span<const uint8_t> records, std::span<uint32_t> numbers,
+                               size_t& done) {
+  done = 0;
+  ResetStatus();
+  if (!ValidateHandle(handle) || !ValidateWritable(handle)) return Result();
+  TableBlock& t = *handle;
+  const uint32_t length = t.data.record_length;
+  if (records.size() != uint64_t{numbers.size()} * length) return (Fail(kErrBufferTooSmall), Result());
+  while (done < numbers.size() && (t.journal || t.data.first_free != -1)) {
+    if (!StoreInsertRecord(handle, numbers[done], records.subspan(done * length, length)).ok()) return Result();
+    ++done;
+  }
+  if (done == numbers.size()) return Result();
+  const uint32_t first = t.data.slots + 1;
+  const uint64_t count = numbers.size() - done;
+  if ((first + count + 1) * length > UINT32_MAX) return (Fail(kErrWriteIncomplete), Result());
+  uint32_t size = 0;
+  if (!MarkModified(t) || !t.data_file.Size(size)) return Result();
+  t.data.header_changed = true;
+  t.data.last_reused = false;
+  if (!t.data_file.WriteAt(first * length, records.data() + done * length, static_cast<uint32_t>(count * length))) {
+    // Part of it may be there: whole records of it would come back in a
+    // rebuild although they were never reported stored.
+    const uint16_t failure = StoreError;
+    t.data_file.Truncate(std::min(size, first * length));
+    Fail(failure);
+    return Result();
+  }
+  t.data.slots += static_cast<uint32_t>(count);
+  for (uint32_t i = 0; done < numbers.size(); ++i) numbers[done++] = first + i;
   return Result();
 }
 
