@@ -6,6 +6,7 @@
 #include "datetime/text_field.h"
 #include "interchange/record_uid.h"
 #include "interchange/table_records.h"
+#include "records/name_record.h"
 #include "records/store_error_text.h"
 #include "records/table_frame.h"
 #include "records/table_reader.h"
@@ -29,6 +30,15 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The two telephones of a NAMES record written under `stamp`, with the
+// types its card gave them (an empty field forgets its entry).
+void AddTels(std::vector<WrittenTel>& out, const std::string& stamp, const std::vector<uint8_t>& bytes,
+             const std::array<std::string, 2>& types) {
+  NameRecord n;
+  if (stamp.empty() || !n.Assign(bytes)) return;
+  for (int i = 0; i < 2; ++i) out.push_back({stamp, 6 + i, n.FreeText(6 + i), types[static_cast<size_t>(i)]});
+}
+
 }  // namespace
 
 CollectionSync::CollectionSync(const SyncKind& kind, const Vdir& vdir, const SyncCollection* last,
@@ -48,6 +58,7 @@ bool CollectionSync::Run(SyncCollection& next, SyncReport& report, std::string& 
     if (seen_files_.count(name) == 0) SyncNewFile(name);
   }
   bool ok = ApplyTables(why);
+  if (!dry_run_) KeepTelTypes();
   if (ok) NewFilesForUnlinked();
   ApplyFiles();
   // Invariant of the state: one item a file (a later one for a name taken
@@ -180,6 +191,7 @@ void CollectionSync::SyncEditable(const SyncItem& item, bool file_changed, bool 
   if (held == nullptr) {
     PlanAdd(AddItem(now), 0, std::move(theirs), stamp, &item, false);
   } else if (hash == held->hash) {
+    Paired(stamp, theirs);
     AddItem(now);
   } else if (!record_changed) {
     PlanRewrite(*held, std::move(theirs), AddItem(now), item);
@@ -256,6 +268,7 @@ void CollectionSync::SyncFileContentOf(const std::string& name, SyncFileContent&
       held.linked = true;
       item.records = {{*ours, held.hash}};
       if (held.hash == hash) {
+        Paired(*ours, theirs);
         AddItem(std::move(item));
       } else {
         PutTextField(&theirs.bytes[4], 16, *ours);
@@ -267,6 +280,7 @@ void CollectionSync::SyncFileContentOf(const std::string& name, SyncFileContent&
     }
   }
   if (const std::string* stamp = Unlinked(hash)) {
+    Paired(*stamp, theirs);
     item.records = {{*stamp, hash}};
     AddItem(std::move(item));
     return;
@@ -284,6 +298,7 @@ void CollectionSync::AddCopies(SyncItem item, const SyncFileContent& content, co
   for (const SyncRecord& r : content.records) {
     uint64_t hash = SyncRecordHash(r.table, r.bytes);
     if (const std::string* stamp = Unlinked(hash)) {
+      Paired(*stamp, r);
       items_[at].records.push_back({*stamp, hash});
     } else {
       items_[at].records.push_back({"", hash});
@@ -352,7 +367,8 @@ void CollectionSync::PlanAdd(size_t item, size_t record, SyncRecord r, const std
   c.now_bytes = std::move(r.bytes);
   c.stamp = stamp;
   changes_.push_back(std::move(c));
-  planned_.push_back({item, record, fallback != nullptr, fallback ? *fallback : SyncItem(), copy});
+  planned_.push_back(
+      {item, record, fallback != nullptr, fallback ? *fallback : SyncItem(), copy, std::move(r.tel_types)});
 }
 
 void CollectionSync::PlanRewrite(Held& held, SyncRecord now, size_t item, const SyncItem& fallback) {
@@ -363,7 +379,7 @@ void CollectionSync::PlanRewrite(Held& held, SyncRecord now, size_t item, const 
   c.old_bytes = held.bytes;
   c.now_bytes = std::move(now.bytes);
   changes_.push_back(std::move(c));
-  planned_.push_back({item, 0, true, fallback, false});
+  planned_.push_back({item, 0, true, fallback, false, std::move(now.tel_types)});
 }
 
 void CollectionSync::PlanRemove(Held& held, size_t item, const SyncItem* fallback) {
@@ -374,6 +390,10 @@ void CollectionSync::PlanRemove(Held& held, size_t item, const SyncItem* fallbac
   c.old_bytes = held.bytes;
   changes_.push_back(std::move(c));
   planned_.push_back({item, 0, fallback != nullptr, fallback ? *fallback : SyncItem(), false});
+}
+
+void CollectionSync::Paired(const std::string& stamp, const SyncRecord& theirs) {
+  if (theirs.table == TableId::Names) AddTels(paired_tels_, stamp, theirs.bytes, theirs.tel_types);
 }
 
 void CollectionSync::WriteFileLater(size_t item, const Held& held, bool fresh, const SyncItem* fallback) {
@@ -424,6 +444,38 @@ bool CollectionSync::ApplyTables(std::string& why) {
     Note(Plural(left, "record was", "records were") + " changed in the planner meanwhile; left for the next sync");
   }
   return true;
+}
+
+// Only what is in the table now: the adds and rewrites done (an add under
+// the Stamp it was given), the cards paired; forgotten are the records this
+// run removed and those of the last state that are gone since (a cut run's
+// removals among them).
+void CollectionSync::KeepTelTypes() {
+  if (kind_.id() != SyncKind::Id::Contacts) return;
+  std::vector<WrittenTel> written = std::move(paired_tels_);
+  std::set<std::string> gone;
+  for (size_t i = 0; i < changes_.size(); ++i) {
+    const SyncTableChange& c = changes_[i];
+    if (!c.done) continue;
+    NameRecord n;
+    if (c.kind == SyncTableChange::Kind::Remove) {
+      if (c.from == TableId::Names && n.Assign(c.old_bytes)) gone.insert(n.Stamp());
+    } else if (c.to == TableId::Names && n.Assign(c.now_bytes)) {
+      // An add's bytes carry the Stamp it was given, a rewrite's its own.
+      AddTels(written, n.Stamp(), c.now_bytes, planned_[i].tel_types);
+    }
+  }
+  if (last_ != nullptr) {
+    for (const SyncItem& item : last_->items) {
+      for (const SyncRecordMark& m : item.records) {
+        if (!m.stamp.empty() && records_.count(m.stamp) == 0) gone.insert(m.stamp);
+      }
+    }
+  }
+  if (written.empty() && gone.empty()) return;
+  std::string why;
+  const auto there = [&](const std::string& stamp) { return gone.count(stamp) == 0; };
+  if (!UpdateTelTypes(written, there, why)) Note(why.empty() ? std::string(kTelTypesName) + " cannot be written" : why);
 }
 
 void CollectionSync::Count(const SyncTableChange& c, const Planned& p) {

@@ -22,11 +22,19 @@
 // a record not in the state with the same fields is the same item (so a run
 // cut before its state was saved never adds a thing twice).
 //
+// Contacts: the telephones' types of each card read into NAMES (added or
+// rewritten from its file, or paired with a record of the same fields) are
+// kept in CALVORA.TEL for the record's Stamp, and the entries of records
+// removed (by this run or since the last) are forgotten (tel_types.h).
+//
 // Order of the writes, so a cut anywhere loses nothing: the table changes
-// (one group, sync_table_changes.h), then the files (each whole, vdir.h),
-// then the state. A rerun after a cut finds the written records and files
-// in step by their contents.
+// (one group, sync_table_changes.h), then CALVORA.TEL (whole, side_file.h:
+// before the files, which are written with its types), then the files
+// (each whole, vdir.h), then the state. A rerun after a cut finds the
+// written records and files in step by their contents, and keeps the types
+// of the cards it pairs so.
 #pragma once
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +42,7 @@
 #include "interchange/sync_kind.h"
 #include "interchange/sync_state.h"
 #include "interchange/sync_table_changes.h"
+#include "interchange/tel_types.h"
 #include "interchange/vdir.h"
 
 namespace calvora::interchange {
@@ -77,6 +86,7 @@ class CollectionSync {
     bool has_fallback = false;
     SyncItem fallback;  // the item as it was, when the change is not made
     bool copy = false;  // Add: a read-only copy
+    std::array<std::string, 2> tel_types{};  // Add, Rewrite: SyncRecord::tel_types
   };
   // A file written from a record of the tables.
   struct FileJob {
@@ -105,6 +115,9 @@ class CollectionSync {
                bool copy);
   void PlanRewrite(Held& held, SyncRecord now, size_t item, const SyncItem& fallback);
   void PlanRemove(Held& held, size_t item, const SyncItem* fallback);
+  // A card's record found in the table as it is: its types are kept too.
+  void Paired(const std::string& stamp, const SyncRecord& theirs);
+  void KeepTelTypes();
   void WriteFileLater(size_t item, const Held& held, bool fresh, const SyncItem* fallback);
   bool ApplyTables(std::string& why);
   void Count(const SyncTableChange& c, const Planned& p);
@@ -133,6 +146,7 @@ class CollectionSync {
   std::vector<FileJob> file_jobs_;
   std::vector<SyncItem> removals_;  // items whose file goes
   std::vector<size_t> conflict_adds_;  // changes_ indexes of conflict copies
+  std::vector<WrittenTel> paired_tels_;  // of cards paired with records as they are
 };
 
 }  // namespace calvora::interchange

@@ -98,7 +98,7 @@ bool ParseContacts(std::string_view text, SyncFileContent& out, std::vector<Inpu
   std::set<std::string> uids;
   for (const ReadName& n : content.names) {
     uids.insert(n.uid);
-    out.records.push_back({TableId::Names, BytesOf(n.record)});
+    out.records.push_back({TableId::Names, BytesOf(n.record), n.tel_types});
   }
   if (!content.names.empty()) out.uid = content.names.front().uid;
   out.read_only = out.records.size() != 1 || uids.size() > 1;

@@ -10,6 +10,7 @@
 // 0xEC "∞" and a blank: short, so the narrowest list still shows the
 // title after it.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -30,6 +31,9 @@ inline constexpr std::string_view kConflictMark = "(conflict) ";
 struct SyncRecord {
   TableId table = TableId::Appts;
   std::vector<uint8_t> bytes;
+  // NAMES read from a card: the TYPE values of Text6 and Text7 as the
+  // reader took them (ReadName::tel_types; "" none), for CALVORA.TEL.
+  std::array<std::string, 2> tel_types{};
 };
 
 // What one file holds for its collection.

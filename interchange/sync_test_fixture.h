@@ -1,5 +1,5 @@
 // Test fixture of the sync: tables in a fresh current directory, a vdir
-// "vdir/" inside it, and the whole of one `calvdb sync` run in process
+// "vdir/" inside it (UseVdir moves to another), and the whole of one `calvdb sync` run in process
 // (state loaded, the collection synced, state saved) so that the file
 // layer's faults reach every write.
 #pragma once
@@ -46,7 +46,10 @@ class SyncFixture : public TableFixture {
     Vdir vdir(vdir_path_, std::string(kind.extension()));
     SyncCollection next;
     SyncReport report;
-    bool ran = CollectionSync(kind, vdir, state.Find(kind.name()), Window(), dry_run).Run(next, report, why);
+    // As calvdb sync: a state kept for another directory pairs anew.
+    const SyncCollection* last = state.Find(kind.name());
+    if (last != nullptr && last->dir != vdir_path_) last = nullptr;
+    bool ran = CollectionSync(kind, vdir, last, Window(), dry_run).Run(next, report, why);
     if (ok != nullptr) *ok = ran;
     if (!dry_run) {
       state.Put(std::move(next));
@@ -105,6 +108,11 @@ class SyncFixture : public TableFixture {
   }
 
   // ---- the vdir ----
+  // A collection directory `name` (made when missing) in place of vdir/.
+  void UseVdir(const std::string& name) {
+    std::filesystem::create_directory(name);
+    vdir_path_ = std::filesystem::canonical(name).string();
+  }
   std::string PathOf(const std::string& name) const { return vdir_path_ + "/" + name; }
   // Written as vdirsyncer does: a new file renamed over the old one.
   void PutFile(const std::string& name, const std::string& text) {

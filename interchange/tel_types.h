@@ -1,6 +1,6 @@
-// CALVORA.TEL, beside the tables: the vCard type each imported telephone
-// number came with (a NAMES record has no field for it), so that an export
-// gives it back. An entry holds for its field only while the field still
+// CALVORA.TEL, beside the tables: the vCard type each telephone number
+// imported or synced in came with (a NAMES record has no field for it), so
+// that an export gives it back. An entry holds for its field only while the field still
 // holds the number it was read with; a number changed in the planner goes
 // out with the names dialog's default (work for Text6, home for Text7).
 //

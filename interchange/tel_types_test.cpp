@@ -182,7 +182,142 @@ TEST(TelTypesTest, WhereTheNumbersLand) {
   }
 }
 
-class TelTypesFileTest : public SyncFixture {};
+class TelTypesFileTest : public SyncFixture {
+ protected:
+  static std::string Card(const std::string& uid, const std::string& fn, const std::string& tels) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + fn + "\r\n" + tels + "END:VCARD\r\n";
+  }
+  static std::vector<NameRecord> Names() {
+    std::vector<NameRecord> names;
+    EXPECT_TRUE(ReadWholeTable(TableId::Names, names).ok());
+    return names;
+  }
+  static std::string StampOf(const std::string& name) {
+    for (const NameRecord& n : Names()) {
+      if (n.Name() == name) return n.Stamp();
+    }
+    ADD_FAILURE() << "no record named " << name;
+    return {};
+  }
+  static TelTypes Book() {
+    TelTypes book;
+    std::vector<std::string> faults;
+    EXPECT_TRUE(TelTypes::Load(kTelTypesName, book, faults)) << (faults.empty() ? "" : faults[0]);
+    return book;
+  }
+  // The file of the card whose FN is `fn` in the current collection.
+  std::string FileOf(const std::string& fn) const {
+    for (const std::string& f : Files()) {
+      if (Slurp(f).find("FN:" + fn + "\r\n") != std::string::npos) return Slurp(f);
+    }
+    ADD_FAILURE() << "no card of " << fn << " in " << vdir_path_;
+    return {};
+  }
+  static void Has(const std::string& text, const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) EXPECT_NE(text.find(l), std::string::npos) << l << "in\n" << text;
+  }
+
+  const std::vector<std::string> ann_tels_ = {"TEL;TYPE=work:030 1234\r\n", "TEL;TYPE=cell,pref:0170 5555\r\n"};
+  const std::vector<std::string> bob_tels_ = {"TEL;TYPE=cell:0171 888\r\n", "TEL;TYPE=home:040 777\r\n"};
+  // Two cards from a phone, each with two telephones: Ann's work number
+  // goes to Text6 and her preferred mobile to Text7; Bob's mobile to Text6,
+  // his home number to Text7.
+  void PutPhoneCards() {
+    PutFile("ann.vcf", Card("ann@phone", "Ann Lee", "TEL;TYPE=CELL;TYPE=PREF:0170 5555\r\nTEL;TYPE=WORK:030 1234\r\n"));
+    PutFile("bob.vcf", Card("bob@phone", "Bob Roe", "TEL;TYPE=HOME:040 777\r\nTEL;TYPE=cell:0171 888\r\n"));
+  }
+};
+
+// Cards synced in keep their telephones' types under their records'
+// Stamps: the export gives them back, and so does every file the sync
+// writes from the planner (a fresh collection, a file removed while its
+// record changed); a card rewritten on the phone brings its new types.
+TEST_F(TelTypesFileTest, ASyncKeepsTheTypesOfTheCardsItBringsIn) {
+  PutPhoneCards();
+  SyncReport r = Sync(SyncKind::Id::Contacts);
+  ASSERT_EQ(r.table_added, 2u);
+  ASSERT_TRUE(r.notes.empty()) << r.notes[0];
+  const std::string ann = StampOf("Ann Lee"), bob = StampOf("Bob Roe");
+  TelTypes book = Book();
+  EXPECT_EQ(book.Kept(ann, 6, "030 1234"), "work");
+  EXPECT_EQ(book.Kept(ann, 7, "0170 5555"), "cell,pref");
+  EXPECT_EQ(book.Kept(bob, 6, "0171 888"), "cell");
+  EXPECT_EQ(book.Kept(bob, 7, "040 777"), "home");
+  EXPECT_EQ(book.entries().size(), 4u);
+  const std::string exported = WriteVCards(Names(), VCardVersion::k30, &book);
+  Has(exported, ann_tels_);
+  Has(exported, bob_tels_);
+
+  UseVdir("fresh");
+  r = Sync(SyncKind::Id::Contacts);
+  EXPECT_EQ(r.file_added, 2u);
+  EXPECT_EQ(r.table_added + r.table_changed + r.table_removed, 0u);
+  Has(FileOf("Ann Lee"), ann_tels_);
+  Has(FileOf("Bob Roe"), bob_tels_);
+
+  // Ann renamed in the planner while her file went: written anew, whole.
+  {
+    std::vector<NameRecord> names = Names();
+    auto at = std::find_if(names.begin(), names.end(), [](const NameRecord& n) { return n.Name() == "Ann Lee"; });
+    ASSERT_NE(at, names.end());
+    NameRecord now = *at;
+    now.SetName("Ann Lee-Roe");
+    TableFrame f(TableId::Names);
+    ASSERT_TRUE(RewriteWithKeys(f.handle(), TableId::Names, at->bytes(), now.bytes()).ok());
+  }
+  for (const std::string& f : Files()) {
+    if (Slurp(f).find("FN:Ann Lee\r\n") != std::string::npos) std::filesystem::remove(PathOf(f));
+  }
+  r = Sync(SyncKind::Id::Contacts);
+  EXPECT_EQ(r.file_added, 1u);
+  Has(FileOf("Ann Lee-Roe"), ann_tels_);
+
+  // Bob's mobile changed on the phone, with another type.
+  std::string card = FileOf("Bob Roe");
+  for (const std::string& f : Files()) {
+    if (Slurp(f) == card) {
+      card.replace(card.find(bob_tels_[0]), bob_tels_[0].size(), "TEL;TYPE=CELL,VOICE:0171 999\r\n");
+      PutFile(f, card);
+    }
+  }
+  r = Sync(SyncKind::Id::Contacts);
+  EXPECT_EQ(r.table_changed, 1u);
+  book = Book();
+  EXPECT_EQ(book.Kept(bob, 6, "0171 999"), "cell,voice");
+  EXPECT_EQ(book.Kept(bob, 7, "040 777"), "home");
+  Has(WriteVCards(Names(), VCardVersion::k30, &book), {"TEL;TYPE=cell,voice:0171 999\r\n", bob_tels_[1]});
+}
+
+// A card removed on the phone removes its record and its entries; a
+// damaged CALVORA.TEL is named in one note and left byte for byte, and the
+// sync is carried out all the same.
+TEST_F(TelTypesFileTest, ARemovedCardIsForgottenAndADamagedFileLeftAlone) {
+  PutPhoneCards();
+  Sync(SyncKind::Id::Contacts);
+  const std::string ann = StampOf("Ann Lee");
+  std::filesystem::remove(PathOf("bob.vcf"));
+  SyncReport r = Sync(SyncKind::Id::Contacts);
+  EXPECT_EQ(r.table_removed, 1u);
+  TelTypes book = Book();
+  ASSERT_EQ(book.entries().size(), 2u) << "Bob's entries are forgotten";
+  for (const auto& [key, entry] : book.entries()) EXPECT_EQ(key.first, ann);
+
+  const std::string damaged = ReadBytes(kTelTypesName) + "T\tzz\n";
+  { std::ofstream(kTelTypesName, std::ios::binary) << damaged; }
+  PutFile("cid.vcf", Card("cid@phone", "Cid Fox", "TEL;TYPE=CELL:0172 111\r\n"));
+  std::filesystem::remove(PathOf("ann.vcf"));
+  bool ok = false;
+  r = Sync(SyncKind::Id::Contacts, false, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(r.faults, 0u);
+  EXPECT_EQ(r.table_added, 1u);
+  EXPECT_EQ(r.table_removed, 1u);
+  EXPECT_EQ(r.notes, std::vector<std::string>{"CALVORA.TEL line 4: not an entry (T, stamp, field, number, types); "
+                                              "it is left as it is, and these numbers' types are not kept"});
+  EXPECT_EQ(ReadBytes(kTelTypesName), damaged);
+  r = Sync(SyncKind::Id::Contacts);
+  EXPECT_EQ(r.table_added + r.table_removed + r.file_added + r.file_removed, 0u) << "the state was kept";
+}
 
 // The import keeps the types of what it wrote; a sync writes a new card of
 // the planner's with them; a damaged file is left as it is.
