@@ -115,5 +115,32 @@ TEST_F(SyncCommandTest, ADamagedStateChangesNothing) {
   EXPECT_NE(Calvdb({"dump", "APPTS"}).out.find("\tDentist\t"), std::string::npos);
 }
 
+// A card synced in gives its telephones back with their own types; a
+// damaged CALVORA.TEL gets one line, and the sync goes on.
+TEST_F(SyncCommandTest, ACardsTelephonesGoOutWithTheirTypes) {
+  const fs::path contacts = fs::path(dir_.path()) / "contacts";
+  fs::create_directory(contacts);
+  testing::WriteFile(contacts / "ann.vcf",
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann@phone\r\nFN:Ann Lee\r\n"
+                     "TEL;TYPE=CELL:0170 5555\r\nTEL;TYPE=WORK:030 1234\r\nEND:VCARD\r\n");
+  Ran r = Calvdb({"sync", "--contacts", contacts.string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  Ran out = Calvdb({"export", "vcard"});
+  EXPECT_NE(out.out.find("TEL;TYPE=work:030 1234\r\nTEL;TYPE=cell:0170 5555\r\n"), std::string::npos) << out.out;
+
+  const std::string damaged = testing::ReadFile(tables_ / "CALVORA.TEL") + "T\tzz\n";
+  testing::WriteFile(tables_ / "CALVORA.TEL", damaged);
+  testing::WriteFile(contacts / "bob.vcf",
+                     "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:bob@phone\r\nFN:Bob Roe\r\n"
+                     "TEL;TYPE=CELL:0171 999\r\nEND:VCARD\r\n");
+  r = Calvdb({"sync", "--contacts", contacts.string()});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err,
+            "calvdb: CALVORA.TEL line 4: not an entry (T, stamp, field, number, types); it is left as it is, "
+            "and these numbers' types are not kept\n");
+  EXPECT_NE(r.out.find(": tables 1 added, 0 changed, 0 removed;"), std::string::npos) << r.out;
+  EXPECT_EQ(testing::ReadFile(tables_ / "CALVORA.TEL"), damaged);
+}
+
 }  // namespace
 }  // namespace calvora
