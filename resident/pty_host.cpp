@@ -112,9 +112,11 @@ bool PtyHost::start(const std::string& shell, const std::vector<std::string>& en
   installSignals();
   InstallExitSignals();  // the hang-up and SIGTERM are the exit chain's
   exitStep_ = AddExitStep([this] { endForExit(); });
+  // Not flushed: what the user typed since the planner let go of the
+  // terminal (a line, the hot key) is relayed on the first turn.
   termios raw = saved_;
   ::cfmakeraw(&raw);
-  ::tcsetattr(tty_, TCSAFLUSH, &raw);
+  ::tcsetattr(tty_, TCSADRAIN, &raw);
   raw_ = true;
   return true;
 }

@@ -74,5 +74,21 @@ TEST_F(PtyHostTest, RelaysBothWaysAndEndsWithTheShellNotWithItsLastReader) {
   ::kill(left, SIGKILL);
 }
 
+// What the user typed before the host started (while the planner went
+// resident) is relayed to the shell on the first turn, not thrown away.
+TEST_F(PtyHostTest, KeysTypedBeforeTheStartReachTheShell) {
+  const std::string keys = "early\r";
+  ASSERT_EQ(::write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  PtyHost host(slave, 0x080F, 25);
+  std::string why;
+  ASSERT_TRUE(host.start(Script("IFS= read -r line; echo \"got:$line\""), {}, &why)) << why;
+  std::future<int> done = std::async(std::launch::async, [&] { return host.run(); });
+  const bool got = ReadUntil("got:early", &done);
+  if (!got) ::kill(host.shellPid(), SIGKILL);  // it waits for a line that never comes
+  EXPECT_TRUE(got) << output;
+  ASSERT_EQ(done.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(done.get(), 0);
+}
+
 }  // namespace
 }  // namespace calvora::resident
