@@ -69,6 +69,16 @@ inline void StartResident(std::unique_ptr<PtySession>& s, const std::string& pla
   ASSERT_TRUE(s->waitStable());
 }
 
+// The shell line that runs `command` and then says `marker`, quoted so that
+// the typed line does not show it. After a full-screen program, type at the
+// shell only once `marker` shows: the screen the program restores when it
+// leaves (the prompt it was started from) shows before it has given the
+// terminal back, and a line typed while its keyboard mode is still raw does
+// not end in a newline for the shell.
+inline std::string ThenSay(const std::string& command, const std::string& marker) {
+  return command + "; echo '" + marker.substr(0, 1) + "''" + marker.substr(1) + "'";
+}
+
 // Types `line` and Enter into the hosted shell and waits until `shows` is on
 // the screen and the screen is still.
 inline void RunInShell(PtySession& s, const std::string& line, const std::string& shows) {

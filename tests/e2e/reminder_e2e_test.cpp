@@ -110,7 +110,7 @@ class ReminderE2e : public testing::Test {
 
 TEST_F(ReminderE2e, OverLessAtItsTimeAndDismissedForGood) {
   ASSERT_NO_FATAL_FAILURE(GoResident());
-  ASSERT_NO_FATAL_FAILURE(Shell("less notes.txt", "line 20 of the notes"));
+  ASSERT_NO_FATAL_FAILURE(Shell(ThenSay("less notes.txt", "less ended"), "line 20 of the notes"));
   ASSERT_TRUE(s->press("Space"));
   ASSERT_TRUE(s->waitForText("line 30 of the notes")) << s->text();
   ASSERT_TRUE(s->waitStable());
@@ -131,6 +131,7 @@ TEST_F(ReminderE2e, OverLessAtItsTimeAndDismissedForGood) {
   // Ended and started again: the dismissed one does not come back, a new
   // one still does (alone).
   ASSERT_TRUE(s->press("q"));
+  ASSERT_TRUE(s->waitForText("less ended")) << s->text();
   s->type("exit");
   ASSERT_TRUE(s->press("Enter"));
   ASSERT_TRUE(s->waitExit());
@@ -152,7 +153,8 @@ TEST_F(ReminderE2e, OverLessAtItsTimeAndDismissedForGood) {
 TEST_F(ReminderE2e, OverVimAfterAQuietKeyboardAndSnoozed) {
   Configure(1);
   ASSERT_NO_FATAL_FAILURE(GoResident());
-  ASSERT_NO_FATAL_FAILURE(Shell("vim -u NONE -i NONE -N -c 'set number' notes.txt", "line 1 of"));
+  ASSERT_NO_FATAL_FAILURE(
+      Shell(ThenSay("vim -u NONE -i NONE -N -c 'set number' notes.txt", "vim ended"), "line 1 of"));
   ASSERT_TRUE(s->press("Down"));
   ASSERT_TRUE(s->waitStable());
   const time_t due = static_cast<time_t>(NowMs() / 1000 + 3);  // the start is a minute later
@@ -198,7 +200,7 @@ TEST_F(ReminderE2e, OverVimAfterAQuietKeyboardAndSnoozed) {
   EXPECT_EQ(Difference(Take(*s), before, s->screen().width()), "") << s->text();
   s->type(":q!");
   ASSERT_TRUE(s->press("Enter"));
-  ASSERT_TRUE(s->waitForText("$ ")) << s->text();
+  ASSERT_TRUE(s->waitForText("vim ended")) << s->text();
   s->type("exit");
   ASSERT_TRUE(s->press("Enter"));
   ASSERT_TRUE(s->waitExit());

@@ -57,8 +57,8 @@ class ResidentE2e : public testing::Test {
   void TearDown() override {
     if (s && s->running()) s->kill(SIGKILL);
   }
-  // Starts the planner without a switch and takes it resident over /bin/sh.
-  void GoResident() {
+  // The planner over /bin/sh, in the data directory.
+  SessionOptions Options() const {
     SessionOptions o;
     o.cwd = data.path();
     o.env = {"SHELL=/bin/sh",
@@ -69,8 +69,10 @@ class ResidentE2e : public testing::Test {
              "NO_COLOR=1",
              "LESS",
              "TERM=xterm-256color"};
-    StartResident(s, planner_, o);
+    return o;
   }
+  // Starts the planner without a switch and takes it resident over /bin/sh.
+  void GoResident() { StartResident(s, planner_, Options()); }
   void Shell(const std::string& line, const std::string& shows) { RunInShell(*s, line, shows); }
   // The hosted shell's process id, as it says.
   pid_t ShellPid() {
@@ -97,7 +99,7 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   const std::string pidRow = s->row(s->screen().find("pid=")->second);
   const pid_t shellPid = std::stoi(pidRow.substr(pidRow.find("pid=") + 4));
   EXPECT_EQ(RuntimeFiles().size(), 1u) << "the query socket";
-  ASSERT_NO_FATAL_FAILURE(Shell("less notes.txt", "line 20 of the notes"));
+  ASSERT_NO_FATAL_FAILURE(Shell(ThenSay("less notes.txt", "less ended"), "line 20 of the notes"));
   ASSERT_TRUE(s->press("Space"));
   ASSERT_TRUE(s->waitForText("line 30 of the notes")) << s->text();
   ASSERT_TRUE(s->waitStable());
@@ -130,6 +132,7 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   // The program still answers, and the planner kept what was added.
   ASSERT_TRUE(s->press("q"));
   ASSERT_TRUE(s->waitForText("red")) << s->text();
+  ASSERT_TRUE(s->waitForText("less ended")) << s->text();
   ASSERT_TRUE(s->waitStable());
   ASSERT_TRUE(s->press("Alt+Tab"));
   ASSERT_TRUE(s->waitForText("09:00 am Resident rev")) << "the windows come back from the image\n"
@@ -141,12 +144,13 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   // A second start in the hosted shell refuses; /X runs beside the copy.
   ASSERT_NO_FATAL_FAILURE(Shell("clear; '" + planner_ + "'; echo code=$?", "code=1"));
   EXPECT_NE(s->text().find("Calvora/TSR is already loaded. Aborting..."), std::string::npos);
-  ASSERT_NO_FATAL_FAILURE(Shell("'" + planner_ + "' /x", "Version"));
+  ASSERT_NO_FATAL_FAILURE(Shell(ThenSay("'" + planner_ + "' /x", "beside ended"), "Version"));
   ASSERT_TRUE(s->press("Enter"));
   ASSERT_TRUE(s->waitForNoText("Version"));
   ASSERT_TRUE(s->waitStable());
   ASSERT_TRUE(s->press("Alt+X"));
   ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_TRUE(s->waitForText("beside ended")) << s->text();
 
   // Unload, cancelled first, then confirmed.
   ASSERT_NO_FATAL_FAILURE(Shell("clear; '" + planner_ + "' /u", "Unload"));
@@ -169,6 +173,30 @@ TEST_F(ResidentE2e, PopsUpOverAFullScreenProgramAndPutsItsScreenBackExactly) {
   EXPECT_EQ(st->code, 0);
   EXPECT_EQ(::kill(shellPid, 0), -1) << "the hosted shell is gone";
   EXPECT_TRUE(RuntimeFiles().empty());
+}
+
+// Keys typed while the copy goes resident (after the question, before the
+// shell's first prompt) are kept: the line reaches the shell, and the hot
+// key pops the planner up.
+TEST_F(ResidentE2e, KeysTypedWhileGoingResidentAreKept) {
+  std::string error;
+  s = std::make_unique<PtySession>();
+  ASSERT_TRUE(s->start(planner_, {}, Options(), &error)) << error;
+  ASSERT_TRUE(s->waitForText("Go Resident")) << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitForNoText("Go Resident")) << s->text();
+  s->type("echo type''d-ahead");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->press("Alt+Tab"));
+  ASSERT_TRUE(s->waitForText("Records")) << "the hot key is lost\n" << s->text();
+  ASSERT_TRUE(s->waitStable());
+  ASSERT_TRUE(s->press("Alt+X"));
+  ASSERT_TRUE(s->waitForNoText("Records")) << s->text();
+  ASSERT_TRUE(s->waitForText("typed-ahead")) << "the line is lost\n" << s->text();
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitExit()) << s->text();
 }
 
 // A hang-up (the terminal closed, or SIGHUP) and SIGTERM end the copy and
@@ -235,7 +263,7 @@ TEST_F(ResidentE2e, AOneByteHotKeyArrivingWithOtherInputPopsUp) {
   ASSERT_NE(config.out.find("0x0419"), std::string::npos) << config.out;
 
   ASSERT_NO_FATAL_FAILURE(GoResident());
-  ASSERT_NO_FATAL_FAILURE(Shell("clear", "$ "));
+  ASSERT_NO_FATAL_FAILURE(Shell(ThenSay("clear", "cleared"), "cleared"));
   s->sendBytes("x\x10");
   ASSERT_TRUE(s->waitForText("Records")) << s->text();
   ASSERT_TRUE(s->waitStable());
@@ -252,8 +280,8 @@ TEST_F(ResidentE2e, AOneByteHotKeyArrivingWithOtherInputPopsUp) {
 // after a pop-up its keys still work as it set them.
 TEST_F(ResidentE2e, VimKeepsItsScreenAndModesAcrossAPopup) {
   ASSERT_NO_FATAL_FAILURE(GoResident());
-  ASSERT_NO_FATAL_FAILURE(
-      Shell("vim -u NONE -i NONE -N -c 'syntax on' -c 'set number' notes.txt", "line 1 of"));
+  ASSERT_NO_FATAL_FAILURE(Shell(
+      ThenSay("vim -u NONE -i NONE -N -c 'syntax on' -c 'set number' notes.txt", "vim ended"), "line 1 of"));
   ASSERT_TRUE(s->press("Down"));
   ASSERT_TRUE(s->press("Down"));
   ASSERT_TRUE(s->waitStable(300));
@@ -273,7 +301,7 @@ TEST_F(ResidentE2e, VimKeepsItsScreenAndModesAcrossAPopup) {
   ASSERT_TRUE(s->waitForText("line 4 of the notesx-marks-the-line")) << s->text();
   s->type(":q!");
   ASSERT_TRUE(s->press("Enter"));
-  ASSERT_TRUE(s->waitForText("$ ")) << s->text();
+  ASSERT_TRUE(s->waitForText("vim ended")) << s->text();
   s->type("exit");
   ASSERT_TRUE(s->press("Enter"));
   ASSERT_TRUE(s->waitExit());
