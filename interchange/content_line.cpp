@@ -1,16 +1,22 @@
 #include "interchange/content_line.h"
 
+#include <algorithm>
+
 #include "interchange/line_source.h"
 #include "interchange/planner_text.h"
 
 namespace calvora::interchange {
 namespace {
 
-std::string Upper(std::string_view s) {
-  std::string u(s);
+void UpperInPlace(std::string& u) {
   for (char& c : u) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  UpperInPlace(u);
   return u;
 }
 
@@ -84,7 +90,8 @@ class LineParser {
       n = Name();
     }
     if (n == pos_) return Fault("not a content line (NAME:value)");
-    out.name = Upper(s_.substr(pos_, n - pos_));
+    out.name.assign(s_.substr(pos_, n - pos_));
+    UpperInPlace(out.name);
     pos_ = n;
     while (pos_ < s_.size() && s_[pos_] == ';') {
       ++pos_;
@@ -92,7 +99,7 @@ class LineParser {
     }
     if (pos_ >= s_.size() || s_[pos_] != ':')
       return Fault("not a content line (NAME:value): no ':' after the name");
-    out.value = std::string(s_.substr(pos_ + 1));
+    out.value.assign(s_.substr(pos_ + 1));
     return true;
   }
 
@@ -124,7 +131,9 @@ class LineParser {
         value += s_.substr(pos_ + 1, close - pos_ - 1);
         pos_ = close + 1;
       } else {
-        value += s_[pos_++];
+        const size_t end = std::min(s_.find_first_of(";:\"", pos_), s_.size());
+        value += s_.substr(pos_, end - pos_);
+        pos_ = end;
       }
     }
     out.params.emplace_back(name, value);
@@ -141,6 +150,7 @@ class LineParser {
 // A value not decoded is a piece of the input, UTF-8 already (the readers'
 // inputs are); a decoded one is checked.
 bool ToUtf8(ContentLine& l, bool decoded, std::vector<InputFault>& faults) {
+  if (l.params.empty() && !decoded) return true;
   std::string charset = Upper(l.Param("CHARSET"));
   if (charset.empty() || charset == "UTF-8" || charset == "US-ASCII") {
     if (!decoded || FirstNonUtf8Line(l.value) == 0) return true;
@@ -210,6 +220,7 @@ bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)
   size_t count = 0;
   std::string_view raw;
   std::string logical;
+  ContentLine l;
   while (lines.Next(raw)) {
     std::string_view first = Bare(raw);
     if (first.empty()) continue;
@@ -229,9 +240,13 @@ bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)
       faults.push_back({at, "more lines than calvdb reads in one file"});
       return false;
     }
-    ContentLine l;
+    // `l` keeps its buffers from line to line (a taker may swap it with one
+    // of its own).
+    l.name.clear();
+    l.params.clear();
+    l.value.clear();
     if (!LineParser(logical, at, faults).Parse(l)) return false;
-    const bool decoded = l.HasParam("ENCODING", "QUOTED-PRINTABLE");
+    const bool decoded = !l.params.empty() && l.HasParam("ENCODING", "QUOTED-PRINTABLE");
     if (decoded) {
       // Soft line breaks: a value ending in "=" goes on in the next lines
       // (the blank lines after it first).
@@ -263,10 +278,17 @@ bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)
 
 std::string Unescape(std::string_view v) {
   std::string out;
+  AppendUnescaped(out, v);
+  return out;
+}
+
+void AppendUnescaped(std::string& out, std::string_view v) {
   for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i] != '\\' || i + 1 == v.size()) {
-      out += v[i];
-      continue;
+    const size_t escape = std::min(v.find('\\', i), v.size());
+    out.append(v.substr(i, escape - i));
+    if ((i = escape) + 1 >= v.size()) {
+      if (i < v.size()) out += '\\';  // a lone backslash at the end
+      break;
     }
     char next = v[++i];
     if (next == 'n' || next == 'N') {
@@ -278,23 +300,29 @@ std::string Unescape(std::string_view v) {
       out += next;
     }
   }
-  return out;
 }
 
 std::vector<std::string> Components(std::string_view v) {
   std::vector<std::string> parts;
-  size_t start = 0;
+  Components(v, parts);
+  return parts;
+}
+
+void Components(std::string_view v, std::vector<std::string>& parts) {
+  size_t n = 0, start = 0;
   for (size_t i = 0; i <= v.size(); ++i) {
     if (i + 1 < v.size() && v[i] == '\\') {  // an escaped character, never the end
       ++i;
       continue;
     }
     if (i == v.size() || v[i] == ';') {
-      parts.push_back(Unescape(v.substr(start, i - start)));
+      if (n == parts.size()) parts.emplace_back();
+      parts[n].clear();
+      AppendUnescaped(parts[n++], v.substr(start, i - start));
       start = i + 1;
     }
   }
-  return parts;
+  parts.resize(n);
 }
 
 std::string Escape(std::string_view text) {

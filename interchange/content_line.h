@@ -48,8 +48,12 @@ bool ReadContentLines(LineSource& lines, const std::function<bool(ContentLine&&)
 // A text value with its escapes undone ("\n" "\N" a line break, "\," "\;"
 // "\\" the character; any other "\x" stays as it is).
 std::string Unescape(std::string_view value);
+// The same, appended to `out`.
+void AppendUnescaped(std::string& out, std::string_view value);
 // A structured value's components (split at unescaped ';'), each unescaped.
 std::vector<std::string> Components(std::string_view value);
+// The same into `parts` (its buffers used again).
+void Components(std::string_view value, std::vector<std::string>& parts);
 // A text escaped for a value or a component ('\\', ',', ';', line breaks).
 std::string Escape(std::string_view text);
 // A content line folded to lines of at most 75 octets, never inside a UTF-8

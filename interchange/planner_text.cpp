@@ -83,28 +83,47 @@ std::string_view NearestAscii(char32_t cp) {
 namespace {
 
 TextCounts::ItemNote& NoteOf(TextCounts& counts) {
-  if (counts.notes.empty() || counts.notes.back().line != counts.line) {
-    counts.notes.push_back({counts.line, {}, {}});
+  if (counts.note.line != counts.line) {
+    EndItemNotes(counts);
+    counts.note.line = counts.line;
   }
-  return counts.notes.back();
+  return counts.note;
 }
 
 }  // namespace
 
 void NoteNotCarried(TextCounts& counts, const std::string& name) {
-  ++NoteOf(counts).not_carried[name];
+  auto& dropped = NoteOf(counts).not_carried;
+  auto found = std::find_if(dropped.begin(), dropped.end(), [&](const auto& d) { return d.first == name; });
+  if (found == dropped.end()) {
+    dropped.emplace_back(name, 1);
+  } else {
+    ++found->second;
+  }
   ++counts.not_carried[name];
 }
 
 std::string ItemNoteText(const TextCounts::ItemNote& note) {
-  std::string text;
-  for (const std::string& cut : note.cuts) text += (text.empty() ? "" : "; ") + cut;
+  std::string text = note.cuts;
+  std::vector<std::pair<std::string, size_t>> by_name = note.not_carried;
+  std::sort(by_name.begin(), by_name.end());
   std::string dropped;
-  for (const auto& [name, n] : note.not_carried) {
+  for (const auto& [name, n] : by_name) {
     dropped += (dropped.empty() ? "" : ", ") + (n > 1 ? std::to_string(n) + " " : std::string()) + name;
   }
   if (!dropped.empty()) text += (text.empty() ? "" : "; ") + std::string("not carried: ") + dropped;
   return text;
+}
+
+void EndItemNotes(TextCounts& counts) {
+  TextCounts::ItemNote& note = counts.note;
+  if (note.cuts.empty() && note.not_carried.empty()) return;
+  counts.notes += std::to_string(note.line);
+  counts.notes += ": ";
+  counts.notes += ItemNoteText(note);
+  counts.notes += '\n';
+  note.cuts.clear();
+  note.not_carried.clear();
 }
 
 std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts, std::string_view field) {
@@ -112,10 +131,12 @@ std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts,
   out.reserve(std::min(utf8.size(), max + 1));
   bool replaced = false, unknown = false;
   for (size_t i = 0; i < utf8.size();) {
-    // Printable ASCII is the same in CP437.
-    if (const char c = utf8[i]; c >= 0x20 && c < 0x7F) {
-      out += c;
-      ++i;
+    // Printable ASCII is the same in CP437: a run of it is taken whole.
+    size_t end = i;
+    while (end < utf8.size() && utf8[end] >= 0x20 && utf8[end] < 0x7F) ++end;
+    if (end > i) {
+      out.append(utf8.substr(i, end - i));
+      i = end;
       continue;
     }
     std::optional<char32_t> cp = NextCodePoint(utf8, i);
@@ -142,7 +163,12 @@ std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts,
     out.resize(max);
     ++counts.cut;
     if (!field.empty()) {
-      NoteOf(counts).cuts.push_back(std::string(field) + " kept as \"" + ToOutsideText(out) + "\"");
+      std::string& cuts = NoteOf(counts).cuts;
+      if (!cuts.empty()) cuts += "; ";
+      cuts.append(field);
+      cuts += " kept as \"";
+      cuts += ToOutsideText(out);
+      cuts += '"';
     }
   }
   return out;

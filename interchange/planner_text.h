@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace calvora::interchange {
@@ -19,20 +20,27 @@ struct TextCounts {
   // What each item lost, by the line it begins on (set `line` before its
   // texts are converted): fields cut, with what was kept, and properties
   // the planner has no field for. Items that lost nothing have no note.
+  // The note of the item being read is gathered in `note`; once the next
+  // item's first loss comes (or EndItemNotes is called) it becomes a line
+  // of `notes`.
   struct ItemNote {
     size_t line = 0;
-    std::vector<std::string> cuts;             // "Topic kept as \"...\""
-    std::map<std::string, size_t> not_carried;  // property -> times
+    std::string cuts;  // "Topic kept as \"...\"", several joined by "; "
+    std::vector<std::pair<std::string, size_t>> not_carried;  // property -> times, in the order met
   };
   size_t line = 0;
-  std::vector<ItemNote> notes;
+  ItemNote note;
+  std::string notes;  // "LINE: TEXT\n" an item, TEXT as ItemNoteText gives it
   std::map<std::string, size_t> not_carried;  // over the whole file
 };
 
 // Notes that the current item's property `name` has no field.
 void NoteNotCarried(TextCounts& counts, const std::string& name);
-// The item note's one line: "Topic kept as "..."; not carried: 2 ATTENDEE".
+// The item note's one line: "Topic kept as "..."; not carried: 2 ATTENDEE"
+// (the properties in alphabetical order).
 std::string ItemNoteText(const TextCounts::ItemNote& note);
+// Ends the note of the item being read: `notes` then holds every note.
+void EndItemNotes(TextCounts& counts);
 
 // A UTF-8 text as at most `max` CP437 characters. Line breaks and tabs become
 // blanks, other control characters are dropped.

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string_view>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "interchange/content_line.h"
@@ -21,7 +22,7 @@ class CardReader {
  public:
   CardReader(CardContent& content, std::vector<InputFault>& faults) : content_(content), faults_(faults) {}
 
-  bool Read(const std::vector<ContentLine>& card) {
+  bool Read(std::span<const ContentLine> card) {
     ReadName n;
     n.line = card.front().line;
     n.record = NameRecord::Blank("");
@@ -29,7 +30,10 @@ class CardReader {
     const ContentLine* fn = nullptr;
     const ContentLine* name = nullptr;
     const ContentLine* org = nullptr;
-    std::vector<const ContentLine*> adrs, tels;
+    std::vector<const ContentLine*>& adrs = adrs_;
+    std::vector<const ContentLine*>& tels = tels_;
+    adrs.clear();
+    tels.clear();
     using namespace std::string_view_literals;
     for (const ContentLine& l : card) {
       const std::string_view p = l.name;  // compared by length first
@@ -45,7 +49,9 @@ class CardReader {
     if (version != nullptr && version->value != "2.1" && version->value != "3.0" && version->value != "4.0") {
       return Fault(version->line, "vCard version " + version->value + " is not 2.1, 3.0 or 4.0");
     }
-    std::vector<std::string> parts = name != nullptr ? Components(name->value) : std::vector<std::string>();
+    std::vector<std::string>& parts = parts_;
+    Components(name != nullptr ? std::string_view(name->value) : std::string_view(), parts);
+    if (name == nullptr) parts.clear();
     parts.resize(std::max<size_t>(parts.size(), 2));
     std::string family = parts[0], given = parts[1];
     std::string full = fn != nullptr ? Unescape(fn->value) : "";
@@ -58,11 +64,15 @@ class CardReader {
     n.record.SetName(Text(full, NameRecord::kNameMax, "Name"));
     std::string sort = given.empty() ? family : family.empty() ? given : family + ", " + given;
     n.record.SetSortName(Text(sort, NameRecord::kSortNameMax, "Sort name"));
-    if (org != nullptr) n.record.SetFreeText(1, Text(Components(org->value)[0], 50, "Organisation"));
+    if (org != nullptr) {
+      Components(org->value, org_);
+      n.record.SetFreeText(1, Text(org_[0], 50, "Organisation"));
+    }
     if (!adrs.empty()) {
       // The first preferred address, else the first.
       const auto preferred = std::find_if(adrs.begin(), adrs.end(), Preferred);
-      std::vector<std::string> a = Components((preferred != adrs.end() ? *preferred : adrs[0])->value);
+      std::vector<std::string>& a = adr_;
+      Components((preferred != adrs.end() ? *preferred : adrs[0])->value, a);
       a.resize(std::max<size_t>(a.size(), 7));
       // pobox; extended; street; locality; region; postal code; country
       std::string street = a[2];
@@ -77,7 +87,8 @@ class CardReader {
     // the others, the preferred first, fill what is free.
     std::stable_partition(tels.begin(), tels.end(), Preferred);
     const ContentLine* slot[2] = {};
-    std::vector<const ContentLine*> rest;
+    std::vector<const ContentLine*>& rest = rest_;
+    rest.clear();
     for (const ContentLine* t : tels) {
       if (slot[0] == nullptr && Work(t)) {
         slot[0] = t;
@@ -116,7 +127,7 @@ class CardReader {
 
   // What of the card no field holds: other properties, and the telephones
   // and addresses beyond those taken.
-  void NoteWhatIsNotCarried(const std::vector<ContentLine>& card, size_t tels, size_t adrs) {
+  void NoteWhatIsNotCarried(std::span<const ContentLine> card, size_t tels, size_t adrs) {
     static constexpr std::string_view kCarried[] = {"BEGIN", "END", "VERSION", "FN",  "N",
                                                     "ORG",   "UID", "PRODID",  "REV", "ADR", "TEL"};
     for (const ContentLine& l : card) {
@@ -130,6 +141,9 @@ class CardReader {
 
   CardContent& content_;
   std::vector<InputFault>& faults_;
+  // Used again from card to card.
+  std::vector<const ContentLine*> adrs_, tels_, rest_;
+  std::vector<std::string> parts_, org_, adr_;
 };
 
 }  // namespace
@@ -142,7 +156,14 @@ bool ReadVCards(std::string_view utf8, CardContent& content, std::vector<InputFa
 
 bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>& faults) {
   CardReader reader(content, faults);
+  // The lines of the card being read are card[0, used): the elements keep
+  // their buffers from card to card.
   std::vector<ContentLine> card;
+  size_t used = 0;
+  const auto keep = [&](ContentLine& l) {
+    if (used == card.size()) card.emplace_back();
+    std::swap(card[used++], l);
+  };
   bool open = false, any = false;
   size_t before = faults.size();
   const auto take = [&](ContentLine&& l) {
@@ -156,8 +177,8 @@ bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>
         return false;
       }
       open = true;
-      card.clear();
-      card.push_back(std::move(l));
+      used = 0;
+      keep(l);
       return true;
     }
     if (!open) {
@@ -166,10 +187,10 @@ bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>
     }
     if (end && what == "VCARD") {
       open = false;
-      reader.Read(card);
+      reader.Read(std::span<const ContentLine>(card.data(), used));
       return true;
     }
-    card.push_back(std::move(l));
+    keep(l);
     return true;
   };
   if (!ReadContentLines(lines, take, faults)) return false;

@@ -539,8 +539,11 @@ class FileImport {
   // Each item that loses something, by its line: the fields cut (with what
   // was kept) and the properties no field holds; a dry run shows the same.
   void TellNotes(ix::TextCounts& counts) {
-    for (const ix::TextCounts::ItemNote& note : counts.notes) {
-      out_ << shown_ << ":" << note.line << ": " << ix::ItemNoteText(note) << "\n";
+    ix::EndItemNotes(counts);
+    std::string_view notes = counts.notes;
+    for (size_t end; !notes.empty(); notes.remove_prefix(end + 1)) {
+      end = notes.find('\n');
+      out_ << shown_ << ":" << notes.substr(0, end + 1);
     }
     counts.notes.clear();
     counts.notes.shrink_to_fit();
