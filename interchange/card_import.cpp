@@ -15,18 +15,16 @@ namespace {
 void KeepTelTypes(const CardContent& content, const RecordImport<NameRecord>& names, std::string& why) {
   std::vector<std::string> added;
   std::vector<WrittenTel> written;
+  written.reserve(2 * content.names.size());
   for (const ReadName& n : content.names) {
     const std::string& stamp = n.record.Stamp();
     if (stamp.empty()) continue;  // the same as a record there already
     const NameRecord* stored = names.Stored(stamp);
-    if (stored == nullptr) {
-      added.push_back(stamp);
-      stored = &n.record;
-    }
+    if (stored == nullptr) added.push_back(stamp);
     // A card kept unchanged (no --update) leaves the stored numbers' entries.
     for (int i = 0; i < 2; ++i) {
       std::string number = n.record.FreeText(6 + i);
-      if (stored->FreeText(6 + i) != number) continue;
+      if (stored != nullptr && stored->FreeText(6 + i) != number) continue;
       written.push_back({stamp, 6 + i, std::move(number), n.tel_types[static_cast<size_t>(i)]});
     }
   }

@@ -103,24 +103,39 @@ void NoteNotCarried(TextCounts& counts, const std::string& name) {
   ++counts.not_carried[name];
 }
 
+namespace {
+
+// Appends the note's text; its properties in alphabetical order.
+void AppendNoteText(std::string& out, const std::string& cuts,
+                    const std::vector<std::pair<std::string, size_t>>& by_name) {
+  out += cuts;
+  for (size_t i = 0; i < by_name.size(); ++i) {
+    out += i > 0 ? ", " : cuts.empty() ? "not carried: " : "; not carried: ";
+    if (by_name[i].second > 1) {
+      out += std::to_string(by_name[i].second);
+      out += ' ';
+    }
+    out += by_name[i].first;
+  }
+}
+
+}  // namespace
+
 std::string ItemNoteText(const TextCounts::ItemNote& note) {
-  std::string text = note.cuts;
   std::vector<std::pair<std::string, size_t>> by_name = note.not_carried;
   std::sort(by_name.begin(), by_name.end());
-  std::string dropped;
-  for (const auto& [name, n] : by_name) {
-    dropped += (dropped.empty() ? "" : ", ") + (n > 1 ? std::to_string(n) + " " : std::string()) + name;
-  }
-  if (!dropped.empty()) text += (text.empty() ? "" : "; ") + std::string("not carried: ") + dropped;
+  std::string text;
+  AppendNoteText(text, note.cuts, by_name);
   return text;
 }
 
 void EndItemNotes(TextCounts& counts) {
   TextCounts::ItemNote& note = counts.note;
   if (note.cuts.empty() && note.not_carried.empty()) return;
+  std::sort(note.not_carried.begin(), note.not_carried.end());
   counts.notes += std::to_string(note.line);
   counts.notes += ": ";
-  counts.notes += ItemNoteText(note);
+  AppendNoteText(counts.notes, note.cuts, note.not_carried);
   counts.notes += '\n';
   note.cuts.clear();
   note.not_carried.clear();

@@ -59,46 +59,52 @@ bool TypeToken(std::string_view t) {
 }  // namespace
 
 bool ValidTelTypes(std::string_view types) {
-  std::vector<std::string_view> tokens = Split(types, ',');
-  if (tokens.size() > kMaxTypes || !std::all_of(tokens.begin(), tokens.end(), TypeToken)) return false;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (std::find(tokens.begin(), tokens.begin() + static_cast<long>(i), tokens[i]) !=
-        tokens.begin() + static_cast<long>(i))
-      return false;
+  std::string_view seen[kMaxTypes];
+  size_t count = 0;
+  bool other = false;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(types.find(',', start), types.size());
+    const std::string_view token = types.substr(start, end - start);
+    if (count == kMaxTypes || !TypeToken(token)) return false;
+    if (std::find(seen, seen + count, token) != seen + count) return false;
+    seen[count++] = token;
+    other = other || token != "pref";
+    if (end == types.size()) return other;
+    start = end + 1;
   }
-  return std::any_of(tokens.begin(), tokens.end(), [](std::string_view t) { return t != "pref"; });
 }
 
 std::string TelTypesOf(const std::vector<std::pair<std::string, std::string>>& params) {
-  std::vector<std::string> tokens;
-  const auto add = [&](std::string t) {
-    if (TypeToken(t) && tokens.size() < kMaxTypes &&
-        std::find(tokens.begin(), tokens.end(), t) == tokens.end()) {
-      tokens.push_back(std::move(t));
-    }
-  };
+  std::string tokens[kMaxTypes];
+  size_t count = 0;
   bool pref = false;
   for (const auto& [name, value] : params) {
     if (name == "PREF") pref = true;
     if (name != "TYPE") continue;
-    for (std::string_view v : Split(value, ',')) {
-      std::string t(v);
-      t.erase(std::remove(t.begin(), t.end(), '"'), t.end());  // TYPE="work,voice"
-      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t start = 0; start <= value.size();) {
+      const size_t end = std::min(value.find(',', start), value.size());
+      std::string t;
+      for (char c : std::string_view(value).substr(start, end - start)) {
+        if (c != '"') t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // TYPE="work,voice"
+      }
+      start = end + 1;
       if (t == "pref") {
         pref = true;
-      } else {
-        add(std::move(t));
+      } else if (TypeToken(t) && count < kMaxTypes && std::find(tokens, tokens + count, t) == tokens + count) {
+        tokens[count++] = std::move(t);
       }
     }
   }
-  if (tokens.empty()) return {};
+  if (count == 0) return {};
   if (pref) {
-    if (tokens.size() == kMaxTypes) tokens.pop_back();
-    tokens.push_back("pref");
+    if (count == kMaxTypes) --count;
+    tokens[count++] = "pref";
   }
   std::string out;
-  for (const std::string& t : tokens) out += (out.empty() ? "" : ",") + t;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    out += tokens[i];
+  }
   return out;
 }
 

@@ -15,14 +15,15 @@ PageCache& Cache() {
 bool PageCache::Allocate(int n) {
   Clear();
   try {
-    buffers_.resize(static_cast<std::size_t>(n));
+    buffers_.reserve(static_cast<std::size_t>(n));
     ring_.resize(static_cast<std::size_t>(n));
     scratch_.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
     Clear();
     return false;
   }
-  for (int i = 0; i < n; ++i) ring_[static_cast<std::size_t>(i)] = i;
+  // The victim end holds the free buffers lowest first.
+  for (int i = 0; i < n; ++i) ring_[static_cast<std::size_t>(i)] = n - 1 - i;
   return true;
 }
 
@@ -34,6 +35,7 @@ void PageCache::Clear() {
 
 int PageCache::Find(const TableBlock* owner, int key, uint32_t page) const {
   for (int i : ring_) {
+    if (static_cast<std::size_t>(i) >= buffers_.size()) continue;
     const PageBuffer& b = buffers_[static_cast<std::size_t>(i)];
     if (b.owner == owner && b.key == key && b.page_no == page) return i;
   }
@@ -49,7 +51,8 @@ void PageCache::SinkFree() {
   std::size_t n = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (int i : ring_) {
-      const bool used = buffers_[static_cast<std::size_t>(i)].owner != nullptr;
+      const bool used = static_cast<std::size_t>(i) < buffers_.size() &&
+                        buffers_[static_cast<std::size_t>(i)].owner != nullptr;
       if (used == (pass == 0)) scratch_[n++] = i;
     }
   }

@@ -29,11 +29,19 @@ struct PageBuffer {
 
 class PageCache {
  public:
-  // Allocates n zeroed free buffers; false when memory runs out.
+  // Allocates n zeroed free buffers; false when memory runs out. The
+  // memory is taken at once, each buffer made when it is first used (the
+  // victims come in the order 0, 1, 2, ... while free ones are left).
   bool Allocate(int n);
   void Clear();
-  int size() const { return static_cast<int>(buffers_.size()); }
-  PageBuffer& at(int i) { return buffers_[static_cast<std::size_t>(i)]; }
+  int size() const { return static_cast<int>(ring_.size()); }
+  // Buffers 0 .. made() - 1 have been used; the others are free.
+  int made() const { return static_cast<int>(buffers_.size()); }
+  PageBuffer& at(int i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (at >= buffers_.size()) buffers_.resize(at + 1);  // within the capacity taken
+    return buffers_[at];
+  }
 
   // Index of the buffer holding the page, or -1. Searched from the most
   // recently used on.

@@ -107,7 +107,7 @@ bool WriteKeyHeader(TableBlock& t, int k) {
 
 bool WriteDirty(TableBlock& t) {
   PageCache& c = Cache();
-  for (int i = 0; i < c.size(); ++i) {
+  for (int i = 0; i < c.made(); ++i) {
     PageBuffer& b = c.at(i);
     if (b.owner == &t && b.dirty && !WritePage(t, b)) return false;
   }
