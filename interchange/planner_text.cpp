@@ -1,6 +1,8 @@
 #include "interchange/planner_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -203,13 +205,19 @@ std::string ToOutsideText(std::string_view cp437) {
 }
 
 size_t FirstNonUtf8Line(std::string_view bytes) {
-  size_t line = 1;
   for (size_t i = 0; i < bytes.size();) {
-    if (static_cast<uint8_t>(bytes[i]) < 0x80) {  // ASCII: one byte, always valid
-      if (bytes[i++] == '\n') ++line;
+    // ASCII is always valid: passed over eight bytes at a time.
+    uint64_t eight = 0;
+    if (i + 8 <= bytes.size() && (std::memcpy(&eight, bytes.data() + i, 8), (eight & 0x8080808080808080u) == 0)) {
+      i += 8;
       continue;
     }
-    if (!NextCodePoint(bytes, i)) return line;
+    if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t at = i;
+    if (!NextCodePoint(bytes, i)) return 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(at), '\n'));
   }
   return 0;
 }

@@ -62,6 +62,9 @@ TEST(PlannerTextTest, OutsideTextIsUtf8AndComesBack) {
 TEST(PlannerTextTest, FirstNonUtf8LineAndLatin1) {
   EXPECT_EQ(FirstNonUtf8Line("a\nb\xC3\xA9\n"), 0u);
   EXPECT_EQ(FirstNonUtf8Line("a\nb\nc\xE9t\xE9\n"), 3u);
+  // Long runs of ASCII around the fault, and a sequence cut at the end.
+  EXPECT_EQ(FirstNonUtf8Line(std::string(30, 'x') + "\n\n12345678\xC3\xA9" "abcdefgh\n\xFF"), 4u);
+  EXPECT_EQ(FirstNonUtf8Line(std::string(17, 'x') + "\xE2\x82"), 1u);
   EXPECT_EQ(FirstNonUtf8Line("\xC0\x80"), 1u);         // overlong
   EXPECT_EQ(FirstNonUtf8Line("x\n\xED\xA0\x80"), 2u);  // surrogate
   EXPECT_EQ(FirstNonUtf8Line("\xE2\x82"), 1u);         // cut short

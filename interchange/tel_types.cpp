@@ -185,6 +185,12 @@ bool TelTypes::Put(std::string_view stamp, int field, std::string_view number, s
               number.find('\0') == std::string_view::npos;
   std::pair<std::string, int> key(stamp, field);
   if (!fits || !ValidTelTypes(types)) return entries_.erase(key) != 0;
+  // Entries often come in order (the stamps an import gives): put after
+  // the last without a search.
+  if (entries_.empty() || std::prev(entries_.end())->first < key) {
+    entries_.emplace_hint(entries_.end(), std::move(key), Entry{std::string(number), std::string(types)});
+    return true;
+  }
   auto [at, added] = entries_.try_emplace(std::move(key));
   if (!added && at->second.number == number && at->second.types == types) return false;
   at->second = Entry{std::string(number), std::string(types)};
