@@ -47,7 +47,12 @@ inline std::string ContentKey(const ApptRecord& a) {
   return DateSortKey(a.Date()) + TimeSortKey(a.StartTime()) + TimeSortKey(a.EndTime()) + a.Topic();
 }
 inline std::string ContentKey(const TodoRecord& t) { return DateSortKey(t.DueDate()) + t.Item(); }
-inline std::string ContentKey(const NameRecord& n) { return n.Name() + '\0' + n.Text6(); }
+inline std::string ContentKey(const NameRecord& n) {
+  std::string key = n.Name();
+  key += '\0';
+  key += n.Text6();
+  return key;
+}
 inline std::string ContentKey(const DailyLogRecord& d) {
   return DateSortKey(d.Date()) + TimeSortKey(d.StartTime()) + TimeSortKey(d.EndTime()) + d.Task();
 }

@@ -14,9 +14,12 @@ constexpr char kMagic[] = "calvora-tel\t1";
 
 void AppendHex(std::string& out, std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
+  const size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* p = out.data() + at;
   for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
+    *p++ = kDigits[c >> 4];
+    *p++ = kDigits[c & 15];
   }
 }
 
@@ -157,14 +160,13 @@ std::string TelTypes::Serialize() const {
   std::string out = std::string(kMagic) + "\n";
   out.reserve(out.size() + entries_.size() * 64);
   for (const auto& [key, e] : entries_) {
-    out += "T\t";
+    out.append("T\t", 2);
     AppendHex(out, key.first);
-    out += '\t';
-    out += static_cast<char>('0' + key.second);
-    out += '\t';
+    const char field[] = {'\t', static_cast<char>('0' + key.second), '\t'};
+    out.append(field, 3);
     AppendHex(out, e.number);
     out += '\t';
-    out += e.types;
+    out.append(e.types);
     out += '\n';
   }
   return out;

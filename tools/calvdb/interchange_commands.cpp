@@ -540,11 +540,19 @@ class FileImport {
   // was kept) and the properties no field holds; a dry run shows the same.
   void TellNotes(ix::TextCounts& counts) {
     ix::EndItemNotes(counts);
+    std::string text;
     std::string_view notes = counts.notes;
     for (size_t end; !notes.empty(); notes.remove_prefix(end + 1)) {
       end = notes.find('\n');
-      out_ << shown_ << ":" << notes.substr(0, end + 1);
+      text += shown_;
+      text += ':';
+      text += notes.substr(0, end + 1);
+      if (text.size() >= 1 << 16) {
+        out_ << text;
+        text.clear();
+      }
     }
+    out_ << text;
     counts.notes.clear();
     counts.notes.shrink_to_fit();
   }
