@@ -145,7 +145,13 @@ void EndItemNotes(TextCounts& counts) {
 
 std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts, std::string_view field) {
   std::string out;
-  out.reserve(std::min(utf8.size(), max + 1));
+  ToPlannerText(out, utf8, max, counts, field);
+  return out;
+}
+
+void ToPlannerText(std::string& out, std::string_view utf8, size_t max, TextCounts& counts,
+                   std::string_view field) {
+  out.clear();
   bool replaced = false, unknown = false;
   for (size_t i = 0; i < utf8.size();) {
     // Printable ASCII is the same in CP437: a run of it is taken whole.
@@ -188,7 +194,6 @@ std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts,
       cuts += '"';
     }
   }
-  return out;
 }
 
 std::string ToOutsideText(std::string_view cp437) {

@@ -47,6 +47,9 @@ void EndItemNotes(TextCounts& counts);
 // A text cut to its field is noted under `field` (when given) with what was
 // kept.
 std::string ToPlannerText(std::string_view utf8, size_t max, TextCounts& counts, std::string_view field = {});
+// The same into `out` (its buffer used again).
+void ToPlannerText(std::string& out, std::string_view utf8, size_t max, TextCounts& counts,
+                   std::string_view field = {});
 
 // A CP437 field as UTF-8.
 std::string ToOutsideText(std::string_view cp437);

@@ -23,7 +23,8 @@ class CardReader {
   CardReader(CardContent& content, std::vector<InputFault>& faults) : content_(content), faults_(faults) {}
 
   bool Read(std::span<const ContentLine> card) {
-    ReadName n;
+    // Read in place; taken out again when the card is not one.
+    ReadName& n = content_.names.emplace_back();
     n.line = card.front().line;
     n.record = NameRecord::Blank("");
     const ContentLine* version = nullptr;
@@ -47,22 +48,28 @@ class CardReader {
     }
     // A card without VERSION (some address books write none) is read as 3.0.
     if (version != nullptr && version->value != "2.1" && version->value != "3.0" && version->value != "4.0") {
+      content_.names.pop_back();
       return Fault(version->line, "vCard version " + version->value + " is not 2.1, 3.0 or 4.0");
     }
     std::vector<std::string>& parts = parts_;
     Components(name != nullptr ? std::string_view(name->value) : std::string_view(), parts);
     if (name == nullptr) parts.clear();
     parts.resize(std::max<size_t>(parts.size(), 2));
-    std::string family = parts[0], given = parts[1];
-    std::string full = fn != nullptr ? Unescape(fn->value) : "";
-    if (full.empty()) full = given.empty() ? family : family.empty() ? given : given + " " + family;
+    const std::string &family = parts[0], &given = parts[1];
+    std::string& full = full_;
+    full.clear();
+    if (fn != nullptr) AppendUnescaped(full, fn->value);
+    if (full.empty()) Join(full, given, " ", family);
     if (full.empty()) {
       content_.skipped.push_back({n.line, "the card has neither FN nor N; skipped"});
+      content_.names.pop_back();
       return true;
     }
     content_.counts.line = n.line;
     n.record.SetName(Text(full, NameRecord::kNameMax, "Name"));
-    std::string sort = given.empty() ? family : family.empty() ? given : family + ", " + given;
+    std::string& sort = full_;
+    sort.clear();
+    Join(sort, family, ", ", given);
     n.record.SetSortName(Text(sort, NameRecord::kSortNameMax, "Sort name"));
     if (org != nullptr) {
       Components(org->value, org_);
@@ -75,8 +82,9 @@ class CardReader {
       Components((preferred != adrs.end() ? *preferred : adrs[0])->value, a);
       a.resize(std::max<size_t>(a.size(), 7));
       // pobox; extended; street; locality; region; postal code; country
-      std::string street = a[2];
-      if (!a[1].empty()) street = street.empty() ? a[1] : street + ", " + a[1];
+      std::string& street = full_;
+      street.clear();
+      Join(street, a[2], ", ", a[1]);
       for (int t = 2; t <= 5; ++t) {
         const std::string& v = t == 2 ? street : a[t];
         static constexpr const char* kLabels[] = {"", "", "Street", "City", "State", "Postal code"};
@@ -106,13 +114,14 @@ class CardReader {
     if (slot[0] == nullptr) std::swap(slot[0], slot[1]);
     for (int i = 0; i < 2; ++i) {
       if (slot[i] == nullptr) continue;
-      std::string number = Unescape(slot[i]->value);
-      if (number.rfind("tel:", 0) == 0) number.erase(0, 4);
+      std::string& number = full_;
+      number.clear();
+      AppendUnescaped(number, slot[i]->value);
+      if (number.starts_with("tel:")) number.erase(0, 4);
       n.record.SetFreeText(6 + i, Text(number, 12, i == 0 ? "Telephone" : "Telephone 2"));
       n.tel_types[static_cast<size_t>(i)] = TelTypesOf(slot[i]->params);
     }
     NoteWhatIsNotCarried(card, tels.size(), adrs.size());
-    content_.names.push_back(std::move(n));
     return true;
   }
 
@@ -121,8 +130,16 @@ class CardReader {
     faults_.push_back({line, std::move(text)});
     return false;
   }
-  std::string Text(const std::string& utf8, size_t max, std::string_view field) {
-    return ToPlannerText(utf8, max, content_.counts, field);
+  // "a SEP b", or the one of them that is not empty.
+  static void Join(std::string& out, const std::string& a, std::string_view sep, const std::string& b) {
+    out += a;
+    if (!a.empty() && !b.empty()) out += sep;
+    out += b;
+  }
+  // The planner's form of `utf8`, valid until the next call.
+  const std::string& Text(const std::string& utf8, size_t max, std::string_view field) {
+    ToPlannerText(text_, utf8, max, content_.counts, field);
+    return text_;
   }
 
   // What of the card no field holds: other properties, and the telephones
@@ -144,6 +161,7 @@ class CardReader {
   // Used again from card to card.
   std::vector<const ContentLine*> adrs_, tels_, rest_;
   std::vector<std::string> parts_, org_, adr_;
+  std::string full_, text_;
 };
 
 }  // namespace
