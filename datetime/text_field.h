@@ -22,6 +22,10 @@ namespace calvora {
 
 // The text of the field at p with at most max characters.
 std::string GetTextField(const uint8_t* p, size_t max);
+// The same without a copy, valid while the bytes are.
+inline std::string_view TextFieldView(const uint8_t* p, size_t max) {
+  return std::string_view(reinterpret_cast<const char*>(p + 1), p[0] < max ? p[0] : max);
+}
 // Writes s (cut to max, and to 255) as the field at p of max characters.
 void PutTextField(uint8_t* p, size_t max, std::string_view s);
 

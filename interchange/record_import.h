@@ -48,9 +48,11 @@ inline std::string ContentKey(const ApptRecord& a) {
 }
 inline std::string ContentKey(const TodoRecord& t) { return DateSortKey(t.DueDate()) + t.Item(); }
 inline std::string ContentKey(const NameRecord& n) {
-  std::string key = n.Name();
-  key += '\0';
-  key += n.Text6();
+  const std::string_view name = TextFieldView(&n.bytes()[NameRecord::kNameOffset], NameRecord::kNameMax);
+  const std::string_view tel = TextFieldView(&n.bytes()[NameRecord::kTextOffset[5]], NameRecord::kTextMax[5]);
+  std::string key;
+  key.reserve(name.size() + 1 + tel.size());
+  key.append(name).append(1, '\0').append(tel);
   return key;
 }
 inline std::string ContentKey(const DailyLogRecord& d) {
