@@ -48,6 +48,26 @@ TEST(TelTypesTest, TypesOfATelLine) {
   }
 }
 
+// Puts in any order give the book that puts in order give: the later put
+// of a number wins, a put without types forgets, and each put says whether
+// it changed the book.
+TEST(TelTypesTest, PutsInAnyOrderGiveOneBook) {
+  TelTypes in_order, mixed;
+  for (int i = 0; i < 50; ++i) in_order.Put("S" + std::to_string(100 + i), 6, std::to_string(i), "cell");
+  for (int i = 49; i >= 0; --i) EXPECT_TRUE(mixed.Put("S" + std::to_string(100 + i), 6, "0", "work"));
+  for (int i = 0; i < 50; i += 2) EXPECT_TRUE(mixed.Put("S" + std::to_string(100 + i), 6, std::to_string(i), "cell"));
+  for (int i = 49; i > 0; i -= 2) EXPECT_TRUE(mixed.Put("S" + std::to_string(100 + i), 6, std::to_string(i), "cell"));
+  EXPECT_EQ(mixed, in_order);
+  EXPECT_EQ(mixed.Serialize(), in_order.Serialize());
+  EXPECT_FALSE(mixed.Put("S110", 6, "10", "cell")) << "the same again changes nothing";
+  EXPECT_TRUE(mixed.Put("S110", 6, "10", ""));
+  EXPECT_TRUE(mixed.Put("S120", 7, "5", "home"));
+  EXPECT_EQ(mixed.Kept("S110", 6, "10"), "");
+  EXPECT_EQ(mixed.Kept("S120", 7, "5"), "home");
+  EXPECT_EQ(mixed.Kept("S120", 6, "20"), "cell");
+  EXPECT_EQ(mixed.entries().size(), 50u);
+}
+
 TEST(TelTypesTest, TheFileReadsBackAndNamesEachDamagedLine) {
   TelTypes book;
   book.Put(std::string("CMP\0\x02", 5), 6, "+49 170 1234", "cell,pref");
@@ -84,6 +104,9 @@ TEST(TelTypesTest, TheFileReadsBackAndNamesEachDamagedLine) {
        "line 3: the types are not a list of vCard telephone types", 1},
       {head + good + good, "line 3: the stamp and field come twice", 1},
       {head + good + "T\t4345\t7", "line 3: the line is cut short (no end of line)", 1},
+      {"calvora-tel\t1", "line 1: the line is cut short (no end of line)", 0},
+      {head + "T\t4345\t7\t31\twork\n" + good + "T\t4345\t7\t32\thome\n",
+       "line 4: the stamp and field come twice", 2},
       {head + "T\t4344\t6\t31\n", "line 2: not an entry (T, stamp, field, number, types)", 0},
   };
   for (const Case& c : cases) {
