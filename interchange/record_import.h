@@ -201,10 +201,11 @@ class RecordImport {
       StoreStatus s = tables.Get(to, true, h);
       if (!s.ok()) return s;
       const size_t length = TableDefOf(to).record_length;
+      const StampMoment now = fresh ? StampMomentNow() : 0;  // the clock read once a run
       run.clear();
       for (size_t j = i; j < end; ++j) {
         R& record = *adds[j].record;
-        if (fresh && !(s = TakeStamp(tables, to, h, record)).ok()) return s;
+        if (fresh && !(s = TakeStamp(tables, to, h, now, record)).ok()) return s;
         run.insert(run.end(), record.bytes().begin(), record.bytes().begin() + static_cast<long>(length));
       }
       size_t done = 0;
@@ -216,7 +217,7 @@ class RecordImport {
   }
 
   // A new stamp for `record` by the one stamp rule, in `to` and its partner.
-  StoreStatus TakeStamp(ImportTables& tables, TableId to, TableHandle h, R& record) {
+  StoreStatus TakeStamp(ImportTables& tables, TableId to, TableHandle h, StampMoment now, R& record) {
     if constexpr (requires(R r) { r.SetStamp(std::string()); }) {
       std::vector<TableHandle> clear_of = {h};
       if (std::optional<TableId> partner = StampPartner(to)) {
@@ -224,7 +225,7 @@ class RecordImport {
       }
       // Stamps go on from the last one taken: the rule's search stays short.
       std::string stamp;
-      StoreStatus s = NewRecordStampFrom(std::max(StampMomentNow(), next_stamp_), clear_of, stamp, next_stamp_);
+      StoreStatus s = NewRecordStampFrom(std::max(now, next_stamp_), clear_of, stamp, next_stamp_);
       if (!s.ok()) return s;
       ++next_stamp_;
       record.SetStamp(stamp);

@@ -186,10 +186,12 @@ bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>
   size_t before = faults.size();
   const auto take = [&](ContentLine&& l) {
     any = true;
-    bool begin = l.name == "BEGIN", end = l.name == "END";
-    std::string what = begin || end ? l.value : "";
-    for (char& c : what) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (begin && what == "VCARD") {
+    const bool vcard = (l.name == "BEGIN" || l.name == "END") && l.value.size() == 5 &&
+                       std::equal(l.value.begin(), l.value.end(), "VCARD", [](char a, char b) {
+                         return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+                       });
+    const bool begin = vcard && l.name == "BEGIN", end = vcard && l.name == "END";
+    if (begin) {
       if (open) {
         faults.push_back({l.line, "BEGIN:VCARD inside a card"});
         return false;
@@ -203,7 +205,7 @@ bool ReadVCards(LineSource& lines, CardContent& content, std::vector<InputFault>
       faults.push_back({l.line, "a line outside BEGIN:VCARD ... END:VCARD"});
       return false;
     }
-    if (end && what == "VCARD") {
+    if (end) {
       open = false;
       reader.Read(std::span<const ContentLine>(card.data(), used));
       return true;
