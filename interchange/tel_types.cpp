@@ -1,6 +1,11 @@
 #include "interchange/tel_types.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "interchange/side_file.h"
 
@@ -206,8 +211,31 @@ TelTypes TelTypesBeside() {
   return book;
 }
 
+namespace {
+
+// The lock of kTelTypesLockName for a scope; none where the directory takes
+// no file (the book cannot be written there either).
+class BookLock {
+ public:
+  BookLock() : fd_(::open(kTelTypesLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~BookLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BookLock(const BookLock&) = delete;
+  BookLock& operator=(const BookLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 bool UpdateTelTypes(std::span<const WrittenTel> written, const std::function<bool(const std::string&)>& there,
                     std::string& why) {
+  BookLock lock;
   TelTypes book;
   std::vector<std::string> faults;
   if (!TelTypes::Load(kTelTypesName, book, faults)) {

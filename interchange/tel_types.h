@@ -37,6 +37,10 @@
 namespace calvora::interchange {
 
 inline constexpr const char* kTelTypesName = "CALVORA.TEL";
+// Held while the book is read, changed and written again (UpdateTelTypes):
+// an import and a sync at once would each write the book whole and drop
+// the other's entries. Made once and left (an empty file).
+inline constexpr const char* kTelTypesLockName = "CALVORA.TEL.lck";
 // What the names dialog's labels say, as written when no type is kept.
 inline constexpr const char* kDefaultTelTypes[2] = {"work,voice,pref", "home,voice"};
 

@@ -1,7 +1,13 @@
 // The telephones' types: read with each number, kept in CALVORA.TEL beside
 // the tables, written back while the field holds that number, else as the
 // names dialog labels it; a damaged file is named and loses nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <sstream>
@@ -250,6 +256,32 @@ class TelTypesFileTest : public SyncFixture {
     PutFile("bob.vcf", Card("bob@phone", "Bob Roe", "TEL;TYPE=HOME:040 777\r\nTEL;TYPE=cell:0171 888\r\n"));
   }
 };
+
+// Two writers at once (an import and a sync): the second reads the book
+// only after the first has written it, so neither drops the other's entry.
+TEST_F(TelTypesFileTest, TwoWritersAtOnceKeepBothEntries) {
+  const int held = ::open(kTelTypesLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::string why;
+  bool updated = false;
+  std::thread second([&] {
+    const WrittenTel mine[] = {{"CMP b", 6, "2", "work"}};
+    updated = UpdateTelTypes(mine, [](const std::string&) { return true; }, why);
+  });
+  // The first writer, holding the lock, writes its entry a while after
+  // the second has begun waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  TelTypes first;
+  first.Put("CMP a", 6, "1", "cell");
+  std::string first_why;
+  ASSERT_TRUE(first.Save(kTelTypesName, first_why)) << first_why;
+  ::close(held);
+  second.join();
+  ASSERT_TRUE(updated) << why;
+  EXPECT_EQ(Book().Kept("CMP a", 6, "1"), "cell");
+  EXPECT_EQ(Book().Kept("CMP b", 6, "2"), "work");
+}
 
 // Cards synced in keep their telephones' types under their records'
 // Stamps: the export gives them back, and so does every file the sync
