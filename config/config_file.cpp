@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -70,8 +71,21 @@ std::optional<int> ParseWhole(std::string_view v) {
 std::string HomeDirectory() {
   const char* home = std::getenv("HOME");
   if (home && *home) return home;
-  const passwd* pw = ::getpwuid(::getuid());
-  return pw && pw->pw_dir ? pw->pw_dir : "";
+  // Without HOME: the user's entry in /etc/passwd, read as a file (the
+  // planner is linked statically, and the name service's lookups would need
+  // the shared libraries of the C library it was built with at run time).
+  std::string dir;
+  if (FILE* f = std::fopen("/etc/passwd", "re")) {
+    const uid_t me = ::getuid();
+    while (const passwd* pw = ::fgetpwent(f)) {
+      if (pw->pw_uid == me) {
+        dir = pw->pw_dir != nullptr ? pw->pw_dir : "";
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  return dir;
 }
 
 std::optional<ConfigFile>& UserFile() {

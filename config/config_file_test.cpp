@@ -1,6 +1,8 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,11 @@ TEST_F(ConfigFileOnDiskTest, TheDefaultPathFollowsTheEnvironment) {
   EXPECT_EQ(ConfigFile::DefaultPath(), dir_ + "/.config/calvora/calvora.conf");
   ::unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(ConfigFile::DefaultPath(), dir_ + "/.config/calvora/calvora.conf");
+  // Without HOME: the user's home as the password file gives it.
+  ::unsetenv("HOME");
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    EXPECT_EQ(ConfigFile::DefaultPath(), std::string(pw->pw_dir) + "/.config/calvora/calvora.conf");
+  }
   if (old_xdg) ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
   ::setenv("HOME", saved_home.c_str(), 1);
 }
