@@ -9,6 +9,7 @@
 #include "records/table_ui.h"
 #include "reports/cups_sink.h"
 #include "reports/report_run.h"
+#include "reports/spooler_sink.h"
 
 namespace calvora {
 namespace {
@@ -204,8 +205,8 @@ ReportOutcome Print(const ReportRequest& request, ReportSettings& settings, Cons
 ReportOutcome DryRun(const ReportRequest& request, ReportSettings& settings, ConsoleUser& user,
                      std::ostream& out) {
   if (!CupsPrinter::Available()) {
-    out << "Destination: the spooler pipe (libcups is not installed): lp -o raw, else lpr -l\n"
-           "Way: raw, the report's bytes as they are\n";
+    out << "Destination: the spooler pipe (libcups is not installed): " << SpoolerSink::CommandText()
+        << "\nWay: raw, the report's bytes as they are\n";
     return ReportOutcome{true, {}, {}, {}};
   }
   std::string reason;

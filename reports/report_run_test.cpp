@@ -9,6 +9,7 @@
 #include "platform/file_faults.h"
 #include "records/table_ui.h"
 #include "reports/report_test_fixture.h"
+#include "reports/spooler_sink.h"
 
 namespace calvora {
 namespace {
@@ -169,9 +170,11 @@ class SpoolerTest : public ReportRunTest {
     setenv("PATH", (dir_ / "bin").c_str(), 1);
     // The pipe is the way without libcups.
     setenv("CALVORA_LIBCUPS", "", 1);
+    for (const char* var : {"CALVORA_PRINTER", "PRINTER", "LPDEST"}) unsetenv(var);
   }
   void TearDown() override {
     unsetenv("CALVORA_LIBCUPS");
+    unsetenv("CALVORA_PRINTER");
     setenv("PATH", old_path_.c_str(), 1);
     ReportRunTest::TearDown();
   }
@@ -196,6 +199,20 @@ TEST_F(SpoolerTest, LprServesWhenLpIsMissing) {
   Fake("lpr", "echo \"$@\" > " + (dir_ / "args").string() + "; exec /bin/cat > /dev/null");
   EXPECT_TRUE(Run("PRN").printed);
   EXPECT_EQ(ReadFile("args"), "-l\n");
+}
+
+// lp and lpr do not read CALVORA_PRINTER: the destination goes with -d or -P.
+TEST_F(SpoolerTest, TheChosenDestinationGoesToTheSpooler) {
+  setenv("CALVORA_PRINTER", "RAW/copy", 1);
+  EXPECT_EQ(SpoolerSink::CommandText(), "lp -d RAW/copy -o raw, else lpr -P RAW/copy -l");
+  Fake("lpr", "echo \"$@\" > " + (dir_ / "args").string() + "; exec /bin/cat > /dev/null");
+  EXPECT_TRUE(Run("PRN").printed);
+  EXPECT_EQ(ReadFile("args"), "-P RAW/copy -l\n");
+  Fake("lp", "echo \"$@\" > " + (dir_ / "args").string() + "; exec /bin/cat > /dev/null");
+  EXPECT_TRUE(Run("PRN").printed);
+  EXPECT_EQ(ReadFile("args"), "-d RAW/copy -o raw\n");
+  unsetenv("CALVORA_PRINTER");
+  EXPECT_EQ(SpoolerSink::CommandText(), "lp -o raw, else lpr -l");
 }
 
 TEST_F(SpoolerTest, SpoolerFailuresAreTold) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/cups_printer.h"
 #include "platform/process.h"
 
 namespace calvora {
@@ -18,8 +19,20 @@ namespace {
 
 struct SpoolerCommand {
   const char* program;
-  std::vector<const char*> args;
+  std::vector<std::string> args;
 };
+
+// lp and lpr read PRINTER and LPDEST themselves, but not CALVORA_PRINTER: the
+// chosen destination goes on the command line.
+std::vector<SpoolerCommand> Commands() {
+  const std::string chosen = CupsPrinter::ChosenName();
+  SpoolerCommand lp{"lp", {"-o", "raw"}}, lpr{"lpr", {"-l"}};
+  if (!chosen.empty()) {
+    lp.args.insert(lp.args.begin(), {"-d", chosen});
+    lpr.args.insert(lpr.args.begin(), {"-P", chosen});
+  }
+  return {lp, lpr};
+}
 
 // The spooler's input is one end of a socket pair rather than a pipe, so a
 // spooler that dies early gives EPIPE on send (MSG_NOSIGNAL), not SIGPIPE.
@@ -44,7 +57,7 @@ bool StartProcess(const std::string& path, const SpoolerCommand& cmd, int* fd, i
   SpawnOptions options;
   options.argv = {path};
   options.argv0 = cmd.program;
-  for (const char* a : cmd.args) options.argv.push_back(a);
+  for (const std::string& a : cmd.args) options.argv.push_back(a);
   options.stdinFd = sv[1];
   options.nullOutput = true;
   options.stderrFd = err[1];
@@ -93,9 +106,18 @@ std::string FindOnPath(const std::string& program) {
   return {};
 }
 
+std::string SpoolerSink::CommandText() {
+  std::string text;
+  for (const SpoolerCommand& cmd : Commands()) {
+    text += text.empty() ? "" : ", else ";
+    text += cmd.program;
+    for (const std::string& a : cmd.args) text += " " + a;
+  }
+  return text;
+}
+
 std::unique_ptr<SpoolerSink> SpoolerSink::Start(std::string* reason) {
-  static const SpoolerCommand kCommands[] = {{"lp", {"-o", "raw"}}, {"lpr", {"-l"}}};
-  for (const SpoolerCommand& cmd : kCommands) {
+  for (const SpoolerCommand& cmd : Commands()) {
     std::string path = FindOnPath(cmd.program);
     if (path.empty()) continue;
     int fd = -1, err_fd = -1;
@@ -146,7 +168,9 @@ std::string SpoolerSink::Finish() {
     if (error_.empty()) error_ = name_ + ": " + std::strerror(errno);
     return error_;
   }
-  if (error_.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+  // A spooler that failed early also ends the sending: its own exit and
+  // message say why, not the broken connection.
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
     error_ = WIFEXITED(status) ? name_ + " failed with exit code " + std::to_string(WEXITSTATUS(status))
                                : name_ + " ended by signal " + std::to_string(WTERMSIG(status));
     if (!message.empty()) error_ += " (" + message + ")";

@@ -1,6 +1,7 @@
 // The printer "PRN" where libcups is missing: a pipe to the system's print
 // spooler, `lp -o raw` (CUPS), else `lpr -l`, so the report's control strings
-// reach the printer untouched. The spooler is found on PATH and started without a shell; the
+// reach the printer untouched; the chosen destination (CupsPrinter::ChosenName)
+// goes with -d or -P. The spooler is found on PATH and started without a shell; the
 // report bytes are its standard input, its own output is dropped and the
 // first line of its errors goes into the failure message.
 #pragma once
@@ -18,6 +19,8 @@ class SpoolerSink : public ReportSink {
   // Starts the spooler. Returns nullptr when none is installed or it cannot
   // be started. OUT: reason.
   static std::unique_ptr<SpoolerSink> Start(std::string* reason);
+  // The commands Start tries, in turn: "lp -d Q -o raw, else lpr -P Q -l".
+  static std::string CommandText();
   ~SpoolerSink() override;
 
   void Write(std::string_view bytes) override;

@@ -100,6 +100,18 @@ class PrintingE2e : public testing::Test {
       ASSERT_EQ(r.code, 0) << r.out;
     }
   }
+  // `count` open things to do, through calvdb import.
+  void FillMany(int count) {
+    std::ofstream ics(data_ / "many.ics");
+    ics << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:t\r\n";
+    for (int i = 0; i < count; ++i)
+      ics << "BEGIN:VTODO\r\nUID:m" << i << "@t\r\nDUE;VALUE=DATE:202603" << (10 + i % 18)
+          << "\r\nSUMMARY:Thing to do number " << i << " of a long list\r\nEND:VTODO\r\n";
+    ics << "END:VCALENDAR\r\n";
+    ics.close();
+    CommandRun r = Calvdb("import many.ics");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
   // calvdb with this scheduler and the destination in env_ (standard error
   // with the output).
   CommandRun Calvdb(const std::string& args, const std::string& env = "") {
@@ -177,6 +189,29 @@ TEST_F(PrintingE2e, ARawQueueGetsTheBytesWithTheirPrinterCodes) {
   EXPECT_EQ(got[1], FileText(data_ / "weekly.prn"));
 }
 
+// Without libcups the report goes through lp: to the chosen queue, a long
+// one whole; lp's own message when it cannot take the report.
+TEST_F(PrintingE2e, WithoutLibcupsTheSpoolerPipeReachesTheChosenQueue) {
+  ASSERT_NO_FATAL_FAILURE(FillMany(4000));
+  ASSERT_EQ(Calvdb("report todo --working-date 03/10/26 -o todo.prn").code, 0);
+  const std::string expected = FileText(data_ / "todo.prn");
+  // Beyond what a socket buffer holds before lp reads.
+  ASSERT_GT(expected.size(), 300000u);
+  const std::string no_lib = "CALVORA_LIBCUPS=" + data_.path() + "/missing/libcups.so.2";
+  CommandRun r = Calvdb("report todo --working-date 03/10/26 -o PRN", no_lib + " CALVORA_PRINTER=RAW");
+  ASSERT_EQ(r.code, 0) << r.out << cupsd_.Log();
+  ASSERT_TRUE(cupsd_.WaitIdle(30000)) << cupsd_.Log();
+  std::vector<std::string> got = raw_.jobs();
+  ASSERT_EQ(got.size(), 1u) << cupsd_.Log();
+  EXPECT_TRUE(got[0] == expected) << got[0].size() << " bytes of " << expected.size();
+  // This scheduler has no default destination.
+  env_ = "CUPS_SERVER=" + cupsd_.server();
+  r = Calvdb("report todo --working-date 03/10/26 -o PRN", no_lib);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Report to \"PRN\" is incomplete: lp failed with exit code 1 (lp: "), std::string::npos)
+      << r.out;
+}
+
 TEST_F(PrintingE2e, DryRunTellsTheDestinationTheWayAndTheOptions) {
   struct Case {
     std::string args, env, out;
@@ -185,7 +220,7 @@ TEST_F(PrintingE2e, DryRunTellsTheDestinationTheWayAndTheOptions) {
       {"report weekly -o PRN --dry-run", "CALVORA_PRINTER=RAW",
        "Destination: RAW\nWay: raw (the queue is raw), application/vnd.cups-raw\nOptions: none\n"},
       {"report daily -o prn --show-print", "CALVORA_LIBCUPS=",
-       "Destination: the spooler pipe (libcups is not installed): lp -o raw, else lpr -l\n"
+       "Destination: the spooler pipe (libcups is not installed): lp -d PDF -o raw, else lpr -P PDF -l\n"
        "Way: raw, the report's bytes as they are\n"},
   };
   for (const Case& c : cases) {
