@@ -199,6 +199,9 @@ void PtyHost::relayInput(int64_t now) {
   }
   lastActivity_ = lastInput_ = now;
   trimDue_ = true;
+  // A resize made before these keys were typed reaches the hosted side
+  // before they do (its signal came first, but perhaps after the poll).
+  takeSignals();
   int hits = 0;
   const std::string pass = filter_.feed(std::string_view(buf, static_cast<size_t>(n)), now, hits);
   if (!pass.empty()) writePty(pass);

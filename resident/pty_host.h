@@ -13,7 +13,8 @@
 //    or a UTF-8 character counts as InDOS (no pop-up); a tick every 55 ms is
 //    the timer; a tick without output from the hosted program is DOS idle.
 // 4. The window size of the real terminal is followed: the pseudo-terminal
-//    gets it (its foreground programs get SIGWINCH) and the mirror too.
+//    gets it (its foreground programs get SIGWINCH) and the mirror too,
+//    before any key typed after the resize is relayed.
 // 5. The mirror is fed beside the relay (MirrorFeeder), after the bytes went
 //    out; the relay counts as inside a sequence until the mirror has caught
 //    up and stands between sequences.

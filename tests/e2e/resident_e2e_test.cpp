@@ -333,5 +333,22 @@ TEST_F(ResidentE2e, WindowSizeIsFollowedAndTheShellsEndEndsTheHost) {
   EXPECT_TRUE(RuntimeFiles().empty());
 }
 
+// Keys typed right after a resize reach the shell after the new size: a
+// command run at once sees it, every time.
+TEST_F(ResidentE2e, ACommandTypedRightAfterAResizeSeesTheNewSize) {
+  ASSERT_NO_FATAL_FAILURE(GoResident());
+  for (int i = 0; i < 50; ++i) {
+    const int width = 70 + i % 20, height = 20 + i % 7;
+    s->resize(width, height);
+    const std::string tag = "size" + std::to_string(i) + "=";
+    s->type("echo " + tag + "$(stty size)");
+    ASSERT_TRUE(s->press("Enter"));
+    ASSERT_TRUE(s->waitForText(tag + std::to_string(height) + " " + std::to_string(width))) << s->text();
+  }
+  s->type("exit");
+  ASSERT_TRUE(s->press("Enter"));
+  ASSERT_TRUE(s->waitExit());
+}
+
 }  // namespace
 }  // namespace calvora::e2e
