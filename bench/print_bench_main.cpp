@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cups_library.h"
 #include "platform/temp_dir.h"
 #include "reports/report_cli.h"
 #include "tests/e2e/pty_session.h"
@@ -90,6 +91,8 @@ struct Pair {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
+  // The in-process submission loads libcups here, as calvdb does.
+  calvora::UseCupsBackend(&calvora::CupsLibrary::Instance());
   const std::string calvdb = calvora::e2e::ProgramPath("calvdb");
   if (PrivateCupsd::CupsdPath().empty() || calvdb.empty()) {
     std::printf("print_bench: needs cupsd (package cups) and a built calvdb\n");

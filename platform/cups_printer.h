@@ -1,7 +1,5 @@
-// A CUPS print destination, reached through libcups loaded at run time
-// (dlopen of libcups.so.2), so that the programs start and print through the
-// spooler pipe on a machine that has only `lpr`. The server is the one libcups
-// finds itself (CUPS_SERVER, client.conf, the local socket).
+// A CUPS print destination, reached through a CupsBackend: libcups loaded
+// into this process or the printing helper (cups_backend.h).
 //
 // The destination a user chose is the first of CALVORA_PRINTER, PRINTER and
 // LPDEST that is set and not empty, as `lp` reads the last two; without one,
@@ -10,16 +8,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "platform/cups_backend.h"
 
 namespace calvora {
 
-using PrintOptions = std::vector<std::pair<std::string, std::string>>;
-
 class CupsPrinter {
  public:
-  // Whether libcups can be loaded (tried once). CALVORA_LIBCUPS, when set,
+  // Whether libcups can be used (tried once). CALVORA_LIBCUPS, when set,
   // names the library file to load instead; set but empty, none is loaded.
   static bool Available();
   // The destination name chosen in the environment, or "" for the default.
@@ -33,9 +30,9 @@ class CupsPrinter {
   CupsPrinter& operator=(const CupsPrinter&) = delete;
 
   // "QUEUE" or "QUEUE/INSTANCE".
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return dest_->name; }
   // A queue without a driver: CUPS hands every document to the device as it is.
-  bool raw_queue() const { return raw_queue_; }
+  bool raw_queue() const { return dest_->raw_queue; }
   // Whether document-format-supported lists `mime` (case does not matter);
   // the destination is asked at the first call.
   bool Accepts(std::string_view mime) const;
@@ -50,13 +47,11 @@ class CupsPrinter {
              std::string_view bytes, std::string* reason);
 
  private:
-  struct Handles;
-  explicit CupsPrinter(std::unique_ptr<Handles> handles);
-  void LoadFormats() const;
+  explicit CupsPrinter(std::unique_ptr<CupsDest> dest) : dest_(std::move(dest)) {}
+  // The listed spelling of `mime`, or nullptr.
+  const std::string* Listed(std::string_view mime) const;
 
-  std::unique_ptr<Handles> handles_;
-  std::string name_;
-  bool raw_queue_ = false;
+  std::unique_ptr<CupsDest> dest_;
   mutable bool formats_loaded_ = false;
   mutable std::vector<std::string> formats_;
 };

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package into OUT (scripts/package.sh) and checks it:
 # the package and its -dbgsym package are there, the version is the
-# build's, the programs are stripped, the man pages compressed, the
-# copyright, changelog and bash completion in place; then lintian (when
+# build's, the programs (and the planner's printing helper) are stripped,
+# the man pages compressed, the copyright, changelog and bash completion in
+# place; the package stays unpacked in OUT/root (the printing test of the
+# installed planner runs it from there); then lintian (when
 # installed) reports no error and no warning that is not overridden with
 # its reason in debian/calvora.lintian-overrides. Exit code 0 when all of
 # it holds. Usage: package_check.sh OUT VERSION
@@ -20,7 +22,7 @@ arch="$(dpkg-deb -f "$deb" Architecture)"
 [ -f "$out/calvora-dbgsym_${version}_$arch.deb" ] || fail "no -dbgsym package"
 
 contents="$(dpkg-deb -c "$deb" | awk '{print $6}')"
-for f in ./usr/bin/calvora ./usr/bin/calvset ./usr/bin/calvdb \
+for f in ./usr/bin/calvora ./usr/bin/calvset ./usr/bin/calvdb ./usr/libexec/calvora/calvora-cups \
          ./usr/share/calvora/CALVORA.REZ ./usr/share/calvora/CALVORA.HLP ./usr/share/calvora/CALVSET.REZ \
          ./usr/share/man/man1/calvora.1.gz ./usr/share/man/man1/calvset.1.gz \
          ./usr/share/man/man1/calvdb.1.gz ./usr/share/man/man5/calvora.5.gz \
@@ -28,14 +30,13 @@ for f in ./usr/bin/calvora ./usr/bin/calvset ./usr/bin/calvdb \
          ./usr/share/bash-completion/completions/calvdb; do
   grep -qxF -- "$f" <<<"$contents" || fail "$f is not in the package"
 done
-unpacked="$out/unpacked"
+unpacked="$out/root"
 rm -rf -- "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
-for p in calvora calvset calvdb; do
-  readelf -S "$unpacked/usr/bin/$p" | grep -q '\.debug_info' && fail "$p is not stripped"
-  readelf -d "$unpacked/usr/bin/$p" | grep -q 'BIND_NOW' || fail "$p is not linked with -z now"
+for p in bin/calvora bin/calvset bin/calvdb libexec/calvora/calvora-cups; do
+  readelf -S "$unpacked/usr/$p" | grep -q '\.debug_info' && fail "$p is not stripped"
+  readelf -d "$unpacked/usr/$p" | grep -q 'BIND_NOW' || fail "$p is not linked with -z now"
 done
-rm -rf -- "$unpacked"
 
 if ! command -v lintian >/dev/null; then
   echo "package_check: lintian is not installed; the package was not checked by it"

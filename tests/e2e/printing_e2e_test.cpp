@@ -279,47 +279,138 @@ TEST_F(PrintingE2e, FailuresNameTheDestinationAndTheReason) {
   EXPECT_TRUE(raw_.jobs().empty());
 }
 
+// The planner at `planner` with `env` over this scheduler: the to-do listing
+// printed on PRN from the Reports menu, "plain" ticked or not; the status
+// line's receipt, or the error box's text (closed), then Alt+X.
+struct PlannerPrint {
+  std::string receipt, error;
+  int job = 0;
+};
+void PrintFromPlanner(const std::string& planner, const std::string& dir, std::vector<std::string> env,
+                      bool plain, PlannerPrint* out) {
+  SessionOptions o;
+  o.cwd = dir;
+  o.env = {"NO_COLOR=1", "PRINTER", "LPDEST", "CALVORA_LIBCUPS"};
+  o.env.insert(o.env.end(), env.begin(), env.end());
+  PtySession s;
+  std::string error;
+  ASSERT_TRUE(s.start(planner, {"/X"}, o, &error)) << error;
+  ASSERT_TRUE(s.waitForText("Version")) << s.text();
+  s.press("Enter");
+  ASSERT_TRUE(s.waitForNoText("Version")) << s.text();
+  s.press("Alt+P");
+  ASSERT_TRUE(s.waitStable());
+  s.press("o");  // things to do: the destination is preset to PRN
+  ASSERT_TRUE(s.waitForText("Things To Do") && s.waitStable()) << s.text();
+  if (plain) {
+    s.press("Tab");
+    s.press("Space");
+    ASSERT_TRUE(s.waitForText("[X] No printer codes")) << s.text();
+  }
+  s.press("Enter");
+  ASSERT_TRUE(s.waitForNoText("Things To Do", 20000)) << s.text();
+  ASSERT_TRUE(s.waitStable());
+  const std::string screen = s.text();
+  const size_t at = screen.find("Printed on ");
+  if (at != std::string::npos) {
+    out->receipt = screen.substr(at, screen.find('\n', at) - at);
+    const size_t job = out->receipt.find("(job ");
+    if (job != std::string::npos) out->job = std::stoi(out->receipt.substr(job + 5));
+  }
+  if (screen.find("Error") != std::string::npos) {
+    out->error = screen;
+    s.press("Enter");
+    ASSERT_TRUE(s.waitForNoText("Error")) << s.text();
+  }
+  s.press("Alt+X");
+  auto ended = s.waitExit();
+  ASSERT_TRUE(ended.has_value());
+  EXPECT_EQ(ended->code, 0);
+}
+
 TEST_F(PrintingE2e, ThePlannerPrintsFromTheReportsMenuAndTellsTheJob) {
   CALVORA_E2E_PROGRAM_OR_SKIP(planner, "calvora");
   if (!cupsd_.has_pdf_queue()) GTEST_SKIP() << "no PDF queue: " << cupsd_.no_pdf_reason();
   for (const char* printer : {"PDF", "NOPE"}) {
     SCOPED_TRACE(printer);
-    SessionOptions o;
-    o.cwd = data_.path();
-    o.env = {"NO_COLOR=1", "CUPS_SERVER=" + cupsd_.server(), std::string("CALVORA_PRINTER=") + printer, "PRINTER",
-             "LPDEST", "CALVORA_LIBCUPS"};
-    PtySession s;
-    std::string error;
-    ASSERT_TRUE(s.start(planner, {"/X"}, o, &error)) << error;
-    ASSERT_TRUE(s.waitForText("Version")) << s.text();
-    s.press("Enter");
-    ASSERT_TRUE(s.waitForNoText("Version")) << s.text();
-    s.press("Alt+P");
-    ASSERT_TRUE(s.waitStable());
-    s.press("o");  // things to do: the destination is preset to PRN
-    ASSERT_TRUE(s.waitForText("Things To Do") && s.waitStable()) << s.text();
-    s.press("Enter");
+    PlannerPrint p;
+    ASSERT_NO_FATAL_FAILURE(PrintFromPlanner(
+        planner, data_.path(), {"CUPS_SERVER=" + cupsd_.server(), std::string("CALVORA_PRINTER=") + printer}, false,
+        &p));
     if (std::string(printer) == "PDF") {
-      ASSERT_TRUE(s.waitForText("Printed on PDF (job ", 20000)) << s.text() << cupsd_.Log();
-      const std::string screen = s.text();
-      const size_t at = screen.find("(job ") + 5;
-      const int job = std::stoi(screen.substr(at));
+      ASSERT_GT(p.job, 0) << p.receipt << p.error << cupsd_.Log();
+      EXPECT_EQ(p.receipt, "Printed on PDF (job " + std::to_string(p.job) + ")");
       ASSERT_TRUE(cupsd_.WaitIdle(60000)) << cupsd_.Log();
-      const std::string pdf = Collapsed(PdfText(job));
+      const std::string pdf = Collapsed(PdfText(p.job));
       EXPECT_NE(pdf.find("Things to do for"), std::string::npos) << pdf;
       EXPECT_NE(pdf.find("Pay the taxes"), std::string::npos) << pdf;
     } else {
-      ASSERT_TRUE(s.waitForText("\"NOPE\"", 20000)) << s.text();
-      EXPECT_NE(s.text().find("Error"), std::string::npos) << s.text();
-      EXPECT_EQ(s.text().find("Printed on"), std::string::npos) << s.text();
-      s.press("Enter");
-      ASSERT_TRUE(s.waitForNoText("\"NOPE\"")) << s.text();
+      EXPECT_NE(p.error.find("\"NOPE\""), std::string::npos) << p.error;
+      EXPECT_EQ(p.receipt, "");
     }
-    s.press("Alt+X");
-    auto ended = s.waitExit();
-    ASSERT_TRUE(ended.has_value());
-    EXPECT_EQ(ended->code, 0);
   }
+}
+
+// The planner, as the tests build it or (CALVORA_INSTALLED_PLANNER) as a
+// package installs it: linked statically, it prints through its helper,
+// calvora-cups. A long report reaches the raw queue whole, codes and all,
+// a plain one without them; without libcups the spooler pipe takes it.
+class PlannerPrinting : public PrintingE2e {
+ protected:
+  void Check(const std::string& planner) {
+    ASSERT_NO_FATAL_FAILURE(FillMany(4000));
+    for (bool plain : {false, true}) {
+      const std::string args = std::string("report todo ") + (plain ? "--plain " : "") + "-o todo.prn";
+      ASSERT_EQ(Calvdb(args).code, 0);
+      expected_.push_back(FileText(data_ / "todo.prn"));
+    }
+    ASSERT_GT(expected_[0].size(), 300000u);
+    const std::string server = "CUPS_SERVER=" + cupsd_.server();
+    for (bool plain : {false, true}) {
+      PlannerPrint p;
+      ASSERT_NO_FATAL_FAILURE(PrintFromPlanner(planner, data_.path(), {server, "CALVORA_PRINTER=RAW"}, plain, &p));
+      EXPECT_GT(p.job, 0) << p.receipt << p.error << cupsd_.Log();
+      EXPECT_EQ(p.receipt, "Printed on RAW (job " + std::to_string(p.job) + ")");
+    }
+    PlannerPrint p;
+    ASSERT_NO_FATAL_FAILURE(PrintFromPlanner(
+        planner, data_.path(),
+        {server, "CALVORA_PRINTER=RAW", "CALVORA_LIBCUPS=" + data_.path() + "/missing/libcups.so.2"}, false, &p));
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.receipt, "");
+    if (cupsd_.has_pdf_queue()) {
+      PlannerPrint pdf;
+      ASSERT_NO_FATAL_FAILURE(PrintFromPlanner(planner, data_.path(), {server, "CALVORA_PRINTER=PDF"}, false, &pdf));
+      EXPECT_GT(pdf.job, 0) << pdf.receipt << pdf.error << cupsd_.Log();
+      ASSERT_TRUE(cupsd_.WaitIdle(60000)) << cupsd_.Log();
+      const std::string text = Collapsed(PdfText(pdf.job));
+      EXPECT_NE(text.find("Thing to do number 3999 of a long list"), std::string::npos);
+    }
+    ASSERT_TRUE(cupsd_.WaitIdle(60000)) << cupsd_.Log();
+    std::vector<std::string> got = raw_.jobs();
+    ASSERT_EQ(got.size(), 3u) << cupsd_.Log();
+    EXPECT_TRUE(got[0] == expected_[0]) << got[0].size() << " bytes of " << expected_[0].size();
+    EXPECT_TRUE(got[1] == expected_[1]) << got[1].size() << " bytes of " << expected_[1].size();
+    EXPECT_TRUE(got[2] == expected_[0]) << got[2].size() << " bytes of " << expected_[0].size();
+  }
+  std::vector<std::string> expected_;
+};
+
+TEST_F(PlannerPrinting, ALongReportReachesTheRawQueueThroughTheHelperOrTheSpooler) {
+  CALVORA_E2E_PROGRAM_OR_SKIP(planner, "calvora");
+  Check(planner);
+}
+
+TEST_F(PlannerPrinting, TheInstalledStaticPlannerPrints) {
+  const char* installed = std::getenv("CALVORA_INSTALLED_PLANNER");
+  if (installed == nullptr || *installed == '\0')
+    GTEST_SKIP() << "CALVORA_INSTALLED_PLANNER names no installed planner (the package test sets it)";
+  // Linked statically: no program interpreter, no shared library.
+  CommandRun elf = RunIn(data_.path(), std::string("readelf -ld '") + installed + "'");
+  ASSERT_EQ(elf.code, 0) << elf.out;
+  EXPECT_EQ(elf.out.find("INTERP"), std::string::npos) << elf.out;
+  EXPECT_EQ(elf.out.find("NEEDED"), std::string::npos) << elf.out;
+  Check(installed);
 }
 
 }  // namespace

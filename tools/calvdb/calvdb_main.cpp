@@ -10,6 +10,7 @@
 
 #include "config/config_file.h"
 #include "datetime/datetime.h"
+#include "platform/cups_library.h"
 #include "platform/data_directory.h"
 #include "platform/exit_chain.h"
 #include "records/store_error_text.h"
@@ -168,5 +169,7 @@ int Main(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   calvora::UseCenturyAroundCurrentYear();
+  // Linked dynamically: libcups is loaded here, not in the planner's helper.
+  calvora::UseCupsBackend(&calvora::CupsLibrary::Instance());
   return calvora::Main(std::vector<std::string>(argv + 1, argv + argc));
 }
