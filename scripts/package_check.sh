@@ -3,7 +3,8 @@
 # the package and its -dbgsym package are there, the version is the
 # build's, the programs (and the planner's printing helper) are stripped,
 # the man pages compressed, the copyright, changelog and bash completion in
-# place; the package stays unpacked in OUT/root (the printing test of the
+# place, the static planner linked without a warning that it needs the
+# shared C library; the package stays unpacked in OUT/root (the printing test of the
 # installed planner runs it from there); then lintian (when
 # installed) reports no error and no warning that is not overridden with
 # its reason in debian/calvora.lintian-overrides. Exit code 0 when all of
@@ -16,8 +17,18 @@ fail() { echo "package_check: $*" >&2; exit 1; }
 
 version="$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)"
 [ "$version" = "$want" ] || fail "debian/changelog is at $version, the build at $want"
-deb="$(bash "$here/scripts/package.sh" "$out" | tail -1)"
+mkdir -p -- "$out"
+log="$out/build.log"
+set +e
+deb="$(bash "$here/scripts/package.sh" "$out" 2>"$log" | tail -1)"
+set -e
+cat -- "$log" >&2
 [ -f "$deb" ] || fail "no package built"
+# The statically linked planner must not call what needs the running
+# system's shared C library (dlopen, the name service): the linker warns.
+if grep -n 'in statically linked applications requires' "$log" >&2; then
+  fail "the statically linked planner needs the system's shared C library at run time"
+fi
 arch="$(dpkg-deb -f "$deb" Architecture)"
 [ -f "$out/calvora-dbgsym_${version}_$arch.deb" ] || fail "no -dbgsym package"
 
