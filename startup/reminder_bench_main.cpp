@@ -172,9 +172,10 @@ bool DenseYear(const std::string& calvdb, const std::string& ours, const std::st
     std::mktime(&day);
     for (int k = 0; k < 40; ++k) {
       const int start = 6 * 60 + k * 15, end = start + 15;
-      char d[16], a[160];
+      char d[40], a[200];
       std::snprintf(d, sizeof d, "%04d%02d%02d", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday);
-      ics << "BEGIN:VEVENT\r\nUID:" << ++n << "@dense\r\nDTSTART:" << d << "T" << (start / 600) << (start / 60 % 10)
+      ++n;
+      ics << "BEGIN:VEVENT\r\nUID:" << n << "@dense\r\nDTSTART:" << d << "T" << (start / 600) << (start / 60 % 10)
           << (start % 60 / 10) << (start % 10) << "00\r\nDTEND:" << d << "T" << (end / 600) << (end / 60 % 10)
           << (end % 60 / 10) << (end % 10) << "00\r\nSUMMARY:Meeting " << n << " about item " << k
           << "\r\nLOCATION:Room " << k % 7 << "\r\nEND:VEVENT\r\n";
