@@ -61,8 +61,8 @@ TEST_F(CollectionSyncTest, ChangesAndRemovalsGoToTheOtherSide) {
   EXPECT_EQ(Topics(), (Strings{"Mine, moved", "Theirs, moved"}));
   EXPECT_EQ(Files().size(), 2u);
   for (const ApptRecord& a : Appts()) {
-    if (a.Topic() == "Theirs, moved") EXPECT_EQ(a.Date(), TodayNumber() + 1);
-    if (a.Topic() == "Mine, moved") EXPECT_EQ(a.Stamp(), mine) << "a change keeps the stamp";
+    if (a.Topic() == "Theirs, moved") { EXPECT_EQ(a.Date(), TodayNumber() + 1); }
+    if (a.Topic() == "Mine, moved") { EXPECT_EQ(a.Stamp(), mine) << "a change keeps the stamp"; }
   }
   ExpectInStep();
 }

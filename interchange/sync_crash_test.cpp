@@ -173,7 +173,7 @@ TEST_F(SyncCrashTest, ACutContactsSyncKeepsTheTelephonesTypes) {
                   again.file_changed + again.file_removed + again.conflicts,
               0u)
         << at.where;
-    if (!said) EXPECT_EQ(types(), kept) << at.where;
+    if (!said) { EXPECT_EQ(types(), kept) << at.where; }
     said = false;
     EXPECT_FALSE(Exists(std::string(kTelTypesName) + ".tmp")) << at.where;
     EXPECT_TRUE(NoTemporaryFile()) << at.where;

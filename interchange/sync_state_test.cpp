@@ -89,7 +89,7 @@ TEST(SyncStateTest, EveryOneByteChangeGivesAStateOrAFault) {
       bad[i] = static_cast<char>(b);
       SyncState s;
       std::string why;
-      if (!SyncState::Parse(bad, s, why)) EXPECT_FALSE(why.empty());
+      if (!SyncState::Parse(bad, s, why)) { EXPECT_FALSE(why.empty()); }
     }
   }
 }

@@ -211,7 +211,7 @@ TEST_F(RecordWriterTest, ARunOfNewRecordsIsStoredWholeOrItsFirstDone) {
       FaultReset();
       if (s.ok()) {
         EXPECT_EQ(done, count);
-        if (batch) EXPECT_TRUE(StoreFlushTable(h_).ok());
+        if (batch) { EXPECT_TRUE(StoreFlushTable(h_).ok()); }
         StoreCloseTable(h_);
       } else {
         EXPECT_LT(done, count);

@@ -494,7 +494,7 @@ TEST_P(LettersPressNoButton, InAnyFocus) {
   EXPECT_EQ(hooks->count(), 2);
   EXPECT_TRUE(hooks->new_origins.empty());
   EXPECT_TRUE(hooks->edited.empty());
-  if (c.keyed) EXPECT_EQ(static_cast<KeyedList*>(hooks)->removed, 0);
+  if (c.keyed) { EXPECT_EQ(static_cast<KeyedList*>(hooks)->removed, 0); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LettersPressNoButton,

@@ -77,7 +77,7 @@ TEST(ReminderBoxTest, FitsTheScreen) {
     for (size_t i = 0; i < 6; ++i) {
       EXPECT_EQ(text.find("Meeting " + std::to_string(i)) != std::string::npos, i < c.listed) << text;
     }
-    if (c.listed < 6) EXPECT_NE(text.find("and " + std::to_string(6 - c.listed) + " more"), std::string::npos) << text;
+    if (c.listed < 6) { EXPECT_NE(text.find("and " + std::to_string(6 - c.listed) + " more"), std::string::npos) << text; }
   }
   EXPECT_EQ(MakeReminderBox({six[0]}, 5, 80, 25)->title, "Reminder");
 }

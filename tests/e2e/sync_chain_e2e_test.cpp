@@ -93,7 +93,7 @@ class SyncChainE2e : public testing::Test {
     }
     pid_t pid = server_.pid();
     server_.Stop();
-    if (pid > 0) EXPECT_NE(kill(pid, 0), 0) << "the server is gone";
+    if (pid > 0) { EXPECT_NE(kill(pid, 0), 0) << "the server is gone"; }
   }
 
   std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
