@@ -2,6 +2,7 @@
 // table.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "store/open_tables.h"
 #include "store/page_cache.h"
@@ -41,14 +42,15 @@ bool CloseFiles(TableBlock& t) {
 
 namespace {
 
+// Slot 0 in one write, so that the file has its header as soon as it has
+// any bytes.
 bool CreateDataFile(TableFile& f, uint32_t record_length, int key_count, bool marked) {
   if (!f.Create()) return false;
-  if (!f.ZeroFill(0, record_length)) return false;
   DataState d;
   d.record_length = record_length;
-  uint8_t bytes[kDataHeaderSize];
-  EncodeDataHeader(d, key_count, marked, bytes);
-  if (!f.WriteAt(0, bytes, kDataHeaderSize)) return false;
+  std::vector<uint8_t> slot(record_length, 0);
+  EncodeDataHeader(d, key_count, marked, slot.data());
+  if (!f.WriteAt(0, slot.data(), record_length)) return false;
   return f.Close();
 }
 
@@ -111,13 +113,15 @@ StoreStatus CreateTable(std::string_view name, uint32_t record_length, int key_c
   data.Delete();
   old_data.Close();
   ResetStatus();
-  if (!CreateDataFile(data, record_length, key_count, marked)) {
-    DeleteQuietly(data);
-    return Result();
-  }
+  // The index first: a program that finds the data file (another one
+  // opening the new table at once) finds its index there already.
   if (key_count > 0 && !CreateIndexFile(index, key_count, keys)) {
     DeleteQuietly(index);
+    return Result();
+  }
+  if (!CreateDataFile(data, record_length, key_count, marked)) {
     DeleteQuietly(data);
+    DeleteQuietly(index);
   }
   return Result();
 }

@@ -117,7 +117,11 @@ TEST_F(TableTest, IndexOpenErrorsAndCreateFailures) {
   // A failed creation leaves no file behind.
   KeyDescriptions kd;
   kd.Set(1, 5, false);
-  for (int n = 1; n <= 4; ++n) {
+  FaultReset();
+  ASSERT_TRUE(StoreCreateTable(Name("N"), 30, 1, kd).ok());
+  const int writes = FaultCallCount(FileOp::Write);
+  ASSERT_GE(writes, 3);  // the index's row and key header, the data file's slot 0
+  for (int n = 1; n <= writes; ++n) {
     FaultReset();
     FaultShortWriteNth(n, 0);
     EXPECT_EQ(StoreCreateTable(Name("N"), 30, 1, kd).code(), kErrWriteIncomplete) << n;
