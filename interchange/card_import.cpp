@@ -1,6 +1,7 @@
 #include "interchange/card_import.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "interchange/record_uid.h"
 #include "interchange/table_records.h"
@@ -14,25 +15,30 @@ namespace {
 // stamp of its own when it was written.
 void KeepTelTypes(const CardContent& content, const RecordImport<NameRecord>& names, std::string& why) {
   std::vector<std::string> added;
-  std::vector<WrittenTel> written;
-  written.reserve(2 * content.names.size());
   for (const ReadName& n : content.names) {
-    const std::string& stamp = n.record.Stamp();
-    if (stamp.empty()) continue;  // the same as a record there already
-    const NameRecord* stored = names.Stored(stamp);
-    if (stored == nullptr) added.push_back(stamp);
-    // A card kept unchanged (no --update) leaves the stored numbers' entries.
-    for (int i = 0; i < 2; ++i) {
-      std::string number = n.record.FreeText(6 + i);
-      if (stored != nullptr && stored->FreeText(6 + i) != number) continue;
-      written.push_back({stamp, 6 + i, std::move(number), n.tel_types[static_cast<size_t>(i)]});
-    }
+    if (!n.record.Stamp().empty() && names.Stored(n.record.Stamp()) == nullptr) added.push_back(n.record.Stamp());
   }
   std::sort(added.begin(), added.end());
   const auto there = [&](const std::string& stamp) {
     return names.Stored(stamp) != nullptr || std::binary_search(added.begin(), added.end(), stamp);
   };
-  if (!UpdateTelTypes(written, there, why) && why.empty()) why = "CALVORA.TEL cannot be written";
+  const auto each = [&](const std::function<void(const WrittenTel&)>& put) {
+    WrittenTel w;
+    for (const ReadName& n : content.names) {
+      w.stamp = n.record.Stamp();
+      if (w.stamp.empty()) continue;  // the same as a record there already
+      const NameRecord* stored = names.Stored(w.stamp);
+      // A card kept unchanged (no --update) leaves the stored numbers' entries.
+      for (int i = 0; i < 2; ++i) {
+        w.number = n.record.FreeText(6 + i);
+        if (stored != nullptr && stored->FreeText(6 + i) != w.number) continue;
+        w.field = 6 + i;
+        w.types = n.tel_types[static_cast<size_t>(i)];
+        put(w);
+      }
+    }
+  };
+  if (!UpdateTelTypes(each, there, why) && why.empty()) why = "CALVORA.TEL cannot be written";
 }
 
 }  // namespace

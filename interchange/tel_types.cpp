@@ -235,6 +235,15 @@ class BookLock {
 
 bool UpdateTelTypes(std::span<const WrittenTel> written, const std::function<bool(const std::string&)>& there,
                     std::string& why) {
+  return UpdateTelTypes(
+      [&](const std::function<void(const WrittenTel&)>& put) {
+        for (const WrittenTel& w : written) put(w);
+      },
+      there, why);
+}
+
+bool UpdateTelTypes(const WrittenTels& each, const std::function<bool(const std::string&)>& there,
+                    std::string& why) {
   BookLock lock;
   TelTypes book;
   std::vector<std::string> faults;
@@ -245,7 +254,7 @@ bool UpdateTelTypes(std::span<const WrittenTel> written, const std::function<boo
     return false;
   }
   bool changed = book.ForgetUnless(there) != 0;
-  for (const WrittenTel& w : written) changed = book.Put(w.stamp, w.field, w.number, w.types) || changed;
+  each([&](const WrittenTel& w) { changed = book.Put(w.stamp, w.field, w.number, w.types) || changed; });
   if (!changed) return true;
   if (!book.Save(kTelTypesName, why)) {
     why = std::string(kTelTypesName) + " " + why + "; these numbers' types are not kept";

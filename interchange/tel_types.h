@@ -101,6 +101,11 @@ struct WrittenTel {
 // ...; it is left as it is, and these numbers' types are not kept").
 bool UpdateTelTypes(std::span<const WrittenTel> written, const std::function<bool(const std::string&)>& there,
                     std::string& why);
+// The same, the written numbers handed one at a time by `each` to the
+// function it is given (none held in a list).
+using WrittenTels = std::function<void(const std::function<void(const WrittenTel&)>& put)>;
+bool UpdateTelTypes(const WrittenTels& each, const std::function<bool(const std::string&)>& there,
+                    std::string& why);
 
 // The TYPE values of one TEL line as the book keeps them (see above); empty
 // when it has none other than "pref". `params` as ContentLine holds them.
