@@ -71,6 +71,19 @@ class ReminderE2e : public testing::Test {
              "XDG_CONFIG_HOME=" + conf.path(), "NO_COLOR=1", "LESS", "TERM=xterm-256color"};
     StartResident(s, planner_, o);
   }
+  // `calvora /X` in the data directory, past its about box to the desktop.
+  void StartInForeground() {
+    SessionOptions o;
+    o.cwd = data.path();
+    o.env = {"XDG_CONFIG_HOME=" + conf.path(), "NO_COLOR=1", "CALVORA_TSR"};
+    std::string error;
+    s = std::make_unique<PtySession>();
+    ASSERT_TRUE(s->start(planner_, {"/X"}, o, &error)) << error;
+    ASSERT_TRUE(s->waitForText("Version")) << s->text();
+    ASSERT_TRUE(s->press("Enter"));
+    ASSERT_TRUE(s->waitForText("Records")) << s->text();
+    ASSERT_TRUE(s->waitStable());
+  }
   void Shell(const std::string& line, const std::string& shows) { RunInShell(*s, line, shows); }
   // An appointment of an hour from `start`, added by calvdb import.
   void Import(time_t start, const std::string& topic) {
@@ -246,16 +259,7 @@ TEST_F(ReminderE2e, TypingAtThePromptIsNotCutByTheBox) {
 // In the planner itself, over its desktop: `calvora /X`, and a resident
 // planner popped up on the hot key.
 TEST_F(ReminderE2e, InThePlannerTheBoxOpensOverItsDesktop) {
-  SessionOptions o;
-  o.cwd = data.path();
-  o.env = {"XDG_CONFIG_HOME=" + conf.path(), "NO_COLOR=1", "CALVORA_TSR"};
-  std::string error;
-  s = std::make_unique<PtySession>();
-  ASSERT_TRUE(s->start(planner_, {"/X"}, o, &error)) << error;
-  ASSERT_TRUE(s->waitForText("Version")) << s->text();
-  ASSERT_TRUE(s->press("Enter"));
-  ASSERT_TRUE(s->waitForText("Records")) << s->text();
-  ASSERT_TRUE(s->waitStable());
+  ASSERT_NO_FATAL_FAILURE(StartInForeground());
   const time_t due = static_cast<time_t>(NowMs() / 1000 + 3);
   ASSERT_NO_FATAL_FAILURE(Import(due, "Foreground review"));
   EXPECT_TRUE(QuietUntil(int64_t{due} * 1000 - 300)) << s->text();
@@ -290,16 +294,7 @@ TEST_F(ReminderE2e, InThePlannerTheBoxOpensOverItsDesktop) {
 // and the planner starts all the same with every key at its default.
 TEST_F(ReminderE2e, AMalformedConfigurationFileIsNamedAndThePlannerStillStarts) {
   std::ofstream(conf / "calvora/calvora.conf") << "[reminders]\nvolume = 11\nlead: 5\n";
-  SessionOptions o;
-  o.cwd = data.path();
-  o.env = {"XDG_CONFIG_HOME=" + conf.path(), "NO_COLOR=1", "CALVORA_TSR"};
-  std::string error;
-  s = std::make_unique<PtySession>();
-  ASSERT_TRUE(s->start(planner_, {"/X"}, o, &error)) << error;
-  ASSERT_TRUE(s->waitForText("Version")) << s->text();
-  ASSERT_TRUE(s->press("Enter"));
-  ASSERT_TRUE(s->waitForText("Records")) << s->text();
-  ASSERT_TRUE(s->waitStable());
+  ASSERT_NO_FATAL_FAILURE(StartInForeground());
   ASSERT_TRUE(s->press("Alt+X"));
   ASSERT_TRUE(s->waitExit());
   const std::string path = conf.path() + "/calvora/calvora.conf";
